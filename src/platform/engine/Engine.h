@@ -1,0 +1,129 @@
+#pragma once
+// The engine: objects, scenes and the frame. One instance at a time (tests make a fresh one).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Object.h"
+#include "platform/engine/Time.h"
+
+namespace sf {
+
+class PhysicsWorld;
+class UISystem;
+
+/// A template: builds an object tree (in the current scene) and returns its root.
+using Prefab = std::function<GameObject*()>;
+
+/// Makes a copy of `prefab` at a world position with no rotation; under `parent` when given,
+/// keeping that world position. Awake runs for the whole new tree once it is built.
+GameObject* Instantiate(const Prefab& prefab, Vector3 position, Transform* parent = nullptr);
+/// Removes the object and its children now (OnDisable, OnDestroy, sequences dropped; look-ups no
+/// longer find it); the memory goes at the end of the frame.
+void Destroy(GameObject* object);
+/// Removes the object once `seconds` of game time have passed (end of that frame).
+void Destroy(GameObject* object, float seconds);
+/// Keeps the root object (and its children) through scene loads.
+void DontDestroyOnLoad(GameObject* object);
+
+/// Builds a scene's objects. Objects made inside get their Awake calls after the builder returns.
+using SceneBuilder = std::function<void()>;
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  /// The live engine; asserts there is one.
+  static Engine& Get();
+  static bool Exists();
+
+  // --- scenes -----------------------------------------------------------------------------
+  /// Registers a scene; build indices follow registration order (the first is the start scene).
+  void RegisterScene(const std::string& name, SceneBuilder builder);
+  /// Asks for a load; it happens at the start of the next frame (phase 1).
+  void LoadScene(const std::string& name);
+  void LoadScene(int buildIndex);
+  /// Loads now (start-up and tests only, never from inside a frame).
+  void LoadSceneNow(int buildIndex);
+  int activeSceneIndex() const { return activeScene_; }
+  std::string activeSceneName() const;
+  int SceneIndexOf(const std::string& name) const;
+
+  // --- the frame --------------------------------------------------------------------------
+  /// Runs one frame with these game and real deltas (seconds). See Engine.cpp for the phases.
+  void Frame(float dt, float realDt);
+  /// Called in phase 4, before the UI handles queued input (the backend's window events).
+  std::function<void()> onInput;
+  /// Called in phase 7.
+  std::function<void()> onRender;
+
+  // --- objects ----------------------------------------------------------------------------
+  /// Every live (not destroyed) object, in creation order.
+  void ForEachObject(const std::function<void(GameObject*)>& fn) const;
+  size_t objectCount() const;
+  /// Root objects in creation order (persistent ones included).
+  void Roots(std::vector<GameObject*>& out) const;
+
+  /// The application went to the background or came back: OnApplicationPause everywhere.
+  void SetApplicationPaused(bool paused);
+
+  PhysicsWorld& physics() { return *physics_; }
+  UISystem& ui() { return *ui_; }
+
+  // Internal: used by the object model and sequences.
+  GameObject* NewObject(const std::string& name, Transform* parent);
+  void RegisterComponent(Component* c);
+  void DestroyNow(GameObject* object);
+  void DestroyLater(GameObject* object, double atGameTime);
+  void MarkPersistent(GameObject* object);
+  SequenceState* StartSequenceFor(Component* owner, Task task);
+  void DropSequencesOf(Component* owner);
+  void RunAwake(Component* c);
+  bool deferringAwake() const { return deferAwake_ > 0; }
+  void PushDeferAwake() { ++deferAwake_; }
+  void PopDeferAwake();
+  float deltaTime() const { return dt_; }
+  float unscaledDeltaTime() const { return realDt_; }
+  double gameTime() const { return gameTime_; }
+  double realTime() const { return realTime_; }
+  uint64_t frame() const { return frame_; }
+
+ private:
+  void DoSceneLoad(int index);
+  void ResumeSequences(bool endOfFrame);
+  void Resume(SequenceState* s);
+  void CollectGarbage();
+
+  struct SceneEntry { std::string name; SceneBuilder build; };
+  std::vector<SceneEntry> scenes_;
+  int activeScene_ = -1;
+  int pendingScene_ = -1;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Component*> components_;      // creation order
+  std::vector<Component*> snapshot_;        // reused every phase, so a frame allocates nothing
+  std::vector<Component*> pendingAwake_;
+  int deferAwake_ = 0;
+  struct DelayedDestroy { GameObject* object; double at; };
+  std::vector<DelayedDestroy> delayed_;
+  bool garbage_ = false;
+
+  std::vector<std::unique_ptr<SequenceState>> sequences_;
+  std::vector<SequenceState*> seqSnapshot_;
+
+  std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<UISystem> ui_;
+
+  float dt_ = 0, realDt_ = 0;
+  double gameTime_ = 0, realTime_ = 0;
+  uint64_t frame_ = 0;
+  uint64_t nextId_ = 1;
+  uint64_t nextOrder_ = 1;
+};
+
+}  // namespace sf

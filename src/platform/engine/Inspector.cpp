@@ -1,0 +1,90 @@
+#include "platform/engine/Inspector.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/engine/Object.h"
+
+namespace sf {
+
+std::string Inspector::Quote(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string Inspector::Number(double v) {
+  if (!std::isfinite(v)) return "null";
+  char buf[40];
+  // Shortest form that reads back as the same float for the usual game values.
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
+}
+
+std::string Inspector::Vec(Vector3 v) {
+  return "[" + Number(v.x) + "," + Number(v.y) + "," + Number(v.z) + "]";
+}
+
+void Inspector::Key(const char* name) {
+  if (!body_.empty()) body_ += ",";
+  body_ += Quote(name);
+  body_ += ":";
+}
+
+void Inspector::Field(const char* name, bool v) { Key(name); body_ += v ? "true" : "false"; }
+void Inspector::Field(const char* name, int v) { Key(name); body_ += std::to_string(v); }
+void Inspector::Field(const char* name, int64_t v) { Key(name); body_ += std::to_string(v); }
+void Inspector::Field(const char* name, float v) {
+  Key(name);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+  body_ += std::isfinite(v) ? buf : "null";
+}
+void Inspector::Field(const char* name, double v) { Key(name); body_ += Number(v); }
+void Inspector::Field(const char* name, const char* v) { Key(name); body_ += Quote(v ? v : ""); }
+void Inspector::Field(const char* name, const std::string& v) { Key(name); body_ += Quote(v); }
+void Inspector::Field(const char* name, Vector2 v) {
+  Key(name);
+  body_ += "[" + Number(v.x) + "," + Number(v.y) + "]";
+}
+void Inspector::Field(const char* name, Vector3 v) { Key(name); body_ += Vec(v); }
+void Inspector::Field(const char* name, Color v) {
+  Key(name);
+  body_ += "[" + Number(v.r) + "," + Number(v.g) + "," + Number(v.b) + "," + Number(v.a) + "]";
+}
+void Inspector::Field(const char* name, const GameObject* v) {
+  Key(name);
+  body_ += v ? Quote(v->Path()) : "null";
+}
+void Inspector::Field(const char* name, const std::vector<Vector3>& v) {
+  Key(name);
+  body_ += "[";
+  for (size_t i = 0; i < v.size(); ++i) body_ += (i ? "," : "") + Vec(v[i]);
+  body_ += "]";
+}
+void Inspector::Field(const char* name, const std::vector<const GameObject*>& v) {
+  Key(name);
+  body_ += "[";
+  for (size_t i = 0; i < v.size(); ++i)
+    body_ += std::string(i ? "," : "") + (v[i] ? Quote(v[i]->Path()) : "null");
+  body_ += "]";
+}
+void Inspector::Raw(const char* name, const std::string& json) { Key(name); body_ += json; }
+
+}  // namespace sf

@@ -1,0 +1,18 @@
+#pragma once
+#include <deque>
+#include <string>
+
+namespace sf {
+
+/// The engine's log: every line goes to stderr at once and is kept (the newest few thousand)
+/// so that the automation interface can hand out what was written since it last asked.
+class Log {
+ public:
+  static void Write(const std::string& line);
+  /// Lines written since the last call, oldest first.
+  static std::deque<std::string> TakeLines();
+  /// Stop copying lines to stderr (benchmarks, soak runs); they are still kept.
+  static void SetEcho(bool echo);
+};
+
+}  // namespace sf

@@ -1,0 +1,242 @@
+#include "platform/engine/Object.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+
+namespace sf {
+namespace {
+constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+
+Vector3 Rotate(Vector3 v, float degrees) {
+  if (degrees == 0) return v;
+  float r = degrees * kDegToRad;
+  float c = std::cos(r), s = std::sin(r);
+  return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+}
+}  // namespace
+
+// --- Transform -------------------------------------------------------------------------------
+
+Transform* Transform::Find(const std::string& name) const {
+  for (Transform* c : children_)
+    if (!c->owner_->destroyed() && c->owner_->name == name) return c;
+  return nullptr;
+}
+
+Vector3 Transform::TransformPoint(Vector3 p) const {
+  const Transform* t = this;
+  while (t) {
+    p = {p.x * t->localScale.x, p.y * t->localScale.y, p.z * t->localScale.z};
+    p = Rotate(p, t->localRotation);
+    p += t->localPosition;
+    t = t->parent_;
+  }
+  return p;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 p) const {
+  // Undo the chain from the root down to this transform.
+  std::vector<const Transform*> chain;
+  for (const Transform* t = this; t; t = t->parent_) chain.push_back(t);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const Transform* t = *it;
+    p = p - t->localPosition;
+    p = Rotate(p, -t->localRotation);
+    p = {t->localScale.x != 0 ? p.x / t->localScale.x : 0, t->localScale.y != 0 ? p.y / t->localScale.y : 0,
+         t->localScale.z != 0 ? p.z / t->localScale.z : 0};
+  }
+  return p;
+}
+
+Vector3 Transform::position() const {
+  return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
+}
+
+void Transform::SetPosition(Vector3 world) {
+  localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
+}
+
+float Transform::rotation() const {
+  float r = localRotation;
+  for (const Transform* t = parent_; t; t = t->parent_) r += t->localRotation;
+  return r;
+}
+
+void Transform::SetRotation(float worldDegrees) {
+  localRotation = worldDegrees - (parent_ ? parent_->rotation() : 0.0f);
+}
+
+Vector3 Transform::lossyScale() const {
+  Vector3 s = localScale;
+  for (const Transform* t = parent_; t; t = t->parent_)
+    s = {s.x * t->localScale.x, s.y * t->localScale.y, s.z * t->localScale.z};
+  return s;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  if (parent == parent_) return;
+  for (Transform* p = parent; p; p = p->parent_)
+    assert(p != this && "SetParent: an object cannot go under its own child");
+  bool wasActive = owner_->activeInHierarchy();
+  Vector3 pos = position();
+  float rot = rotation();
+  Vector3 scale = lossyScale();
+  if (parent_) {
+    auto& sib = parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  }
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  if (worldPositionStays) {
+    SetPosition(pos);
+    SetRotation(rot);
+    Vector3 ps = parent_ ? parent_->lossyScale() : Vector3{1, 1, 1};
+    localScale = {ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
+                  ps.z != 0 ? scale.z / ps.z : scale.z};
+  }
+  bool nowActive = owner_->activeInHierarchy();
+  if (wasActive != nowActive) owner_->ActivationChanged(nowActive);
+}
+
+int Transform::GetSiblingIndex() const {
+  if (!parent_) return 0;
+  auto& sib = parent_->children_;
+  return static_cast<int>(std::find(sib.begin(), sib.end(), this) - sib.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  index = std::clamp(index, 0, static_cast<int>(sib.size()));
+  sib.insert(sib.begin() + index, this);
+}
+
+// --- Component -------------------------------------------------------------------------------
+
+Component::~Component() = default;
+
+Transform* Component::transform() const { return &gameObject_->transform(); }
+
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && !destroyed_ && gameObject_->activeInHierarchy();
+}
+
+void Component::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (destroyed_ || !awoken_ || !gameObject_->activeInHierarchy()) return;
+  if (enabled && !enabledCalled_) {
+    enabledCalled_ = true;
+    OnEnable();
+  } else if (!enabled && enabledCalled_) {
+    enabledCalled_ = false;
+    OnDisable();
+  }
+}
+
+void Component::StartSequence(Task task) {
+  if (destroyed_ || !gameObject_->activeInHierarchy()) {
+    Log::Write("A sequence was not started: its object '" + gameObject_->name + "' is inactive.");
+    return;
+  }
+  Engine::Get().StartSequenceFor(this, std::move(task));
+}
+
+void Component::StopAllSequences() { Engine::Get().DropSequencesOf(this); }
+
+// --- GameObject ------------------------------------------------------------------------------
+
+GameObject* GameObject::Create(const std::string& name, Transform* parent) {
+  return Engine::Get().NewObject(name, parent);
+}
+
+GameObject* GameObject::parent() const {
+  return transform_.parent_ ? transform_.parent_->owner_ : nullptr;
+}
+
+bool GameObject::activeInHierarchy() const {
+  for (const GameObject* o = this; o; o = o->parent())
+    if (!o->activeSelf_ || o->destroyed_) return false;
+  return true;
+}
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active || destroyed_) return;
+  bool parentActive = !parent() || parent()->activeInHierarchy();
+  activeSelf_ = active;
+  if (parentActive) ActivationChanged(active);
+}
+
+// Walks the subtree whose effective activity just changed. Children that are inactive by
+// themselves are not affected.
+void GameObject::ActivationChanged(bool nowActive) {
+  Engine& engine = Engine::Get();
+  if (nowActive) {
+    for (size_t i = 0; i < components_.size(); ++i) {
+      engine.RunAwake(components_[i].get());  // queued while a scene or template is being built
+    }
+  } else {
+    for (auto& up : components_) {
+      Component* c = up.get();
+      if (c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        c->OnDisable();
+      }
+      engine.DropSequencesOf(c);
+    }
+  }
+  // Copy: a callback may reparent children.
+  std::vector<Transform*> kids = transform_.children_;
+  for (Transform* child : kids)
+    if (child->owner_->activeSelf_ && !child->owner_->destroyed_) child->owner_->ActivationChanged(nowActive);
+}
+
+void GameObject::AttachComponent(Component* c) {
+  c->gameObject_ = this;
+  Engine::Get().RegisterComponent(c);
+  if (activeInHierarchy()) Engine::Get().RunAwake(c);
+}
+
+std::string GameObject::Path() const {
+  std::string path = name;
+  for (const GameObject* p = parent(); p; p = p->parent()) path = p->name + "/" + path;
+  return path;
+}
+
+GameObject* GameObject::Find(const std::string& nameOrPath) {
+  Engine& engine = Engine::Get();
+  GameObject* found = nullptr;
+  if (nameOrPath.find('/') == std::string::npos) {
+    engine.ForEachObject([&](GameObject* o) {
+      if (!found && o->name == nameOrPath && o->activeInHierarchy()) found = o;
+    });
+    return found;
+  }
+  // A path: the first part names a root, each further part a direct child.
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (true) {
+    size_t slash = nameOrPath.find('/', start);
+    parts.push_back(nameOrPath.substr(start, slash - start));
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  std::vector<GameObject*> roots;
+  engine.Roots(roots);
+  for (GameObject* root : roots) {
+    if (root->name != parts[0]) continue;
+    GameObject* cur = root;
+    for (size_t i = 1; cur && i < parts.size(); ++i) {
+      Transform* t = cur->transform().Find(parts[i]);
+      cur = t ? t->gameObject() : nullptr;
+    }
+    if (cur && cur->activeInHierarchy()) return cur;
+  }
+  return nullptr;
+}
+
+}  // namespace sf

@@ -1,0 +1,91 @@
+#pragma once
+// The platform's services as the game sees them: the application, opening URLs and files,
+// vibration, sharing a screenshot and rewarded ads. Each records what it did for the
+// automation interface and hands the real work to the backend's Platform.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Widgets.h"
+
+namespace sf {
+
+/// What a backend provides. The headless one records and opens nothing.
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  /// Opens a URL or a file with the desktop's opener (argument vector, never a shell).
+  virtual void Open(const std::string& target) = 0;
+  virtual void Vibrate() = 0;
+  /// Writes the last rendered frame (its rectangle on the canvas) as PNG; false with a log line
+  /// when it cannot.
+  virtual bool SaveScreenshot(const std::string& file, Rect canvasRect) = 0;
+  /// Shows a short message on screen (the share confirmation).
+  virtual void Toast(const std::string& /*text*/) {}
+};
+
+class Application {
+ public:
+  /// The game's version ("1.0.0").
+  static std::string version();
+  /// The private data directory (holds save.dat), without a trailing slash.
+  static const std::string& persistentDataPath();
+  static void SetPersistentDataPath(const std::string& dir);
+  static void SetPlatform(Platform* platform);
+  static Platform* platform();
+  /// Opens a URL through the platform (recorded).
+  static void OpenURL(const std::string& url);
+  /// URLs opened since the last call.
+  static std::vector<std::string> TakeOpenedUrls();
+};
+
+/// The screen the game draws on: the reference canvas.
+struct Screen {
+  static constexpr int width = 1080;
+  static constexpr int height = 1920;
+};
+
+class Handheld {
+ public:
+  static void Vibrate();
+  /// Vibrations since the last call.
+  static int TakeVibrationCount();
+};
+
+/// The sharing service.
+class Sharing {
+ public:
+  /// Saves a screenshot of a canvas rectangle as <data dir>/<name>.png; the path, or "" on failure.
+  static std::string SaveScreenshot(Rect rect, const std::string& name);
+  /// Opens the share sheet for an image: on the desktop, the file opens with the desktop's opener
+  /// and a message on screen names it.
+  static void ShareImage(const std::string& path, const std::string& message, const std::string& subject);
+  /// Files handed to the share sheet since the last call.
+  static std::vector<std::string> TakeShared();
+};
+
+/// The stand-in rewarded-ad service. An ad on screen is a break with a countdown and a skip
+/// button; it ends completed, skipped or failed. Events are delivered on the main thread.
+class Advertising {
+ public:
+  using Handler = std::function<void(const std::string& network, const std::string& location)>;
+  static bool IsRewardedAdReady();
+  static void SetReady(bool ready);
+  /// Shows a rewarded ad; does nothing when none is ready.
+  static void ShowRewardedAd();
+  static bool showing();
+  /// Ends the ad on screen this way.
+  static void Finish(const std::string& how);  // "completed", "skipped", "failed"
+
+  /// Subscriptions; the id unsubscribes.
+  static int OnCompleted(Handler h);
+  static int OnSkipped(Handler h);
+  static int OnFailed(Handler h);
+  static void Unsubscribe(int id);
+
+  /// The on-screen break: made by the game's scenes code (a UI overlay), called on show and end.
+  static void SetPresenter(std::function<void(bool show)> presenter);
+};
+
+}  // namespace sf

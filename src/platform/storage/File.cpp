@@ -1,0 +1,185 @@
+#include "platform/storage/File.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace sf {
+
+namespace {
+
+std::string Reason(const std::string& what, const std::string& path, int error) {
+  return what + " " + path + ": " + std::strerror(error);
+}
+
+// The directory part of `path`, for flushing it after a rename: "." for a bare name.
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+FileReadResult ReadWholeFile(const std::string& path, size_t maxBytes) {
+  FileReadResult result;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    result.error = Reason("cannot open", path, errno);
+    return result;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    result.error = Reason("cannot stat", path, errno);
+    ::close(fd);
+    return result;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    result.error = "cannot read " + path + ": not a regular file";
+    ::close(fd);
+    return result;
+  }
+
+  // Read to the end rather than trusting the size: the file may change under us.
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result.error = Reason("cannot read", path, errno);
+      ::close(fd);
+      return result;
+    }
+    if (n == 0) break;
+    if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
+      result.error = "cannot read " + path + ": larger than " + std::to_string(maxBytes) + " bytes";
+      ::close(fd);
+      return result;
+    }
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  ::close(fd);
+  result.bytes = std::move(bytes);
+  return result;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+FileResult WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
+  FileResult result;
+  const std::string temp = path + ".tmp";
+
+  // 1. The new content goes into a temporary file beside the target (same file system, so the
+  //    rename below is atomic). A temporary file left by a crash is simply truncated.
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    result.error = Reason("cannot create", temp, errno);
+    return result;
+  }
+  auto abandon = [&](const char* what) {
+    int error = errno;
+    if (fd >= 0) ::close(fd);
+    ::unlink(temp.c_str());
+    result.error = Reason(what, temp, error);
+    return result;
+  };
+  if (!WriteAll(fd, bytes.data(), bytes.size())) return abandon("cannot write");
+
+  // 2. On disk before the name points at it; otherwise a power cut after the rename could
+  //    leave an empty file under the real name.
+  if (::fsync(fd) != 0) return abandon("cannot flush");
+  int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) return abandon("cannot close");
+
+  // 3. The switch: readers see the old file or the new one, never a mix.
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    int error = errno;
+    ::unlink(temp.c_str());
+    result.error = Reason("cannot replace", path, error);
+    return result;
+  }
+
+  // 4. Make the rename itself durable. The new content is already in place, so a directory
+  //    that cannot be flushed (some file systems refuse) is not a failure of the save.
+  int dir = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+
+  result.ok = true;
+  return result;
+}
+
+FileMoveResult MoveAside(const std::string& path, const std::string& suffix) {
+  FileMoveResult result;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    result.error = Reason("cannot move aside", path, errno);
+    return result;
+  }
+  const std::string base = path + suffix;
+  std::string target = base;
+  for (int counter = 1; ::lstat(target.c_str(), &st) == 0; ++counter) {
+    if (counter > 9999) {
+      result.error = "cannot move aside " + path + ": every name from " + base + " to " + target + " is taken";
+      return result;
+    }
+    target = base + "-" + std::to_string(counter);
+  }
+  if (::rename(path.c_str(), target.c_str()) != 0) {
+    result.error = Reason("cannot move aside", path, errno);
+    return result;
+  }
+  result.ok = true;
+  result.movedTo = target;
+  return result;
+}
+
+FileResult EnsureDirectory(const std::string& path) {
+  FileResult result;
+  if (path.empty()) {
+    result.error = "cannot create a directory with an empty path";
+    return result;
+  }
+  // Each prefix that ends before a '/', then the whole path.
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string part = path.substr(0, end);
+    if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+      result.error = Reason("cannot create directory", part, errno);
+      return result;
+    }
+    if (end == std::string::npos) break;
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    result.error = "cannot create directory " + path + ": something else is in the way";
+    return result;
+  }
+  result.ok = true;
+  return result;
+}
+
+}  // namespace sf

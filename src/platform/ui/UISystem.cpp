@@ -1,0 +1,124 @@
+#include "platform/ui/UISystem.h"
+
+#include <algorithm>
+
+#include "platform/engine/Engine.h"
+
+namespace sf {
+namespace {
+void Walk(GameObject* o, std::vector<GameObject*>& out) {
+  if (!o->activeSelf() || o->destroyed()) return;
+  if (o->GetComponent<UIRect>()) out.push_back(o);
+  for (Transform* c : o->transform().children()) Walk(c->gameObject(), out);
+}
+
+bool CatchesTaps(GameObject* o) {
+  if (auto* img = o->GetComponent<Image>(); img && img->enabled() && img->raycastTarget) return true;
+  if (o->GetComponent<Button>() || o->GetComponent<Slider>()) return true;
+  return false;
+}
+
+bool IsInside(const GameObject* o, const GameObject* ancestor) {
+  for (; o; o = o->parent())
+    if (o == ancestor) return true;
+  return false;
+}
+}  // namespace
+
+void UISystem::QueueTap(float x, float y) { tapQueue_.emplace_back(x, y); }
+void UISystem::QueueKey(const std::string& key) { keyQueue_.push_back(key); }
+void UISystem::BindKey(const std::string& key, const std::string& buttonName) {
+  bindings_.emplace_back(key, buttonName);
+}
+
+void UISystem::CollectDrawList(std::vector<GameObject*>& out) {
+  out.clear();
+  roots_.clear();
+  Engine::Get().Roots(roots_);
+  // Canvases by sorting order; the engine lists roots in creation order, kept for equal orders.
+  std::stable_sort(roots_.begin(), roots_.end(), [](GameObject* a, GameObject* b) {
+    auto* ca = a->GetComponent<Canvas>();
+    auto* cb = b->GetComponent<Canvas>();
+    return (ca ? ca->sortingOrder : 0) < (cb ? cb->sortingOrder : 0);
+  });
+  for (GameObject* r : roots_)
+    if (r->GetComponent<Canvas>()) Walk(r, out);
+}
+
+GameObject* UISystem::HitTest(float x, float y) {
+  CollectDrawList(drawList_);
+  for (auto it = drawList_.rbegin(); it != drawList_.rend(); ++it) {
+    GameObject* o = *it;
+    if (!CatchesTaps(o)) continue;
+    if (o->GetComponent<UIRect>()->ScreenRect().Contains(x, y)) return o;
+  }
+  return nullptr;
+}
+
+std::string UISystem::WhyNotClickable(const Button* button) {
+  if (!button || button->gameObject()->destroyed()) return "no such button";
+  if (!button->gameObject()->activeInHierarchy()) return "hidden";
+  if (!button->enabled()) return "disabled";
+  if (!button->interactable) return "not interactable";
+  auto* r = button->GetComponent<UIRect>();
+  if (!r) return "not on the canvas";
+  Rect sr = r->ScreenRect();
+  GameObject* top = HitTest(sr.cx(), sr.cy());
+  if (!top || !IsInside(top, button->gameObject())) {
+    // A child of the button (its label) counts as the button itself.
+    return "covered by " + (top ? top->Path() : std::string("nothing"));
+  }
+  return "";
+}
+
+std::string UISystem::WhyNotSlidable(const Slider* slider) {
+  if (!slider || slider->gameObject()->destroyed()) return "no such slider";
+  if (!slider->gameObject()->activeInHierarchy()) return "hidden";
+  if (!slider->interactable) return "not interactable";
+  auto* r = slider->GetComponent<UIRect>();
+  if (!r) return "not on the canvas";
+  Rect sr = r->ScreenRect();
+  GameObject* top = HitTest(sr.cx(), sr.cy());
+  if (!top || !IsInside(top, slider->gameObject())) return "covered by " + (top ? top->Path() : std::string("nothing"));
+  return "";
+}
+
+void UISystem::HandleTap(float x, float y) {
+  ++taps_;
+  GameObject* top = HitTest(x, y);
+  for (GameObject* o = top; o; o = o->parent()) {
+    if (auto* b = o->GetComponent<Button>()) {
+      if (b->enabled() && b->interactable) b->Fire();
+      return;
+    }
+    if (auto* s = o->GetComponent<Slider>()) {
+      if (s->interactable) {
+        Rect r = s->GetComponent<UIRect>()->ScreenRect();
+        float t = r.w > 0 ? std::clamp((x - r.x) / r.w, 0.0f, 1.0f) : 0;
+        s->Set(s->minValue + (s->maxValue - s->minValue) * t);
+      }
+      return;
+    }
+  }
+}
+
+void UISystem::ProcessInput() {
+  // Keys become taps on the centre of the first bound button that a tap would click.
+  for (size_t k = 0; k < keyQueue_.size(); ++k) {
+    for (auto& [key, name] : bindings_) {
+      if (key != keyQueue_[k]) continue;
+      GameObject* o = GameObject::Find(name);
+      auto* b = o ? o->GetComponent<Button>() : nullptr;
+      if (!b || !WhyNotClickable(b).empty()) continue;
+      Rect r = b->GetComponent<UIRect>()->ScreenRect();
+      tapQueue_.emplace_back(r.cx(), r.cy());
+      break;
+    }
+  }
+  keyQueue_.clear();
+  // Handle one tap at a time: a tap's handler may change what the next one hits.
+  for (size_t i = 0; i < tapQueue_.size(); ++i) HandleTap(tapQueue_[i].first, tapQueue_[i].second);
+  tapQueue_.clear();
+}
+
+}  // namespace sf

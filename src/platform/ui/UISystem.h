@@ -1,0 +1,46 @@
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/Widgets.h"
+
+namespace sf {
+
+/// Input for the UI: taps, mouse clicks and touches hit the top-most shown widget; keys and
+/// gamepad buttons press named buttons by tapping their centre, so they obey the same rules.
+class UISystem {
+ public:
+  /// A tap at canvas coordinates, handled in the next input phase.
+  void QueueTap(float x, float y);
+  /// A key press (name such as "space", "left", "escape"), handled in the next input phase.
+  void QueueKey(const std::string& key);
+  /// Pressing `key` presses the first clickable button of these names, in binding order.
+  void BindKey(const std::string& key, const std::string& buttonName);
+  void ClearBindings() { bindings_.clear(); }
+
+  /// Frame phase 4: handles what was queued.
+  void ProcessInput();
+
+  /// The top-most widget object under a canvas point that catches taps, or null.
+  GameObject* HitTest(float x, float y);
+  /// Why a tap at the button's centre would not click it ("" when it would).
+  std::string WhyNotClickable(const Button* button);
+  std::string WhyNotSlidable(const Slider* slider);
+
+  /// UI objects (with a UIRect, active) in draw order, back to front.
+  void CollectDrawList(std::vector<GameObject*>& out);
+  /// The key presses handled so far that no binding took (the backend's own keys).
+  int taps() const { return taps_; }
+
+ private:
+  void HandleTap(float x, float y);
+  std::vector<std::pair<float, float>> tapQueue_;
+  std::vector<std::string> keyQueue_;
+  std::vector<std::pair<std::string, std::string>> bindings_;
+  std::vector<GameObject*> drawList_;
+  std::vector<GameObject*> roots_;
+  int taps_ = 0;
+};
+
+}  // namespace sf

@@ -1,0 +1,59 @@
+#include "platform/ui/Widgets.h"
+
+#include <algorithm>
+
+namespace sf {
+
+Rect UIRect::ScreenRect() const {
+  Rect r = rect;
+  for (GameObject* p = gameObject()->parent(); p; p = p->parent()) {
+    if (auto* pr = p->GetComponent<UIRect>()) {
+      r.x += pr->rect.x;
+      r.y += pr->rect.y;
+    }
+  }
+  return r;
+}
+
+void UIRect::Inspect(Inspector& out) const {
+  Rect r = ScreenRect();
+  out.Raw("rect", "[" + Inspector::Number(r.x) + "," + Inspector::Number(r.y) + "," + Inspector::Number(r.w) +
+                      "," + Inspector::Number(r.h) + "]");
+}
+
+void Image::Inspect(Inspector& out) const {
+  out.Field("color", color);
+  out.Field("enabled", enabled());
+  out.Field("sprite", sprite);
+}
+
+void Label::Inspect(Inspector& out) const {
+  out.Field("text", text);
+  out.Field("color", color);
+  out.Field("enabled", enabled());
+}
+
+void Button::Fire() {
+  // Copy: a listener may add or remove listeners (or destroy the button's scene).
+  auto listeners = onClick;
+  for (auto& fn : listeners) fn();
+}
+
+void Button::Inspect(Inspector& out) const { out.Field("interactable", interactable); }
+
+void Slider::Set(float v) {
+  v = std::clamp(v, minValue, maxValue);
+  if (v == value_) return;
+  value_ = v;
+  auto listeners = onValueChanged;
+  for (auto& fn : listeners) fn(v);
+}
+
+void Slider::SetValueWithoutNotify(float v) { value_ = std::clamp(v, minValue, maxValue); }
+
+void Slider::Inspect(Inspector& out) const {
+  out.Field("value", value_);
+  out.Field("interactable", interactable);
+}
+
+}  // namespace sf

@@ -1,0 +1,107 @@
+#pragma once
+// Screen-space widgets on the 1080 x 1920 reference canvas (origin top left, y down), and
+// labels that also work placed in the world.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Object.h"
+
+namespace sf {
+
+constexpr float kCanvasWidth = 1080;
+constexpr float kCanvasHeight = 1920;
+
+struct Rect {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool Contains(float px, float py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+  float cx() const { return x + w * 0.5f; }
+  float cy() const { return y + h * 0.5f; }
+};
+
+/// The root of a UI tree. Canvases draw in `sortingOrder`, then creation order; higher on top.
+class Canvas : public Component {
+ public:
+  const char* TypeName() const override { return "Canvas"; }
+  int sortingOrder = 0;
+};
+
+/// Where a widget sits: a rectangle relative to the nearest parent UIRect (or the canvas).
+class UIRect : public Component {
+ public:
+  const char* TypeName() const override { return "UIRect"; }
+  Rect rect;
+  /// The rectangle on the reference canvas.
+  Rect ScreenRect() const;
+  void Inspect(Inspector& out) const override;
+};
+
+/// A filled, optionally rounded rectangle or a sprite. Catches taps unless raycastTarget is off.
+class Image : public Component {
+ public:
+  const char* TypeName() const override { return "Image"; }
+  Color color = Color::White();
+  /// Sprite name (assets/sprites/<name>.png); empty: a plain rounded rectangle.
+  std::string sprite;
+  float cornerRadius = 0;
+  Color outlineColor{0, 0, 0, 0};
+  float outlineWidth = 0;
+  /// Sprite kept at its aspect ratio inside the rectangle.
+  bool preserveAspect = true;
+  bool raycastTarget = true;
+  void Inspect(Inspector& out) const override;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+/// Plain text. On an object with a UIRect it is drawn in that rectangle (size in canvas pixels);
+/// otherwise in the world at the object's position (size in world units).
+class Label : public Component {
+ public:
+  const char* TypeName() const override { return "Label"; }
+  std::string text;
+  float fontSize = 48;
+  Color color = Color::White();
+  TextAlign align = TextAlign::Center;
+  /// A dark outline around the glyphs, in pixels of the canvas (0: none); keeps text readable on
+  /// every background colour.
+  float outline = 0;
+  Color outlineColor{0.1f, 0.1f, 0.15f, 1};
+  void Inspect(Inspector& out) const override;
+};
+
+/// A button: fires its listeners on a tap, once per press, while shown and interactable.
+class Button : public Component {
+ public:
+  const char* TypeName() const override { return "Button"; }
+  bool interactable = true;
+  void AddListener(std::function<void()> fn) { onClick.push_back(std::move(fn)); }
+  void RemoveAllListeners() { onClick.clear(); }
+  /// Runs the listeners (the input system calls this; tests press through the input system).
+  void Fire();
+  std::vector<std::function<void()>> onClick;
+  void Inspect(Inspector& out) const override;
+};
+
+/// A horizontal slider from minValue to maxValue.
+class Slider : public Component {
+ public:
+  const char* TypeName() const override { return "Slider"; }
+  float minValue = 0, maxValue = 1;
+  bool interactable = true;
+  Color fillColor{1, 0.8f, 0.2f, 1};
+  Color trackColor{0, 0, 0, 0.35f};
+  bool showHandle = true;
+  float value() const { return value_; }
+  /// Sets the value as a drag would: listeners run when it changes.
+  void Set(float v);
+  /// Sets the value from code: listeners do not run.
+  void SetValueWithoutNotify(float v);
+  std::vector<std::function<void(float)>> onValueChanged;
+  void Inspect(Inspector& out) const override;
+
+ private:
+  float value_ = 0;
+};
+
+}  // namespace sf
