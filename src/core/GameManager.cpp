@@ -1,0 +1,112 @@
+#include "core/GameManager.h"
+
+#include <cmath>
+
+#include "core/SaveAndLoad.h"
+#include "core/SceneNames.h"
+#include "platform/engine/Log.h"
+#include "platform/services/Services.h"
+
+namespace sf {
+
+void GameManager::Awake() {
+  // One manager for the whole process: a later copy (the scene that holds "GM" loaded again)
+  // removes its object at once and takes none of the other steps.
+  if (!instance) {
+    instance = this;
+  } else if (instance != this) {
+    Destroy(gameObject());
+    return;
+  }
+  DontDestroyOnLoad(gameObject());
+  if (!servicesStarted_) {
+    // The stand-in mobile services need no start-up of their own beyond this flag.
+    servicesStarted_ = true;
+  }
+  sl = GetComponent<SaveAndLoad>();
+  load_playerData();
+  // The saved music volume applies from the start, not only once the slider moves.
+  if (BGM) {
+    BGM->SetVolume(playerData->volume_bgm);
+    if (!BGM->isPlaying()) BGM->Play();
+  }
+}
+
+void GameManager::OnDestroy() {
+  if (instance == this) {
+    instance = nullptr;
+    sl = nullptr;
+  }
+}
+
+void GameManager::load_playerData() {
+  record_ = sl ? sl->LoadGame() : PlayerData{};
+  playerData = &record_;
+  if (playerData->progress_lv <= 0) playerData->progress_lv = 1;
+}
+
+void GameManager::save_playerData() {
+  if (sl && playerData) sl->SaveGame(*playerData);
+}
+
+void GameManager::playSound_SE(const std::string& fileName, float volume) {
+  if (!prefab_se || !SE) return;
+  GameObject* fx = Instantiate(prefab_se, SE->transform().position(), &SE->transform());
+  if (auto* se = fx->GetComponent<SEController>()) se->set_clipAndPlay(fileName, volume);
+}
+
+void GameManager::setBGMVolume(float targetVolume) {
+  if (BGM) BGM->SetVolume(targetVolume);
+}
+
+bool GameManager::check_showInstruction() { return playerData->first_shown_howToPlay; }
+
+void GameManager::set_shownInstruction() {
+  playerData->first_shown_howToPlay = true;
+  save_playerData();
+}
+
+int64_t GameManager::GetTimeStamp(bool bflag) {
+  double seconds = DeviceClock::NowSeconds();
+  double value = bflag ? seconds : seconds * 1000.0;
+  // Nearest whole number, halves to the even neighbour (the default rounding mode).
+  return static_cast<int64_t>(std::nearbyint(value));
+}
+
+int64_t GameManager::UnixTimestampToDateTime(double unixTime) {
+  return static_cast<int64_t>(unixTime * 10000000.0);  // truncated toward zero
+}
+
+void GameManager::Inspect(Inspector& out) const {
+  out.Field("isGamePause", isGamePause);
+  out.Field("current_gameMode", static_cast<int>(current_gameMode));
+  out.Field("gameMode_normal_selectedLevel", gameMode_normal_selectedLevel);
+  out.Field("SE", SE);
+}
+
+void SEController::Awake() { audioSource = GetComponent<AudioSource>(); }
+
+void SEController::set_clipAndPlay(const std::string& fileName, float volume) {
+  if (!audioSource) return;
+  audioSource->clip = Resources::LoadClip(names::kSoundSE + fileName);
+  audioSource->SetVolume(volume);
+  audioSource->Play();
+  startPlayed = true;
+}
+
+void SEController::Update() {
+  // A finished effect removes its object, so effects do not pile up under SE. A clip that
+  // could not load is finished at once.
+  if (startPlayed && !audioSource->isPlaying()) Destroy(gameObject());
+}
+
+void SEController::Inspect(Inspector& out) const { out.Field("startPlayed", startPlayed); }
+
+void IntroSceneManager::Start() { StartSequence(GoToMainScene()); }
+
+Task IntroSceneManager::GoToMainScene() {
+  co_await WaitSeconds(2.0f);
+  Engine::Get().LoadScene(names::kMenuScene);
+}
+
+}  // namespace sf

@@ -1,0 +1,46 @@
+#include "core/SaveAndLoad.h"
+
+#include "core/PlayerDataFile.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/services/Services.h"
+
+namespace sf {
+
+std::string SaveAndLoad::SavePath() { return Application::persistentDataPath() + "/" + fileName + fileFormat; }
+
+PlayerData SaveAndLoad::init_newPlayerData() { return PlayerData{}; }
+
+PlayerData SaveAndLoad::LoadGame() {
+  std::string path = SavePath();
+  Log::Write("save path:" + path);
+  PlayerDataLoad loaded = LoadPlayerDataFile(path);
+  switch (loaded.status) {
+    case PlayerDataLoad::Status::Ok:
+      return loaded.data;
+    case PlayerDataLoad::Status::Bad: {
+      // Keep the bad file for the player (or a bug report), then start over with a new record.
+      std::string suffix = ".bad-" + std::to_string(static_cast<long long>(DeviceClock::NowSeconds()));
+      FileMoveResult moved = MoveAside(path, suffix);
+      Log::Write("The save file " + path + " could not be loaded (" + loaded.reason + "); " +
+                 (moved.ok ? "it was moved to " + moved.movedTo : "it could not be moved aside (" + moved.error + ")") +
+                 " and a new record was started.");
+      PlayerData fresh = init_newPlayerData();
+      SaveGame(fresh);
+      return fresh;
+    }
+    case PlayerDataLoad::Status::Absent:
+      break;
+  }
+  PlayerData fresh = init_newPlayerData();
+  SaveGame(fresh);
+  return fresh;
+}
+
+void SaveAndLoad::SaveGame(const PlayerData& gameSaveObject) {
+  std::string path = SavePath();
+  FileResult r = SavePlayerDataFile(path, gameSaveObject);
+  if (!r.ok) Log::Write("The game could not be saved to " + path + " (" + r.error + "); the last saved file is kept.");
+}
+
+}  // namespace sf

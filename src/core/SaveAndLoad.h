@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+
+#include "core/PlayerData.h"
+#include "platform/engine/Object.h"
+
+namespace sf {
+
+/// Turns the player's record into <data dir>/save.dat and back. Lives on "GM".
+class SaveAndLoad : public Component {
+ public:
+  const char* TypeName() const override { return "SaveAndLoad"; }
+
+  /// The saved record; a new one (saved at once) when there is no file. A file that cannot be
+  /// read or decoded is moved aside (save.dat.bad-<unix time>), logged, and a new record saved.
+  PlayerData LoadGame();
+  /// A record with the values of a first launch.
+  PlayerData init_newPlayerData();
+  /// Replaces the file with this record, atomically; a failure is logged and leaves the old
+  /// file as it was.
+  void SaveGame(const PlayerData& gameSaveObject);
+
+  /// <data dir>/save.dat
+  static std::string SavePath();
+
+ private:
+  static inline const std::string fileName = "save";
+  static inline const std::string fileFormat = ".dat";
+};
+
+}  // namespace sf

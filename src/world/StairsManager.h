@@ -1,0 +1,59 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+
+namespace sf {
+
+class GameManager;
+class MainGameController;
+class Player;
+
+/// A stair of the staircase; its one behaviour is a short scale pulse when the character lands.
+class Stairs : public Component {
+ public:
+  const char* TypeName() const override { return "Stairs"; }
+  /// The pulse: grows the stair by a quarter at once and shrinks it back over about 5 frames.
+  /// A new pulse replaces a running one and starts from the rest scale; the pulse ends on it.
+  Task StairsEffect();
+  /// The rest scale the pulse starts from and returns to (the staircase sets it).
+  Vector2 restScale{3.0f, 0.5f};
+  void Inspect(Inspector& out) const override;
+
+ private:
+  float xValue = 0, yValue = 0;
+  Vector2 originalScale;
+  uint64_t pulseId_ = 0;
+};
+
+/// The staircase: a pool of stairs laid out as a zig-zag going down, recycled after each step.
+class StairsManager : public Component {
+ public:
+  const char* TypeName() const override { return "StairsManager"; }
+  GameObject* PlayerObj = nullptr;
+  Prefab stairsPrefab;
+  int32_t numberOfStairs = 15;
+  float stairsWidth = 3.0f;
+  float stairsHeight = 0.5f;
+  float distanceX = 1.5f;
+  float distanceY = 2.5f;
+  /// The pool in staircase order: 0 is the stair under the character.
+  std::vector<Transform*> childTransformList;
+  Vector3 lastStarePos;
+  GameManager* gm = nullptr;
+
+  void Awake() override;
+  void Start() override;
+  void StairsReposition();
+  void StairRespawn();
+  Vector3 GetNextStairsForItem();
+  void Inspect(Inspector& out) const override;
+
+ private:
+  void MakeStairs();
+  Task SetStairsPosition();
+  void SetFirstDirection();
+};
+
+}  // namespace sf
