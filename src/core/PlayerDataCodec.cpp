@@ -10,13 +10,13 @@ namespace {
 
 using nrbf::PrimitiveType;
 
-struct MemberSpec {
+struct MemberLayout {
   const char* name;
   PrimitiveType type;
 };
 
 // The record's fields in declaration order, which is their order in the file.
-constexpr MemberSpec kMembers[] = {
+constexpr MemberLayout kMembers[] = {
     {"first_shown_howToPlay", PrimitiveType::Boolean},
     {"coin", PrimitiveType::Int32},
     {"gem", PrimitiveType::Int32},
