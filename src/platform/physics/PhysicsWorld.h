@@ -22,6 +22,10 @@ class Rigidbody2D : public Component {
   BodyType bodyType = BodyType::Dynamic;
   /// Multiplies the world's gravity (0, -9.81) for this body.
   float gravityScale = 1;
+  /// Kilograms. The inertia comes from the colliders' shapes, scaled to this mass.
+  float mass = 1;
+
+  Rigidbody2D();
 
   Vector2 velocity() const;
   void SetVelocity(Vector2 v);
@@ -53,6 +57,7 @@ class Collider2D : public Component {
   bool isTrigger = false;
   Vector2 offset;
 
+  Collider2D();
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
