@@ -101,7 +101,7 @@ class PhysicsWorld {
 
   /// Colliders (enabled, on active objects) that the given collider would overlap if its object
   /// stood at `worldPosition` now. Used to know whether a step lands on a stair before the next
-  /// physics step tells.
+  /// physics step tells. `out` is cleared first; the collider's own body is not counted.
   void OverlapAt(const Collider2D* collider, Vector3 worldPosition, std::vector<Collider2D*>& out);
 
   struct Impl;
