@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
@@ -65,6 +67,9 @@ class Player : public Component {
   void CallCameraZoomIn();
   void HidePlayerObj();
   void CallDeadEffect();
+  /// Whether the character's collider, standing at `position`, touches a stair now.
+  bool LandsOnStair(Vector3 position);
+  void ShowFloatingText(const std::string& text);
 
   float sideMoveDistance = 0;
   float downMoveDistance = 0;
@@ -74,6 +79,7 @@ class Player : public Component {
   AudioSource* source = nullptr;
   bool isPlayingTimeClose = false;
   GameManager* gm = nullptr;
+  std::vector<Collider2D*> overlaps_;  // reused by LandsOnStair
 };
 
 }  // namespace sf

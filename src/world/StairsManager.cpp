@@ -1,0 +1,165 @@
+// The staircase: a fixed pool of stairs, laid out as a zig-zag on the first frame and recycled
+// one stair per step of the character.
+#include "world/StairsManager.h"
+
+#include <algorithm>
+
+#include "core/GameManager.h"
+#include "core/SceneNames.h"
+#include "platform/engine/Random.h"
+#include "run/MainGameController.h"
+#include "world/InspectHelpers.h"
+#include "world/ItemManager.h"
+#include "world/Player.h"
+
+namespace sf {
+namespace {
+// The stair's door marker is its first child (the stair template puts it there).
+void ShowDoor(Transform* stair, bool show) {
+  if (stair->childCount() > 0) stair->GetChild(0)->gameObject()->SetActive(show);
+}
+}  // namespace
+
+// --- Stairs ----------------------------------------------------------------------------------
+
+Task Stairs::StairsEffect() {
+  // A pulse started while another one runs takes over: it starts again from the rest scale, and
+  // the older pulse stops at its next step without touching the scale. Without this the second
+  // pulse would take the enlarged scale for the rest size and leave the stair smaller for good.
+  const uint64_t id = ++pulseId_;
+  Transform* t = transform();
+  const float sx = restScale.x, sy = restScale.y;
+  xValue = sx / 20;
+  yValue = sy / 20;
+  originalScale = {sx, sy};
+  t->localScale = {sx + sx * 0.25f, sy + sy * 0.25f, 0};
+  while (t->localScale.x > originalScale.x) {
+    t->localScale = {t->localScale.x - xValue, t->localScale.y - yValue, 0};
+    co_await NextFrame();
+    if (pulseId_ != id) co_return;
+  }
+  // Float steps land a few millionths off; the stair (and its collider) goes back exactly.
+  t->localScale = {restScale.x, restScale.y, 0};
+}
+
+void Stairs::Inspect(Inspector& out) const {
+  out.Field("xValue", xValue);
+  out.Field("yValue", yValue);
+  out.Field("originalScale", originalScale);
+  out.Field("restScale", restScale);
+}
+
+// --- StairsManager ---------------------------------------------------------------------------
+
+void StairsManager::Awake() {
+  PlayerObj = GameObject::Find(names::kPlayerPath);
+  gm = FindComponent<GameManager>(names::kGM);
+}
+
+void StairsManager::Start() {
+  MakeStairs();
+  StartSequence(SetStairsPosition());
+}
+
+void StairsManager::MakeStairs() {
+  childTransformList.clear();
+  for (int i = 0; i < numberOfStairs; ++i) {
+    GameObject* stair = Instantiate(stairsPrefab, {0, 0, 0}, transform());
+    stair->transform().SetPosition({-99999, -99999, 0});
+    if (auto* s = stair->GetComponent<Stairs>()) s->restScale = {stairsWidth, stairsHeight};
+    childTransformList.push_back(&stair->transform());
+  }
+}
+
+Vector3 StairsManager::NextStairPosition(Vector3 from) const {
+  // d = 0: to the right, d = 1: to the left; always one drop lower. No memory of earlier draws.
+  const int d = Random::Range(0, 2);
+  return from + Vector3{distanceX - 2 * distanceX * static_cast<float>(d), -distanceY, 0};
+}
+
+bool StairsManager::NormalMode() const {
+  return gm && gm->current_gameMode == GameManager::Game_mode::Normal;
+}
+
+Task StairsManager::SetStairsPosition() {
+  auto* mgc = FindComponent<MainGameController>(names::kMainGameController);
+  Player* player = PlayerObj ? PlayerObj->GetComponent<Player>() : nullptr;
+
+  // Stair 0: its top face level with the character's feet (the character stands at the origin).
+  const float playerScaleY = PlayerObj ? PlayerObj->transform().localScale.y : 1.0f;
+  Transform* first = childTransformList[0];
+  first->SetPosition({0, -0.5f * playerScaleY - 0.5f * stairsHeight, 0});
+  first->localScale = {stairsWidth, stairsHeight, 0};
+
+  const int count = transform()->childCount();
+  for (int i = 1; i < count; ++i) {
+    Transform* stair = childTransformList[static_cast<size_t>(i)];
+    stair->localScale = {stairsWidth, stairsHeight, 0};
+    stair->SetPosition(NextStairPosition(childTransformList[static_cast<size_t>(i - 1)]->position()));
+    if (NormalMode() && mgc) ShowDoor(stair, i == mgc->level_data_stairs);
+    co_await WaitRealtime(0.03f);
+  }
+
+  if (player) player->SetToReady();
+  SetFirstDirection();
+  if (auto* items = FindComponent<ItemManager>(names::kItemManager)) items->MakeNewItem();
+}
+
+void StairsManager::SetFirstDirection() {
+  Player* player = PlayerObj ? PlayerObj->GetComponent<Player>() : nullptr;
+  if (!player || childTransformList.size() < 2) return;
+  player->direction = childTransformList[0]->position().x > childTransformList[1]->position().x ? -1 : 1;
+  player->UpdateFlip();
+}
+
+void StairsManager::StairsReposition() {
+  if (childTransformList.empty()) return;
+  Transform* left = childTransformList.front();
+  lastStarePos = left->position();
+  Transform* farthest = childTransformList[static_cast<size_t>(transform()->childCount() - 1)];
+  left->SetPosition(NextStairPosition(farthest->position()));
+  childTransformList.erase(childTransformList.begin());
+  childTransformList.push_back(left);
+
+  // The moved stair is reached numberOfStairs - 1 steps from now; a level clear inside this
+  // step's score has already set the new target and a score of 0.
+  if (NormalMode()) {
+    if (auto* mgc = FindComponent<MainGameController>(names::kMainGameController))
+      ShowDoor(left, mgc->currentScore + numberOfStairs - 1 == mgc->level_data_stairs);
+  }
+}
+
+void StairsManager::StairRespawn() {
+  if (childTransformList.empty()) return;
+  Transform* moved = childTransformList.back();
+  moved->SetPosition(lastStarePos);
+  childTransformList.pop_back();
+  childTransformList.insert(childTransformList.begin(), moved);
+  SetFirstDirection();
+}
+
+Vector3 StairsManager::GetNextStairsForItem() {
+  auto* mgc = FindComponent<MainGameController>(names::kMainGameController);
+  const int32_t score = mgc ? mgc->currentScore : 0;
+  const int32_t upper = std::min(numberOfStairs, score / numberOfStairs + 6);
+  const int index = Random::Range(2, upper);
+  return childTransformList[static_cast<size_t>(index)]->position();
+}
+
+void StairsManager::Inspect(Inspector& out) const {
+  out.Field("PlayerObj", PlayerObj);
+  TemplateField(out, "stairsPrefab", stairsPrefab);
+  out.Field("numberOfStairs", numberOfStairs);
+  out.Field("stairsWidth", stairsWidth);
+  out.Field("stairsHeight", stairsHeight);
+  out.Field("distanceX", distanceX);
+  out.Field("distanceY", distanceY);
+  std::vector<Vector3> positions;
+  positions.reserve(childTransformList.size());
+  for (const Transform* t : childTransformList) positions.push_back(t->position());
+  out.Field("childTransformList", positions);
+  out.Field("lastStarePos", lastStarePos);
+  RefField(out, "gm", gm);
+}
+
+}  // namespace sf
