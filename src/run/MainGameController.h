@@ -120,6 +120,7 @@ class MainGameController : public Component {
   float current_difficulity = 1.0f;
   GameManager* gm = nullptr;
   int adCompletedId_ = 0, adSkippedId_ = 0, adFailedId_ = 0;
+  bool isLeaving_ = false;  // restart or home asked for; the scene goes next frame
 };
 
 }  // namespace sf
