@@ -1,1 +1,406 @@
-// placeholder
+#include "automation/Automation.h"
+
+#include <cmath>
+#include <vector>
+
+#include "automation/Numbers.h"
+#include "automation/ObjectQuery.h"
+#include "core/GameManager.h"
+#include "core/PlayerDataFile.h"
+#include "core/SaveAndLoad.h"
+#include "platform/Backend.h"
+#include "platform/audio/Audio.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Inspector.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/services/Services.h"
+#include "platform/ui/UISystem.h"
+#include "platform/ui/Widgets.h"
+
+namespace sf {
+namespace {
+
+constexpr const char* kVerbs =
+    "frames, wait, scene, find, get, click, tap, key, slide, playerdata, savefile, sounds, log, vibrations, urls, "
+    "background, foreground, ad, clock, screenshot, quit";
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string Trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsSpace(s[b])) ++b;
+  while (e > b && IsSpace(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+std::vector<std::string> Words(const std::string& s) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && IsSpace(s[i])) ++i;
+    size_t start = i;
+    while (i < s.size() && !IsSpace(s[i])) ++i;
+    if (i > start) out.push_back(s.substr(start, i - start));
+  }
+  return out;
+}
+
+// Answers are built with the inspector, so numbers and strings read the same as in `get`.
+struct Answer {
+  Inspector fields;
+  Answer() { fields.Field("ok", true); }
+  std::string Json() const { return fields.Json(); }
+};
+
+std::string Ok() { return Answer().Json(); }
+
+std::string PlayerDataJson(const PlayerData& d) {
+  Inspector f;
+  f.Field("first_shown_howToPlay", d.first_shown_howToPlay);
+  f.Field("coin", static_cast<int>(d.coin));
+  f.Field("gem", static_cast<int>(d.gem));
+  f.Field("best_score", static_cast<int>(d.best_score));
+  f.Field("volume_bgm", d.volume_bgm);
+  f.Field("volume_sfx", d.volume_sfx);
+  f.Field("progress_lv", static_cast<int>(d.progress_lv));
+  f.Field("lastTimestamp_timming", static_cast<int64_t>(d.lastTimestamp_timming));
+  return f.Json();
+}
+
+std::string StringArray(const std::vector<std::string>& items) {
+  std::string out = "[";
+  for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + Inspector::Quote(items[i]);
+  return out + "]";
+}
+
+}  // namespace
+
+std::string ErrorAnswer(const std::string& reason) {
+  Inspector f;
+  f.Field("ok", false);
+  f.Field("error", reason);
+  return f.Json();
+}
+
+Automation::Automation(Backend& backend, int64_t frameLimit) : backend_(backend), frameLimit_(frameLimit) {}
+
+// --- the loop side ---------------------------------------------------------------------------
+
+bool Automation::RunFrame() {
+  Engine& engine = Engine::Get();
+  auto limitReached = [&] { return frameLimit_ >= 0 && engine.frame() >= static_cast<uint64_t>(frameLimit_); };
+  if (finished_ || limitReached()) {
+    finished_ = true;
+    return false;
+  }
+  if (!backend_.Frame()) finished_ = true;  // the window was closed
+  if (limitReached()) finished_ = true;
+  return !finished_;
+}
+
+std::string Automation::AfterFrame() {
+  if (!pending_.active) return "";
+  Engine& engine = Engine::Get();
+  bool done = pending_.byTime ? engine.gameTime() >= pending_.untilTime : engine.frame() >= pending_.untilFrame;
+  // When the game ends first, the command still gets its answer, with what it reached.
+  if (!done && !finished_) return "";
+  pending_.active = false;
+  auto answer = std::move(pending_.answer);
+  pending_.answer = nullptr;
+  return answer();
+}
+
+std::string Automation::Handle(const std::string& line) {
+  std::string answer = Submit(line);
+  while (busy()) {
+    RunFrame();
+    answer = AfterFrame();
+  }
+  return answer;
+}
+
+std::string Automation::AfterFrames(uint64_t frames, std::function<std::string()> answer) {
+  if (frames == 0) return answer();
+  if (finished_) return ErrorAnswer("the game has ended");
+  pending_.active = true;
+  pending_.byTime = false;
+  pending_.untilFrame = Engine::Get().frame() + frames;
+  pending_.answer = std::move(answer);
+  return "";
+}
+
+std::string Automation::Malformed(const std::string& reason) {
+  Log::Write("Automation: ignored '" + line_ + "': " + reason);
+  return ErrorAnswer(reason);
+}
+
+std::string Automation::Submit(const std::string& raw) {
+  if (pending_.active) return ErrorAnswer("busy: the last command has not finished");
+  line_ = Trim(raw);
+  if (line_.empty()) return Malformed("empty command");
+  size_t space = 0;
+  while (space < line_.size() && !IsSpace(line_[space])) ++space;
+  return Dispatch(line_.substr(0, space), Trim(line_.substr(space)));
+}
+
+// --- commands --------------------------------------------------------------------------------
+
+std::string Automation::Dispatch(const std::string& verb, const std::string& rest) {
+  Engine& engine = Engine::Get();
+  // Commands that take no argument.
+  auto noArgs = [&](const char* what) -> std::string {
+    return rest.empty() ? "" : std::string(what) + " takes no argument, not '" + rest + "'";
+  };
+  if (verb == "frames") return Frames(rest);
+  if (verb == "wait") return Wait(rest);
+  if (verb == "get") return Get(rest);
+  if (verb == "click") return Click(rest);
+  if (verb == "tap") return Tap(rest);
+  if (verb == "key") return Key(rest);
+  if (verb == "slide") return Slide(rest);
+  if (verb == "ad") return Ad(rest);
+  if (verb == "clock") return Clock(rest);
+  if (verb == "screenshot") return Screenshot(rest);
+  if (verb == "find") {
+    if (rest.empty()) return Malformed("find needs a text to look for in the names");
+    Answer a;
+    a.fields.Raw("objects", StringArray(FindActivePaths(rest)));
+    return a.Json();
+  }
+  const bool known = verb == "scene" || verb == "playerdata" || verb == "savefile" || verb == "sounds" ||
+                     verb == "log" || verb == "vibrations" || verb == "urls" || verb == "background" ||
+                     verb == "foreground" || verb == "quit";
+  if (!known) return Malformed("unknown command '" + verb + "' (commands: " + kVerbs + ")");
+  if (std::string e = noArgs(verb.c_str()); !e.empty()) return Malformed(e);
+
+  if (verb == "scene") {
+    Answer a;
+    a.fields.Field("scene", engine.activeSceneName());
+    return a.Json();
+  }
+  if (verb == "playerdata") return PlayerDataAnswer();
+  if (verb == "savefile") return SaveFileAnswer();
+  if (verb == "sounds") {
+    std::string list = "[";
+    bool first = true;
+    for (const SoundRecord& r : TakeSoundRecords()) {
+      Inspector s;
+      s.Field("name", r.name);
+      s.Field("volume", r.volume);
+      s.Field("frame", static_cast<int64_t>(r.frame));
+      list += (first ? "" : ",") + s.Json();
+      first = false;
+    }
+    Answer a;
+    a.fields.Raw("sounds", list + "]");
+    return a.Json();
+  }
+  if (verb == "log") {
+    std::deque<std::string> lines = Log::TakeLines();
+    Answer a;
+    a.fields.Raw("log", StringArray(std::vector<std::string>(lines.begin(), lines.end())));
+    return a.Json();
+  }
+  if (verb == "vibrations") {
+    Answer a;
+    a.fields.Field("count", Handheld::TakeVibrationCount());
+    return a.Json();
+  }
+  if (verb == "urls") {
+    Answer a;
+    a.fields.Raw("urls", StringArray(Application::TakeOpenedUrls()));
+    return a.Json();
+  }
+  if (verb == "background" || verb == "foreground") {
+    engine.SetApplicationPaused(verb == "background");
+    Answer a;
+    a.fields.Field("paused", verb == "background");
+    return a.Json();
+  }
+  // quit
+  finished_ = true;
+  return Ok();
+}
+
+std::string Automation::Frames(const std::string& rest) {
+  std::vector<std::string> w = Words(rest);
+  uint64_t n = 0;
+  if (w.size() != 1 || !ParseWholeNumber(w[0], n))
+    return Malformed("frames needs one whole number of frames, 0 or more: frames N");
+  return AfterFrames(n, [] {
+    Answer a;
+    a.fields.Field("frame", static_cast<int64_t>(Engine::Get().frame()));
+    return a.Json();
+  });
+}
+
+std::string Automation::Wait(const std::string& rest) {
+  std::vector<std::string> w = Words(rest);
+  double seconds = 0;
+  if (w.size() != 1 || !ParseDecimal(w[0], seconds))
+    return Malformed("wait needs one number of seconds, 0 or more: wait S");
+  auto answer = [] {
+    Answer a;
+    a.fields.Field("frame", static_cast<int64_t>(Engine::Get().frame()));
+    a.fields.Field("time", Engine::Get().gameTime());
+    return a.Json();
+  };
+  if (seconds <= 0) return answer();
+  if (finished_) return ErrorAnswer("the game has ended");
+  pending_.active = true;
+  pending_.byTime = true;
+  // The same test as a timed sequence's wait, so `wait 2` lines up with a 2 s wait in the game.
+  pending_.untilTime = Engine::Get().gameTime() + seconds;
+  pending_.answer = answer;
+  return "";
+}
+
+std::string Automation::Get(const std::string& rest) {
+  if (rest.empty()) return Malformed("get needs an object name or path");
+  ObjectLookup found = FindOneObject(rest);
+  if (!found.object) return ErrorAnswer(found.error);
+  Answer a;
+  a.fields.Raw("object", ObjectJson(*found.object));
+  return a.Json();
+}
+
+std::string Automation::Click(const std::string& rest) {
+  if (rest.empty()) return Malformed("click needs a button name or path");
+  ObjectLookup found = FindOneObject(rest);
+  if (!found.object) {
+    bool missing = FindObjects(rest).empty();
+    return ErrorAnswer(missing ? "no button named " + rest : found.error);
+  }
+  auto* button = found.object->GetComponent<Button>();
+  if (!button) return ErrorAnswer(found.object->Path() + " is not a button");
+  UISystem& ui = Engine::Get().ui();
+  if (std::string why = ui.WhyNotClickable(button); !why.empty())
+    return ErrorAnswer("cannot click " + found.object->Path() + ": " + why);
+  // Through the input system, like a finger: the tap is hit-tested again in the next frame.
+  Rect r = button->GetComponent<UIRect>()->ScreenRect();
+  ui.QueueTap(r.cx(), r.cy());
+  std::string path = found.object->Path();
+  return AfterFrames(1, [path] {
+    Answer a;
+    a.fields.Field("clicked", path);
+    return a.Json();
+  });
+}
+
+std::string Automation::Tap(const std::string& rest) {
+  std::vector<std::string> w = Words(rest);
+  double x = 0, y = 0;
+  if (w.size() != 2 || !ParseDecimal(w[0], x) || !ParseDecimal(w[1], y))
+    return Malformed("tap needs two numbers, the point on the canvas: tap X Y");
+  if (x > kCanvasWidth || y > kCanvasHeight)
+    return Malformed("tap " + w[0] + " " + w[1] + " is outside the canvas (0..1080, 0..1920)");
+  UISystem& ui = Engine::Get().ui();
+  GameObject* hit = ui.HitTest(static_cast<float>(x), static_cast<float>(y));
+  std::string hitPath = hit ? hit->Path() : "";
+  ui.QueueTap(static_cast<float>(x), static_cast<float>(y));
+  return AfterFrames(1, [hitPath] {
+    Answer a;
+    if (hitPath.empty()) a.fields.Raw("hit", "null");
+    else a.fields.Field("hit", hitPath);
+    return a.Json();
+  });
+}
+
+std::string Automation::Key(const std::string& rest) {
+  std::vector<std::string> w = Words(rest);
+  if (w.size() != 1) return Malformed("key needs one key name: key space, key left, key escape...");
+  Engine::Get().ui().QueueKey(w[0]);
+  std::string name = w[0];
+  return AfterFrames(1, [name] {
+    Answer a;
+    a.fields.Field("key", name);
+    return a.Json();
+  });
+}
+
+std::string Automation::Slide(const std::string& rest) {
+  // The value is the last word, so a name may hold spaces.
+  size_t cut = rest.find_last_of(" \t");
+  double value = 0;
+  if (cut == std::string::npos || !ParseDecimal(rest.substr(cut + 1), value, true))
+    return Malformed("slide needs a slider and a value: slide NAME V");
+  std::string name = Trim(rest.substr(0, cut));
+  ObjectLookup found = FindOneObject(name);
+  if (!found.object) {
+    bool missing = FindObjects(name).empty();
+    return ErrorAnswer(missing ? "no slider named " + name : found.error);
+  }
+  auto* slider = found.object->GetComponent<Slider>();
+  if (!slider) return ErrorAnswer(found.object->Path() + " is not a slider");
+  if (std::string why = Engine::Get().ui().WhyNotSlidable(slider); !why.empty())
+    return ErrorAnswer("cannot slide " + found.object->Path() + ": " + why);
+  // A drag ends where the finger stops, clamped to the track; the listeners run as for a drag.
+  slider->Set(static_cast<float>(value));
+  GameObject* object = found.object;
+  uint64_t id = object->id();
+  return AfterFrames(1, [object, id, slider] {
+    Answer a;
+    // The frame may have removed the slider's scene: read it only when it is still there.
+    bool alive = false;
+    Engine::Get().ForEachObject([&](GameObject* o) { alive = alive || (o == object && o->id() == id); });
+    if (alive) a.fields.Field("value", slider->value());
+    else a.fields.Raw("value", "null");
+    return a.Json();
+  });
+}
+
+std::string Automation::PlayerDataAnswer() {
+  GameManager* gm = GameManager::instance;
+  if (!gm || !gm->playerData) return ErrorAnswer("no game manager yet");
+  Answer a;
+  a.fields.Raw("playerdata", PlayerDataJson(*gm->playerData));
+  return a.Json();
+}
+
+std::string Automation::SaveFileAnswer() {
+  std::string path = SaveAndLoad::SavePath();
+  PlayerDataLoad load = LoadPlayerDataFile(path);
+  if (load.status == PlayerDataLoad::Status::Bad) return ErrorAnswer(path + " cannot be read: " + load.reason);
+  Answer a;
+  a.fields.Raw("savefile", load.status == PlayerDataLoad::Status::Ok ? PlayerDataJson(load.data) : "null");
+  return a.Json();
+}
+
+std::string Automation::Ad(const std::string& rest) {
+  std::vector<std::string> w = Words(rest);
+  if (w.size() == 2 && w[0] == "ready" && (w[1] == "true" || w[1] == "false")) {
+    Advertising::SetReady(w[1] == "true");
+    Answer a;
+    a.fields.Field("ready", w[1] == "true");
+    return a.Json();
+  }
+  if (w.size() == 2 && w[0] == "finish" && (w[1] == "completed" || w[1] == "skipped" || w[1] == "failed")) {
+    if (!Advertising::showing()) return ErrorAnswer("no ad on screen");
+    Advertising::Finish(w[1]);
+    return Ok();
+  }
+  return Malformed("ad takes 'ready true|false' or 'finish completed|skipped|failed'");
+}
+
+std::string Automation::Clock(const std::string& rest) {
+  std::vector<std::string> w = Words(rest);
+  double seconds = 0;
+  if (w.size() != 1 || !ParseDecimal(w[0], seconds))
+    return Malformed("clock needs one time, UTC seconds since 1970: clock UNIX");
+  DeviceClock::Set(seconds);
+  Answer a;
+  a.fields.Field("clock", DeviceClock::NowSeconds());
+  return a.Json();
+}
+
+std::string Automation::Screenshot(const std::string& rest) {
+  if (rest.empty()) return Malformed("screenshot needs a file name: screenshot FILE");
+  std::string error;
+  if (!backend_.Screenshot(rest, error)) return ErrorAnswer("screenshot " + rest + " failed: " + error);
+  Answer a;
+  a.fields.Field("file", rest);
+  return a.Json();
+}
+
+}  // namespace sf

@@ -1,0 +1,131 @@
+#include "automation/CommandLine.h"
+
+#include "automation/Numbers.h"
+
+namespace sf {
+namespace {
+
+enum class Kind { Switch, Value };
+struct FlagSpec {
+  const char* name;
+  Kind kind;
+};
+constexpr FlagSpec kFlags[] = {
+    {"--headless", Kind::Switch},   {"--fullscreen", Kind::Switch}, {"--automation", Kind::Switch},
+    {"--autoplay", Kind::Switch},   {"--version", Kind::Switch},    {"--help", Kind::Switch},
+    {"--data-dir", Kind::Value},    {"--seed", Kind::Value},        {"--frames", Kind::Value},
+    {"--screenshot", Kind::Value},  {"--clock", Kind::Value},       {"--ads", Kind::Value},
+    {"--scene", Kind::Value},
+};
+
+const FlagSpec* FindFlag(const std::string& name) {
+  for (const FlagSpec& f : kFlags)
+    if (name == f.name) return &f;
+  return nullptr;
+}
+
+// Applies one flag; "" when fine, else the error line.
+std::string Apply(CommandLineOptions& o, const std::string& flag, const std::string& value) {
+  if (flag == "--headless") o.headless = true;
+  else if (flag == "--fullscreen") o.fullscreen = true;
+  else if (flag == "--automation") o.automation = true;
+  else if (flag == "--autoplay") o.autoplay = true;
+  else if (flag == "--version") o.version = true;
+  else if (flag == "--help") o.help = true;
+  else if (flag == "--data-dir") {
+    if (value.empty()) return "--data-dir needs a directory";
+    o.dataDir = value;
+  } else if (flag == "--seed") {
+    if (!ParseWholeNumber(value, o.seed)) return "--seed needs a whole number 0 or more, not '" + value + "'";
+    o.hasSeed = true;
+  } else if (flag == "--frames") {
+    uint64_t n = 0;
+    if (!ParseWholeNumber(value, n))
+      return "--frames needs a whole number of frames 0 or more, not '" + value + "'";
+    o.frames = static_cast<int64_t>(n);
+  } else if (flag == "--screenshot") {
+    if (value.empty()) return "--screenshot needs a file name";
+    o.screenshot = value;
+  } else if (flag == "--clock") {
+    if (!ParseDecimal(value, o.clock))
+      return "--clock needs UTC seconds since 1970 (0 or more), not '" + value + "'";
+    o.hasClock = true;
+  } else if (flag == "--ads") {
+    if (value == "ready") o.adsReady = true;
+    else if (value == "none") o.adsReady = false;
+    else return "--ads takes ready or none, not '" + value + "'";
+  } else if (flag == "--scene") {
+    if (value.empty()) return "--scene needs a scene name";
+    o.scene = value;
+  }
+  return "";
+}
+
+}  // namespace
+
+CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLineResult result;
+  CommandLineOptions& o = result.options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
+      result.error = arg.size() > 1 && arg[0] == '-' ? "unknown flag " + arg + " (see --help)"
+                                                      : "unexpected argument '" + arg + "' (see --help)";
+      return result;
+    }
+    std::string flag = arg;
+    std::string value;
+    bool inlineValue = false;
+    if (size_t eq = arg.find('='); eq != std::string::npos) {
+      flag = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+      inlineValue = true;
+    }
+    const FlagSpec* spec = FindFlag(flag);
+    if (!spec) {
+      result.error = "unknown flag " + flag + " (see --help)";
+      return result;
+    }
+    if (spec->kind == Kind::Switch && inlineValue) {
+      result.error = flag + " takes no value";
+      return result;
+    }
+    if (spec->kind == Kind::Value && !inlineValue) {
+      // The next argument is the value, unless it is missing or is itself a flag.
+      if (i + 1 >= args.size() || args[i + 1].compare(0, 2, "--") == 0) {
+        result.error = flag + " needs a value (see --help)";
+        return result;
+      }
+      value = args[++i];
+    }
+    if (std::string error = Apply(o, flag, value); !error.empty()) {
+      result.error = error;
+      return result;
+    }
+  }
+  if (!o.screenshot.empty() && o.frames < 0) {
+    result.error = "--screenshot needs --frames N (the picture is the last of those frames)";
+    return result;
+  }
+  result.ok = true;
+  return result;
+}
+
+std::string CommandLineUsage() {
+  return "Usage: stairfall [flags]\n"
+         "  --headless          no window and no sound; fixed frames of 1/60 s\n"
+         "  --fullscreen        start the window in fullscreen\n"
+         "  --data-dir DIR      keep the save file in DIR (created if missing)\n"
+         "  --seed N            seed the random generator (a reproducible run)\n"
+         "  --automation        read commands on stdin, answer JSON lines on stdout\n"
+         "  --autoplay          the built-in bot plays\n"
+         "  --frames N          stop after N frames\n"
+         "  --screenshot FILE   with --frames: write the last frame as PNG\n"
+         "  --clock UNIX        start the device clock at this UTC time in seconds\n"
+         "  --ads ready|none    whether a rewarded ad is ready (default ready)\n"
+         "  --scene NAME        open this scene directly (IntroScene, MenuScene, MainScene)\n"
+         "  --version           print the version and exit\n"
+         "  --help              print this help and exit\n";
+}
+
+}  // namespace sf

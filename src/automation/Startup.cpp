@@ -1,0 +1,74 @@
+#include "automation/Startup.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/storage/File.h"
+
+namespace sf {
+namespace {
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+bool IsFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+std::string WithoutTrailingSlash(std::string dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+}  // namespace
+
+std::string DefaultDataDir(const char* xdgDataHome, const char* home) {
+  if (xdgDataHome && *xdgDataHome) return WithoutTrailingSlash(xdgDataHome) + "/stairfall";
+  if (home && *home) return WithoutTrailingSlash(home) + "/.local/share/stairfall";
+  return "./stairfall-data";
+}
+
+std::string PrepareDataDir(const std::string& dir) {
+  if (FileResult made = EnsureDirectory(dir); !made) return made.error;
+  if (!IsDirectory(dir)) return "not a directory";
+  // Permissions alone do not tell (read-only mounts, ACLs): try the real thing.
+  std::string probe = dir + "/.write-test-" + std::to_string(static_cast<long>(::getpid()));
+  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return std::strerror(errno);
+  bool wrote = ::write(fd, "ok", 2) == 2;
+  int writeErrno = errno;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return wrote ? "" : std::strerror(writeErrno);
+}
+
+std::string ExecutableDir(const char* argv0) {
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  std::string exe = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string(argv0 ? argv0 : "");
+  size_t slash = exe.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : exe.substr(0, slash);
+}
+
+std::string FindAssetRoot(const char* envAssets, const std::string& exeDir) {
+  if (envAssets && *envAssets) return WithoutTrailingSlash(envAssets);
+  std::string beside = exeDir + "/assets";
+  if (IsDirectory(beside)) return beside;
+  std::string installed = exeDir + "/../share/stairfall/assets";
+  if (IsDirectory(installed)) return installed;
+  return beside;
+}
+
+std::string FirstMissingAsset(const std::string& root) {
+  std::string font = root + "/" + kFontFile;
+  if (!IsFile(font)) return font;
+  for (const char* dir : {"sprites", "Sound"})
+    if (!IsDirectory(root + "/" + dir)) return root + "/" + dir;
+  return "";
+}
+
+}  // namespace sf

@@ -1,0 +1,32 @@
+#pragma once
+// The start-up steps that touch the file system: where the data and the assets are, and
+// whether they are usable. Each returns what it found; main() decides what to say and do.
+#include <string>
+
+namespace sf {
+
+/// The user's data directory for the game: $XDG_DATA_HOME/stairfall, else
+/// $HOME/.local/share/stairfall (where SDL_GetPrefPath puts it on Linux); "./stairfall-data"
+/// when neither variable is set. Arguments are the variables' values or null.
+std::string DefaultDataDir(const char* xdgDataHome, const char* home);
+
+/// Creates the directory when missing and checks that a file can be written in it (a probe file,
+/// removed again). "" when it is usable, else the reason ("Permission denied").
+std::string PrepareDataDir(const std::string& dir);
+
+/// The directory the running program lives in (through /proc/self/exe, else argv[0]).
+std::string ExecutableDir(const char* argv0);
+
+/// The asset root: `envAssets` (STAIRFALL_ASSETS) when set, else <exeDir>/assets, else
+/// <exeDir>/../share/stairfall/assets (an installed game); <exeDir>/assets when neither exists,
+/// so the missing-file message names the usual place.
+std::string FindAssetRoot(const char* envAssets, const std::string& exeDir);
+
+/// The font every text uses, relative to the asset root.
+inline constexpr const char* kFontFile = "fonts/DejaVuSans-Bold.ttf";
+
+/// The first file or folder the game cannot start without (the font, sprites/, Sound/) that is
+/// missing under `root`, as a full path; "" when all are there.
+std::string FirstMissingAsset(const std::string& root);
+
+}  // namespace sf

@@ -1,0 +1,174 @@
+// The command line: the parser on its own (a table of argument lists), then the built game's
+// exit status and messages for the start-up failures a player can run into.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <iostream>
+
+#include "automation/CommandLine.h"
+#include "e2e/Process.h"
+#include "platform/services/Services.h"
+
+namespace sf {
+namespace {
+
+using test::RunGame;
+using test::TempDir;
+
+struct ParseCase {
+  const char* what;
+  std::vector<std::string> args;
+  /// Empty: the arguments are fine (and `check` holds); else a word the error must name.
+  std::string errorNames;
+  std::function<bool(const CommandLineOptions&)> check = {};
+};
+
+TEST(CommandLine, ParsesGoodFlagsAndNamesTheBadOne) {
+  const ParseCase cases[] = {
+      {"no flags: a window, ads ready, no limit", {}, "",
+       [](auto& o) { return !o.headless && !o.automation && o.adsReady && o.frames == -1 && !o.hasSeed; }},
+      {"a headless automation run", {"--headless", "--automation", "--data-dir", "/tmp/x"}, "",
+       [](auto& o) { return o.headless && o.automation && o.dataDir == "/tmp/x"; }},
+      {"value after '='", {"--seed=42", "--frames=0"}, "", [](auto& o) { return o.hasSeed && o.seed == 42 && o.frames == 0; }},
+      {"ads none", {"--ads", "none"}, "", [](auto& o) { return !o.adsReady; }},
+      {"clock", {"--clock", "1700000000.5"}, "", [](auto& o) { return o.hasClock && o.clock == 1700000000.5; }},
+      {"screenshot with frames", {"--frames", "3", "--screenshot", "a.png"}, "",
+       [](auto& o) { return o.frames == 3 && o.screenshot == "a.png"; }},
+      {"a scene for the gallery", {"--scene", "MainScene", "--fullscreen", "--autoplay"}, "",
+       [](auto& o) { return o.scene == "MainScene" && o.fullscreen && o.autoplay; }},
+
+      {"unknown flag", {"--headless", "--bogus"}, "--bogus"},
+      {"unknown flag with a value", {"--colour=red"}, "--colour"},
+      {"short flag", {"-h"}, "-h"},
+      {"stray argument", {"play"}, "play"},
+      {"missing value at the end", {"--seed"}, "--seed"},
+      {"missing value before another flag", {"--data-dir", "--headless"}, "--data-dir"},
+      {"empty value", {"--data-dir="}, "--data-dir"},
+      {"non-numeric seed", {"--seed", "abc"}, "--seed"},
+      {"negative frames", {"--frames", "-5"}, "--frames"},
+      {"frames in exponent form", {"--frames", "1e3"}, "--frames"},
+      {"frames with trailing text", {"--frames", "10x"}, "--frames"},
+      {"negative clock", {"--clock", "-1"}, "--clock"},
+      {"ads other", {"--ads", "sometimes"}, "--ads"},
+      {"a switch given a value", {"--headless=yes"}, "--headless"},
+      {"screenshot without frames", {"--screenshot", "a.png"}, "--frames"},
+  };
+  for (const ParseCase& c : cases) {
+    CommandLineResult r = ParseCommandLine(c.args);
+    if (c.errorNames.empty()) {
+      EXPECT_TRUE(r.ok) << c.what << ": " << r.error;
+      if (r.ok && c.check) {
+        EXPECT_TRUE(c.check(r.options)) << c.what;
+      }
+    } else {
+      EXPECT_FALSE(r.ok) << c.what;
+      EXPECT_NE(r.error.find(c.errorNames), std::string::npos) << c.what << ": '" << r.error << "'";
+      EXPECT_EQ(r.error.find('\n'), std::string::npos) << c.what << ": the message is one line";
+    }
+  }
+}
+
+TEST(CommandLineBinary, BadFlagExitsWithStatus2AndOneLineNamingIt) {
+  test::RunResult r = RunGame({"--headless", "--frobnicate"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(r.out.empty()) << r.out;
+  EXPECT_NE(r.err.find("--frobnicate"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+TEST(CommandLineBinary, VersionAndHelpPrintAndExit) {
+  test::RunResult v = RunGame({"--version"});
+  EXPECT_EQ(v.status, 0);
+  EXPECT_EQ(v.out, "stairfall " + Application::version() + "\n");
+  test::RunResult h = RunGame({"--help"});
+  EXPECT_EQ(h.status, 0);
+  EXPECT_NE(h.out.find("--headless"), std::string::npos) << h.out;
+}
+
+TEST(CommandLineBinary, UnknownSceneIsABadCommandLine) {
+  TempDir data;
+  test::RunResult r = RunGame({"--headless", "--frames", "1", "--data-dir", data.path(), "--scene", "NoSuchScene"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("NoSuchScene"), std::string::npos) << r.err;
+}
+
+TEST(CommandLineBinary, WindowWithoutDisplaySuggestsHeadless) {
+  TempDir data;
+  test::RunResult r = RunGame({"--frames", "1", "--data-dir", data.path()},
+                              {"-DISPLAY", "-WAYLAND_DISPLAY", "-SDL_VIDEODRIVER"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+}
+
+TEST(CommandLineBinary, MissingAssetNamesTheFile) {
+  TempDir data, emptyAssets;
+  test::RunResult r = RunGame({"--headless", "--frames", "1", "--data-dir", data.path()},
+                              {"STAIRFALL_ASSETS=" + emptyAssets.path()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Missing game file: " + emptyAssets.path() + "/fonts/"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("make build"), std::string::npos) << r.err;
+}
+
+TEST(CommandLineBinary, MissingDataDirIsCreatedAndHoldsTheSave) {
+  TempDir root;
+  std::string dir = root / "nested/data";
+  test::RunResult r = RunGame({"--headless", "--frames", "3", "--data-dir", dir});
+  EXPECT_EQ(r.status, 0) << r.err;
+  // The game manager saves a first record at once when there is none.
+  EXPECT_TRUE(std::filesystem::exists(dir + "/save.dat")) << r.err;
+}
+
+TEST(CommandLineBinary, UnwritableDataDirIsReportedAndTheGameRuns) {
+  struct Case {
+    const char* what;
+    std::function<std::string(const TempDir&)> make;  // the data dir to pass
+    bool needsNonRoot;
+  };
+  const Case cases[] = {
+      {"a read-only folder",
+       [](const TempDir& t) {
+         std::string d = t / "ro";
+         ::mkdir(d.c_str(), 0500);
+         return d;
+       },
+       true},
+      {"a folder below a regular file",
+       [](const TempDir& t) {
+         std::ofstream(t / "file") << "x";
+         return t / "file/data";
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    if (c.needsNonRoot && ::geteuid() == 0) {
+      // Root writes through any permission bits; this case cannot fail for it.
+      std::cout << "[ skipped case ] " << c.what << " (running as root)\n";
+      continue;
+    }
+    TempDir t;
+    std::string dir = c.make(t);
+    test::RunResult r = RunGame({"--headless", "--frames", "5", "--data-dir", dir});
+    EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find("Cannot write to the data directory " + dir + " ("), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find("progress will not be saved"), std::string::npos) << c.what << ": " << r.err;
+    std::error_code ec;
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+  }
+}
+
+TEST(CommandLineBinary, FramesWithScreenshotWritesAPng) {
+  TempDir data;
+  std::string shot = data / "last.png";
+  test::RunResult r = RunGame({"--headless", "--seed", "1", "--frames", "5", "--screenshot", shot, "--data-dir", data.path()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::ifstream f(shot, std::ios::binary);
+  char sig[8] = {};
+  f.read(sig, 8);
+  EXPECT_EQ(std::string(sig, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << shot;
+}
+
+}  // namespace
+}  // namespace sf

@@ -1,0 +1,202 @@
+#pragma once
+// Runs the built game as a child process: a pipe to its stdin, a pipe from its stdout (read line
+// by line), its stderr in a file. The time limits only stop a hung child from hanging the suite.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace sf::test {
+
+/// A fresh directory under the system's temporary folder, removed with the object.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "stairfall-e2e-XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (::mkdtemp(buf.data())) path_ = buf.data();
+  }
+  ~TempDir() {
+    std::error_code ec;
+    // A read-only folder made by a test must be writable again to be removed.
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+/// Environment changes for a child: "NAME=value" sets, "-NAME" removes.
+using EnvChanges = std::vector<std::string>;
+
+class Child {
+ public:
+  Child(const std::vector<std::string>& args, const EnvChanges& env = {}) {
+    ::signal(SIGPIPE, SIG_IGN);  // writing to a child that already ended must not end the test
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
+    errPath_ = (std::filesystem::temp_directory_path() / ("stairfall-stderr-" + std::to_string(::getpid()) + "-" +
+                                                          std::to_string(counter_++)))
+                   .string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
+    for (const std::string& change : env) {
+      bool remove = change[0] == '-';
+      std::string name = remove ? change.substr(1) : change.substr(0, change.find('='));
+      for (size_t i = 0; i < envStrings.size();)
+        if (envStrings[i].compare(0, name.size() + 1, name + "=") == 0) envStrings.erase(envStrings.begin() + i);
+        else ++i;
+      if (!remove) envStrings.push_back(change);
+    }
+    std::vector<char*> argv, envp;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (std::string& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    toChild_ = in[1];
+    fromChild_ = out[0];
+  }
+  ~Child() {
+    CloseInput();
+    if (pid_ > 0 && !waited_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (fromChild_ >= 0) ::close(fromChild_);
+    if (!errPath_.empty()) std::remove(errPath_.c_str());
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  bool started() const { return pid_ > 0; }
+
+  /// Writes one line (the newline is added).
+  bool Send(const std::string& line) {
+    std::string data = line + "\n";
+    return toChild_ >= 0 && ::write(toChild_, data.data(), data.size()) == static_cast<ssize_t>(data.size());
+  }
+  void CloseInput() {
+    if (toChild_ >= 0) ::close(toChild_);
+    toChild_ = -1;
+  }
+
+  /// The next stdout line; false at the end of output (or when nothing came for `limitMs`).
+  bool ReadLine(std::string& line, int limitMs = 60000) {
+    while (true) {
+      size_t nl = buffer_.find('\n');
+      if (nl != std::string::npos) {
+        line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        return true;
+      }
+      if (fromChild_ < 0) return false;
+      pollfd p{fromChild_, POLLIN, 0};
+      if (::poll(&p, 1, limitMs) <= 0) return false;
+      char chunk[4096];
+      ssize_t n = ::read(fromChild_, chunk, sizeof chunk);
+      if (n <= 0) {
+        ::close(fromChild_);
+        fromChild_ = -1;
+        if (!buffer_.empty()) {  // a last line without newline
+          line.swap(buffer_);
+          buffer_.clear();
+          return true;
+        }
+        return false;
+      }
+      buffer_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+
+  /// Everything left on stdout until the child closes it.
+  std::string ReadRest(int limitMs = 60000) {
+    std::string all, line;
+    while (ReadLine(line, limitMs)) all += line + "\n";
+    return all;
+  }
+
+  /// The exit status (a signal as 128 + its number); -1 when the child has not ended in time.
+  int Wait(int limitMs = 60000) {
+    if (pid_ <= 0) return -1;
+    for (int waitedMs = 0;; waitedMs += 10) {
+      int status = 0;
+      pid_t r = ::waitpid(pid_, &status, WNOHANG);
+      if (r == pid_) {
+        waited_ = true;
+        if (WIFEXITED(status)) return WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+        return -1;
+      }
+      if (waitedMs >= limitMs) return -1;
+      ::usleep(10000);
+    }
+  }
+
+  /// What the child wrote on stderr so far.
+  std::string Stderr() const {
+    std::ifstream f(errPath_);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+  }
+
+ private:
+  static inline int counter_ = 0;
+  pid_t pid_ = -1;
+  int toChild_ = -1, fromChild_ = -1;
+  bool waited_ = false;
+  std::string buffer_;
+  std::string errPath_;
+};
+
+struct RunResult {
+  int status = -1;
+  std::string out, err;
+};
+
+/// Runs the game to its end with this stdin text.
+inline RunResult RunGame(const std::vector<std::string>& args, const EnvChanges& env = {},
+                         const std::string& input = "") {
+  std::vector<std::string> full{STAIRFALL_BINARY};
+  full.insert(full.end(), args.begin(), args.end());
+  Child child(full, env);
+  RunResult r;
+  if (!child.started()) return r;
+  std::istringstream lines(input);
+  for (std::string line; std::getline(lines, line);) child.Send(line);
+  child.CloseInput();
+  r.out = child.ReadRest();
+  r.status = child.Wait();
+  r.err = child.Stderr();
+  return r;
+}
+
+}  // namespace sf::test
