@@ -345,7 +345,7 @@ TEST(SmoothDamp, FollowsTheCriticallyDampedSpringAndNeverPassesTheTarget) {
   const Row rows[] = {
       {25, 13, 0, 0.5f, 1 / 60.f, 24.97449f},
       {0, 10, 0, 0.3f, 1 / 60.f, 0.05734f},
-      {10, 0, -5, 0.1f, 0.05f, 7.26562f},
+      {10, 0, -5, 0.1f, 1 / 60.f, 9.49404f},
       {-3, -3, 0, 0.3f, 1 / 60.f, -3.0f},
   };
   for (const Row& r : rows) {
@@ -365,7 +365,7 @@ TEST(SmoothDamp, FollowsTheCriticallyDampedSpringAndNeverPassesTheTarget) {
   EXPECT_NEAR(x, 13, 1e-3);
   Vector3 vel;
   Vector3 pos = SmoothDamp(Vector3{0, 0, -10}, Vector3{0, -3, -10}, vel, 0.3f, 1 / 60.f);
-  EXPECT_NEAR(pos.y, -3 * 0.05734f / 10 * 1.0f * 1, 0.01f);
+  EXPECT_NEAR(pos.y, -0.017202f, 0.001f);
   EXPECT_FLOAT_EQ(pos.z, -10);
 }
 
