@@ -7,6 +7,7 @@
 
 #include "core/SceneNames.h"
 #include "menu/GameLevelController.h"
+#include "menu/LevelPageCaption.h"
 #include "menu/LockMark.h"
 #include "menu/MenuController.h"
 #include "platform/render/Render.h"
@@ -28,22 +29,34 @@ constexpr float kLevelGap = 30;
 constexpr Color kSubText{1, 1, 1, 0.85f};
 constexpr Color kBadgeDark{0, 0, 0, 0.35f};
 
-/// A wide button: an icon on the left, a title and an optional line under it.
+/// A wide button: an icon on the left, a title and an optional line under it. With a line, the
+/// title sits high to leave room for a badge under the line.
 Button* WideButton(GameObject* parent, const std::string& name, Rect rect, const std::string& sprite,
                    const std::string& title, const std::string& sub, Color color, float titleSize = 80) {
   Button* b = ui::MakeButton(parent, name, rect, "", color);
   GameObject* go = b->gameObject();
   const float icon = std::min(160.0f, rect.h - 60);
-  ui::MakeIcon(go, "Icon", {40, sub.empty() ? (rect.h - icon) * 0.5f : 60, icon, icon}, sprite);
+  ui::MakeIcon(go, "Icon", {40, (rect.h - icon) * 0.5f, icon, icon}, sprite);
   const float textX = 40 + icon + 40;
   const float textW = rect.w - textX - 30;
   if (sub.empty()) {
     ui::MakeLabel(go, "Text", {textX, 0, textW, rect.h}, title, titleSize, pal::kText, TextAlign::Left, 5);
   } else {
-    ui::MakeLabel(go, "Text", {textX, 50, textW, 110}, title, titleSize, pal::kText, TextAlign::Left, 5);
-    ui::MakeLabel(go, "Sub", {textX, 160, textW, 70}, sub, 38, kSubText, TextAlign::Left, 3);
+    ui::MakeLabel(go, "Text", {textX, 60, textW, 110}, title, titleSize, pal::kText, TextAlign::Left, 5);
+    ui::MakeLabel(go, "Sub", {textX, 170, textW, 70}, sub, 38, kSubText, TextAlign::Left, 3);
   }
   return b;
+}
+
+/// A pill under a wide button's line: an icon and a short text (or a label the caller fills).
+GameObject* Badge(GameObject* button, const std::string& name, Color color, const std::string& sprite,
+                  const std::string& labelName, const std::string& text, float textSize, Label** label = nullptr) {
+  GameObject* badge = ui::MakePanel(button, name, {240, 280, 440, 100}, color, 50);
+  badge->GetComponent<Image>()->raycastTarget = false;
+  ui::MakeIcon(badge, "Icon", {18, 10, 80, 80}, sprite);
+  Label* l = ui::MakeLabel(badge, labelName, {112, 0, 318, 100}, text, textSize, pal::kText, TextAlign::Left, 4);
+  if (label) *label = l;
+  return badge;
 }
 
 /// A full-screen panel with a rounded card in it, a title and a close button at the card's top
@@ -56,17 +69,18 @@ GameObject* CardPanel(GameObject* canvas, const std::string& name, Rect card, co
   img->outlineColor = {1, 1, 1, 0.12f};
   img->outlineWidth = 4;
   ui::MakeLabel(c, "lab_title", {0, 40, card.w, 120}, title, 80, pal::kGold, TextAlign::Center, 6);
-  ui::MakeIconButton(c, closeName, {card.w - 180, 20, 160, 160}, "ui_close", pal::kRed, std::move(onClose));
+  // Over the card's top right corner, clear of the title.
+  ui::MakeIconButton(c, closeName, {card.w - 130, -30, 160, 160}, "ui_close", pal::kRed, std::move(onClose));
   return c;
 }
 
 /// The coin and gem balances: a CoinAndGemController with two counting labels.
 void BuildWallet(GameObject* canvas) {
-  GameObject* wallet = ui::MakePanel(canvas, "wallet", {40, 50, 600, 130}, pal::kPanel, 65);
+  GameObject* wallet = ui::MakePanel(canvas, "wallet", {40, 50, 660, 130}, pal::kPanel, 65);
   ui::MakeIcon(wallet, "img_coin", {24, 17, 96, 96}, "icon_coin");
-  Label* coin = ui::MakeLabel(wallet, "lab_coin", {130, 15, 160, 100}, "0", 56, pal::kText, TextAlign::Left, 3);
-  ui::MakeIcon(wallet, "img_gem", {310, 17, 96, 96}, "icon_gem");
-  Label* gem = ui::MakeLabel(wallet, "lab_gem", {416, 15, 170, 100}, "0", 56, pal::kText, TextAlign::Left, 3);
+  Label* coin = ui::MakeLabel(wallet, "lab_coin", {130, 15, 210, 100}, "0", 56, pal::kText, TextAlign::Left, 3);
+  ui::MakeIcon(wallet, "img_gem", {350, 17, 96, 96}, "icon_gem");
+  Label* gem = ui::MakeLabel(wallet, "lab_gem", {456, 15, 190, 100}, "0", 56, pal::kText, TextAlign::Left, 3);
   auto* controller = wallet->AddComponent<CoinAndGemController>();
   controller->lab_coin = coin->gameObject()->AddComponent<IntTextChanging>();
   controller->lab_gem = gem->gameObject()->AddComponent<IntTextChanging>();
@@ -98,34 +112,25 @@ void BuildMainPanel(GameObject* canvas, MenuController* menu) {
 
 void BuildGameModePanel(GameObject* canvas, MenuController* menu) {
   GameObject* panel = nullptr;
-  GameObject* card = CardPanel(canvas, "panel_gameMode", {90, 330, 900, 1260}, "Game Mode", "btn_closeGameMode",
+  GameObject* card = CardPanel(canvas, "panel_gameMode", {90, 370, 900, 1170}, "Game Mode", "btn_closeGameMode",
                                [menu] { menu->menu_gameModeCloseClicked(); }, panel);
   menu->panel_gameMode = panel;
 
-  WideButton(card, "btn_normalMode", {60, 220, 780, 420}, "ui_play", "Classic", "Pick a level, earn coins",
-             pal::kBlue)
-      ->AddListener([menu] { menu->gamemode_classicSelected(); });
+  Button* normal = WideButton(card, "btn_normalMode", {60, 220, 780, 420}, "ui_play", "Classic", "Pick a level",
+                              pal::kBlue);
+  normal->AddListener([menu] { menu->gamemode_classicSelected(); });
+  Badge(normal->gameObject(), "panel_earnCoins", kBadgeDark, "icon_coin", "lab_earnCoins", "Earn coins", 40);
 
   Button* timing = WideButton(card, "btn_gameMode_timming", {60, 690, 780, 420}, "ui_clock", "Time Limit",
                               "Go as far as you can", pal::kViolet);
   timing->AddListener([menu] { menu->gamemode_timingSelected(); });
   GameObject* t = timing->gameObject();
   menu->btn_gameMode_timming = t;
-
-  // One of the two badges is shown, by the cool-down clock.
-  GameObject* gems = ui::MakePanel(t, "panel_getGemHere", {240, 290, 440, 100}, pal::kGold, 50);
-  gems->GetComponent<Image>()->raycastTarget = false;
-  ui::MakeIcon(gems, "img_gem", {16, 5, 90, 90}, "icon_gem");
-  ui::MakeLabel(gems, "lab_getGemHere", {110, 0, 320, 100}, "Get gems here!", 40, pal::kText, TextAlign::Left, 4);
-  menu->panel_getGemHere = gems;
-
-  GameObject* remain = ui::MakePanel(t, "panel_timeRemain", {240, 290, 440, 100}, kBadgeDark, 50);
-  remain->GetComponent<Image>()->raycastTarget = false;
-  ui::MakeIcon(remain, "img_clock", {20, 12, 76, 76}, "ui_clock");
-  menu->lab_timming_timeRemain =
-      ui::MakeLabel(remain, "lab_timming_timeRemain", {110, 0, 310, 100}, "05:00", 60, pal::kText, TextAlign::Left, 4);
-  menu->panel_timeRemain = remain;
-  remain->SetActive(false);
+  // One of the two badges is up, as the cool-down clock decides every frame.
+  menu->panel_getGemHere = Badge(t, "panel_getGemHere", pal::kGold, "icon_gem", "lab_getGemHere", "Get gems here!", 40);
+  menu->panel_timeRemain = Badge(t, "panel_timeRemain", kBadgeDark, "ui_clock", "lab_timming_timeRemain", "05:00", 60,
+                                 &menu->lab_timming_timeRemain);
+  menu->panel_timeRemain->SetActive(false);
 
   panel->SetActive(false);
 }
@@ -156,6 +161,10 @@ void BuildLevelPanel(GameObject* canvas, MenuController* menu) {
   }
 
   const float pageY = 210 + gridH + 40;
+  // Between the two page buttons; inside panel_levels, so every rebuild rewrites it.
+  Label* caption = ui::MakeLabel(levels->panel_levels, "lab_page", {250, pageY - 210, gridW - 500, 170}, "", 48,
+                                 kSubText, TextAlign::Center, 3);
+  caption->gameObject()->AddComponent<LevelPageCaption>()->levels = levels;
   levels->btn_leftPage = ui::MakeIconButton(card, "btn_leftPage", {gridX, pageY, 240, 170}, "ui_arrow_left",
                                             pal::kGreen, [levels] { levels->leftPageSelected(); });
   levels->btn_rightPage = ui::MakeIconButton(card, "btn_rightPage", {gridX + gridW - 240, pageY, 240, 170},
