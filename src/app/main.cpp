@@ -21,11 +21,8 @@
 #include "platform/engine/Time.h"
 #include "platform/services/Services.h"
 #include "scenes/Scenes.h"
-
-#if __has_include("world/AutoPlayer.h")
 #include "world/AutoPlayer.h"
-#define STAIRFALL_HAS_AUTOPLAYER 1
-#endif
+
 
 namespace {
 
@@ -142,15 +139,8 @@ int main(int argc, char** argv) {
   if (!backend || !backend->Open(error)) return Fail(1, error.empty() ? "the game could not start" : error);
 
   engine.LoadSceneNow(startScene);
-  if (o.autoplay) {
-#ifdef STAIRFALL_HAS_AUTOPLAYER
-    // The window plays at a pace a person can follow; headless as fast as the rules allow.
-    sf::AutoPlayer::Install(/*humanPace=*/!o.headless);
-#else
-    // TODO(autoplay): install sf::AutoPlayer once src/world/AutoPlayer.h exists.
-    sf::Log::Write("--autoplay: the bot is not part of this build; nobody will play.");
-#endif
-  }
+  // The window plays at a pace a person can follow; headless as fast as the rules allow.
+  if (o.autoplay) sf::AutoPlayer::Install(/*humanPace=*/!o.headless);
 
   // --- 6. the loop ---------------------------------------------------------------------------
   if (o.automation) {

@@ -2,6 +2,8 @@
 // it: one command per line, one JSON answer per line, the log on stderr only.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 
 #include "e2e/Json.h"
@@ -110,9 +112,76 @@ TEST_F(AutomationSession, WaitRunsGameTimeAndTheIntroHandsOverToTheMenu) {
   EXPECT_EQ(Ask("scene")["scene"].s, "MenuScene");
 }
 
+// Hidden widgets can be read but not clicked; a click through the input system opens a panel,
+// and a slide reaches the live record as a drag would.
+TEST_F(AutomationSession, MenuPanelsOpenByClickAndSlidersReachThePlayerRecord) {
+  ASSERT_EQ(Ask("wait 2.1")["ok"].b, true);
+  ASSERT_EQ(Ask("scene")["scene"].s, "MenuScene");
+  Json hidden = Ask("get slider_bgm");
+  ASSERT_TRUE(hidden["ok"].b) << hidden["error"].s;
+  EXPECT_FALSE(hidden["object"]["active"].b);
+  Json refused = Ask("slide slider_bgm 0.2");
+  EXPECT_FALSE(refused["ok"].b);
+  EXPECT_NE(refused["error"].s.find("hidden"), std::string::npos) << refused["error"].s;
+
+  Json click = Ask("click btn_setting");
+  ASSERT_TRUE(click["ok"].b) << click["error"].s;
+  EXPECT_TRUE(Ask("get panel_setting")["object"]["active"].b);
+  Json slide = Ask("slide slider_bgm 0.2");
+  ASSERT_TRUE(slide["ok"].b) << slide["error"].s;
+  EXPECT_FLOAT_EQ(static_cast<float>(slide["value"].n), 0.2f);
+  EXPECT_FLOAT_EQ(static_cast<float>(Ask("playerdata")["playerdata"]["volume_bgm"].n), 0.2f);
+}
+
+TEST(AutomationAutoplay, TheBotIsInstalledAndStartsARun) {
+  test::TempDir data;
+  test::Child game({STAIRFALL_BINARY, "--headless", "--autoplay", "--automation", "--data-dir", data.path()});
+  std::vector<std::string> answers;
+  for (const char* command : {"find AutoPlayer", "wait 6", "scene"}) {
+    std::string line;
+    ASSERT_TRUE(game.Send(command));
+    ASSERT_TRUE(game.ReadLine(line)) << command << "\n" << game.Stderr();
+    answers.push_back(line);
+  }
+  EXPECT_NE(answers[0].find("\"AutoPlayer\""), std::string::npos) << answers[0];
+  EXPECT_NE(answers[2].find("MainScene"), std::string::npos) << "the bot left the menu for a run: " << answers[2];
+  game.CloseInput();
+  EXPECT_EQ(game.Wait(), 0);
+}
+
 TEST_F(AutomationSession, QuitEndsTheGameWhileTheInputIsStillOpen) {
   EXPECT_TRUE(Ask("quit")["ok"].b);
   EXPECT_EQ(game->Wait(), 0) << game->Stderr();
+}
+
+// The window build, under a virtual X server when one is installed: the same commands answered
+// between real frames, and no sound device is no reason to stop.
+TEST(AutomationWindow, CommandsRunBetweenFramesAndAMissingSoundDeviceIsOneLogLine) {
+  std::string xvfb;
+  for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"})
+    if (::access((std::string(dir) + "/xvfb-run").c_str(), X_OK) == 0) xvfb = std::string(dir) + "/xvfb-run";
+  if (xvfb.empty()) GTEST_SKIP() << "xvfb-run is not installed";
+  test::TempDir data;
+  test::Child game({xvfb, "-a", STAIRFALL_BINARY, "--automation", "--data-dir", data.path()},
+                   {"SDL_AUDIODRIVER=no-such-driver", "-SDL_VIDEODRIVER"});
+  std::vector<std::string> answers;
+  std::string shot = data / "window.png";
+  for (std::string command : {std::string("frames 5"), std::string("wait 0.2"), "screenshot " + shot}) {
+    std::string line;
+    ASSERT_TRUE(game.Send(command));
+    ASSERT_TRUE(game.ReadLine(line)) << command << "\n" << game.Stderr();
+    answers.push_back(line);
+  }
+  EXPECT_EQ(answers[0], "{\"ok\":true,\"frame\":5}");
+  EXPECT_NE(answers[1].find("\"ok\":true"), std::string::npos) << answers[1];
+  EXPECT_NE(answers[2].find("\"ok\":true"), std::string::npos) << answers[2];
+  EXPECT_TRUE(std::filesystem::exists(shot));
+  game.CloseInput();
+  EXPECT_EQ(game.Wait(), 0) << game.Stderr();
+  std::string err = game.Stderr();
+  size_t silent = 0;
+  for (size_t at = err.find("runs silent"); at != std::string::npos; at = err.find("runs silent", at + 1)) ++silent;
+  EXPECT_EQ(silent, 1u) << err;
 }
 
 }  // namespace
