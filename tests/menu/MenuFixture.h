@@ -99,8 +99,18 @@ class MenuFixture : public ::testing::Test {
     return engine_->ui().WhyNotClickable(Get<Button>(name));
   }
   /// A tap on the button's centre, then one frame. Fails when the tap would not click it.
+  /// Several buttons may share the name (the game scene's two home buttons) if one is shown.
   ::testing::AssertionResult Press(const std::string& name) {
-    auto* b = Get<Button>(name);
+    Button* b = nullptr;
+    int shown = 0;
+    engine_->ForEachObject([&](GameObject* o) {
+      if (o->name == name && o->activeInHierarchy() && o->GetComponent<Button>()) {
+        b = o->GetComponent<Button>();
+        ++shown;
+      }
+    });
+    if (shown > 1) return ::testing::AssertionFailure() << shown << " buttons named " << name << " are shown";
+    if (!b) b = Get<Button>(name);
     if (!b) return ::testing::AssertionFailure() << "no button " << name;
     std::string why = engine_->ui().WhyNotClickable(b);
     if (!why.empty()) return ::testing::AssertionFailure() << name << " cannot be pressed: " << why;
@@ -117,6 +127,15 @@ class MenuFixture : public ::testing::Test {
     if (!why.empty()) return ::testing::AssertionFailure() << name << " cannot be moved: " << why;
     s->Set(v);
     return ::testing::AssertionSuccess();
+  }
+
+  /// Runs frames until `done` holds, at most `maxFrames`; false if it never did.
+  template <class Pred> bool StepUntil(Pred done, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (done()) return true;
+      Step();
+    }
+    return done();
   }
 
   GameManager& gm() { return *GameManager::instance; }
