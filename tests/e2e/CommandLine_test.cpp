@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "automation/CommandLine.h"
+#include "automation/Startup.h"
 #include "e2e/Process.h"
 #include "platform/services/Services.h"
 
@@ -71,6 +72,47 @@ TEST(CommandLine, ParsesGoodFlagsAndNamesTheBadOne) {
   }
 }
 
+TEST(StartupPaths, DataDirFollowsTheDesktopsRules) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"/x/data", "/home/p", "/x/data/stairfall"},
+      {"/x/data/", "/home/p", "/x/data/stairfall"},
+      {"", "/home/p", "/home/p/.local/share/stairfall"},
+      {nullptr, "/home/p/", "/home/p/.local/share/stairfall"},
+      {nullptr, nullptr, "./stairfall-data"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DefaultDataDir(c.xdg, c.home), c.expected) << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+}
+
+TEST(StartupPaths, AssetRootIsTheVariableThenBesideTheProgramThenTheInstalledPlace) {
+  TempDir t;
+  std::string exe = t / "bin";
+  std::filesystem::create_directories(exe);
+  EXPECT_EQ(FindAssetRoot(nullptr, exe), exe + "/assets") << "nothing there: the usual place, for the message";
+  std::filesystem::create_directories(t / "share/stairfall/assets");
+  EXPECT_EQ(FindAssetRoot("", exe), exe + "/../share/stairfall/assets");
+  std::filesystem::create_directories(exe + "/assets");
+  EXPECT_EQ(FindAssetRoot(nullptr, exe), exe + "/assets");
+  EXPECT_EQ(FindAssetRoot("/elsewhere/", exe), "/elsewhere") << "the variable wins, even when missing";
+}
+
+TEST(StartupPaths, FirstMissingAssetNamesTheFileThenTheFolders) {
+  TempDir t;
+  EXPECT_EQ(FirstMissingAsset(t.path()), t / "fonts/DejaVuSans-Bold.ttf");
+  std::filesystem::create_directories(t / "fonts");
+  std::ofstream(t / "fonts/DejaVuSans-Bold.ttf") << "font";
+  EXPECT_EQ(FirstMissingAsset(t.path()), t / "sprites");
+  std::filesystem::create_directories(t / "sprites");
+  EXPECT_EQ(FirstMissingAsset(t.path()), t / "Sound");
+  std::filesystem::create_directories(t / "Sound");
+  EXPECT_EQ(FirstMissingAsset(t.path()), "");
+}
+
 TEST(CommandLineBinary, BadFlagExitsWithStatus2AndOneLineNamingIt) {
   test::RunResult r = RunGame({"--headless", "--frobnicate"});
   EXPECT_EQ(r.status, 2);
@@ -86,6 +128,14 @@ TEST(CommandLineBinary, VersionAndHelpPrintAndExit) {
   test::RunResult h = RunGame({"--help"});
   EXPECT_EQ(h.status, 0);
   EXPECT_NE(h.out.find("--headless"), std::string::npos) << h.out;
+}
+
+TEST(CommandLineBinary, SceneFlagOpensThatSceneFirst) {
+  TempDir data;
+  test::RunResult r = RunGame({"--headless", "--automation", "--data-dir", data.path(), "--scene", "MenuScene"}, {},
+                              "scene\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "{\"ok\":true,\"scene\":\"MenuScene\"}\n");
 }
 
 TEST(CommandLineBinary, UnknownSceneIsABadCommandLine) {
