@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   if (o.hasSeed) sf::Random::Seed(o.seed);
   sf::Advertising::SetReady(o.adsReady);
 
-  // --- 5. the engine, its scenes and the devices ---------------------------------------------
+  // --- 5. the engine (then the device clock), its scenes and the devices ---------------------
   sf::Engine engine;
   sf::DeviceClock::Set(o.hasClock ? o.clock : static_cast<double>(std::time(nullptr)));
   sf::RegisterScenes(engine);
