@@ -1,1 +1,125 @@
-// placeholder
+// The test backend: no window, no sound device, a simulated clock of exactly 1/60 s a frame.
+// Pictures are drawn on demand by the shared renderer into a software renderer on a surface,
+// which needs no video driver (it works with no DISPLAY).
+#include <SDL.h>
+
+#include <memory>
+
+#include "platform/Backend.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/headless/SilentAudio.h"
+#include "platform/sdl/Renderer.h"
+#include "platform/services/Services.h"
+
+namespace sf {
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+class HeadlessBackend;
+
+/// Records and opens nothing: the services above it already count vibrations and URLs.
+class HeadlessPlatform : public Platform {
+ public:
+  explicit HeadlessPlatform(HeadlessBackend& backend) : backend_(backend) {}
+  void Open(const std::string& target) override { opened_.push_back(target); }
+  void Vibrate() override { ++vibrations_; }
+  bool SaveScreenshot(const std::string& file, Rect canvasRect) override;
+  void Toast(const std::string& text) override;
+
+  std::vector<std::string> opened_;
+  int vibrations_ = 0;
+
+ private:
+  HeadlessBackend& backend_;
+};
+
+class HeadlessBackend : public Backend {
+ public:
+  explicit HeadlessBackend(const BackendOptions&) : platform_(*this), audio_([this] { return Now(); }) {}
+
+  ~HeadlessBackend() override {
+    if (Application::platform() == &platform_) Application::SetPlatform(nullptr);
+    if (Resources::audioDevice() == &audio_) Resources::SetAudioDevice(nullptr);
+    renderer_.Close();
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (surface_) SDL_FreeSurface(surface_);
+  }
+
+  bool Open(std::string& /*error*/) override {
+    Resources::SetAudioDevice(&audio_);
+    Application::SetPlatform(&platform_);
+    return true;
+  }
+
+  bool Frame() override {
+    // The clock moves first, so that during frame N both Now() and the engine's real time
+    // read N/60.
+    ++frames_;
+    Engine::Get().Frame(static_cast<float>(kFrame), static_cast<float>(kFrame));
+    return true;
+  }
+
+  bool Screenshot(const std::string& file, std::string& error) override {
+    return Picture(file, {0, 0, kCanvasWidth, kCanvasHeight}, error);
+  }
+
+  bool headless() const override { return true; }
+  double Now() const override { return static_cast<double>(frames_) * kFrame; }
+
+  /// Draws the scene as it is now and writes a rectangle of it as PNG.
+  bool Picture(const std::string& file, Rect rect, std::string& error) {
+    if (!EnsureRenderer(error)) return false;
+    renderer_.Draw(Now());
+    return renderer_.SavePng(file, rect, error);
+  }
+
+  void ShowToast(const std::string& text) { renderer_.ShowToast(text, Now()); }
+
+ private:
+  bool EnsureRenderer(std::string& error) {
+    if (sdl_) return true;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, Screen::width, Screen::height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface_) {
+      error = std::string("no memory for the picture (") + SDL_GetError() + ")";
+      return false;
+    }
+    sdl_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!sdl_) {
+      error = std::string("no software renderer (") + SDL_GetError() + ")";
+      SDL_FreeSurface(surface_);
+      surface_ = nullptr;
+      return false;
+    }
+    // Pictures without the font still show everything else; the renderer logs it once.
+    std::string ignored;
+    renderer_.Open(sdl_, ignored, false);
+    return true;
+  }
+
+  HeadlessPlatform platform_;
+  SilentAudio audio_;
+  Renderer renderer_;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;
+  uint64_t frames_ = 0;
+};
+
+bool HeadlessPlatform::SaveScreenshot(const std::string& file, Rect canvasRect) {
+  std::string error;
+  if (backend_.Picture(file, canvasRect, error)) return true;
+  Log::Write("Screenshot failed: " + error + ".");
+  return false;
+}
+
+void HeadlessPlatform::Toast(const std::string& text) { backend_.ShowToast(text); }
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeHeadlessBackend(const BackendOptions& options) {
+  return std::make_unique<HeadlessBackend>(options);
+}
+
+}  // namespace sf

@@ -1,0 +1,140 @@
+#pragma once
+// Draws the live engine's scene onto a 1080 x 1920 canvas through an SDL_Renderer: the world
+// through the main camera, then the UI, then a toast message. Both backends share it: the window
+// draws into a target texture every frame, the headless backend into a software renderer on a
+// surface when a picture is asked for.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ui/Widgets.h"
+
+namespace sf {
+
+class Camera;
+class Image;
+class Label;
+class ParticleBurst;
+class Slider;
+class SpriteRenderer;
+
+class Renderer {
+ public:
+  Renderer() = default;
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  /// Binds to `sdl` (not owned; it must outlive Close) and opens the font from the asset root.
+  /// False with a message for the player when the font is missing; with `requireFont` off the
+  /// renderer still opens and draws everything but text (one log line).
+  bool Open(SDL_Renderer* sdl, std::string& error, bool requireFont = true);
+  /// Frees every texture and font. Call before the SDL renderer is destroyed.
+  void Close();
+
+  /// Draws the current scene of the live engine onto the renderer's current target, which must
+  /// be 1080 x 1920 (the reference canvas). `now` is the backend's clock, for the toast.
+  void Draw(double now);
+  /// Shows `text` at the bottom of the canvas, over everything, until `now + seconds`.
+  void ShowToast(const std::string& text, double now, double seconds = 3);
+  /// Reads a rectangle of the current target (clamped to the canvas) and writes it as PNG.
+  bool SavePng(const std::string& file, Rect canvasRect, std::string& error);
+
+  bool fontLoaded() const { return fontOk_; }
+  /// Cached text textures now (bounded: the least recently used go first).
+  size_t textCacheSize() const { return texts_.size(); }
+
+ private:
+  struct SpriteTex {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+  };
+  struct FontEntry {
+    TTF_Font* font = nullptr;
+    uint64_t lastUsed = 0;
+  };
+  struct TextLine {
+    std::string text;
+    int size = 0, outline = 0;
+    SDL_Texture* fill = nullptr;
+    SDL_Texture* stroke = nullptr;  // the outline, drawn first, `outline` px up and left
+    int w = 0, h = 0, sw = 0, sh = 0;
+    uint64_t lastUsed = 0;
+  };
+  struct WorldItem {
+    int order;
+    uint32_t seq;
+    SpriteRenderer* sprite;
+    ParticleBurst* burst;
+  };
+  struct ContourPoint {
+    float x, y, nx, ny;
+  };
+
+  // World pass.
+  void DrawBackground(const Camera* cam);
+  void CollectWorld();
+  void DrawSprite(const SpriteRenderer* s);
+  void DrawBurst(const ParticleBurst* b);
+  void DrawWorldLabel(const Label* l);
+  // UI pass.
+  void DrawUI();
+  void DrawImage(const Image* img, const Rect& r, bool dim);
+  void DrawSlider(const Slider* s, const Rect& r, bool dim);
+  void DrawToast(double now);
+
+  // Primitives (canvas pixels).
+  void FillRoundRect(float cx, float cy, float w, float h, float radius, float angleDeg, SDL_Color c);
+  void StrokeRoundRect(const Rect& r, float radius, float width, SDL_Color c);
+  void DrawTexture(SDL_Texture* tex, float cx, float cy, float w, float h, float angleDeg, bool flipX,
+                   bool flipY, SDL_Color c);
+  /// The outline of a rounded rectangle around its centre. Radii under a pixel give four sharp
+  /// corners unless `sharpCorners` is off (then each arc collapses to repeated points).
+  void Contour(float hw, float hh, float radius, int segments, std::vector<ContourPoint>& out,
+               bool sharpCorners = true) const;
+  /// Text block: lines split on '\n', aligned in `box` horizontally and centred vertically.
+  /// With `fit`, lines wider than the box are scaled down to fit it.
+  void DrawText(const std::string& text, float pixelSize, Color color, TextAlign align, float outline,
+                Color outlineColor, const Rect& box, bool fit);
+
+  // Resources.
+  const SpriteTex* Sprite(const std::string& name);
+  TTF_Font* Font(int size, int outline);
+  TextLine* Line(std::string_view text, int size, int outline);
+  void EvictText();
+
+  SDL_Renderer* r_ = nullptr;
+  std::string fontFile_;
+  bool fontOk_ = false;
+  bool fontWarned_ = false;
+  uint64_t stamp_ = 0;  // one per Draw, for least-recently-used eviction
+
+  float ppu_ = 1;  // canvas pixels per world unit
+  float camX_ = 0, camY_ = 0;
+
+  std::unordered_map<std::string, SpriteTex> sprites_;
+  std::unordered_map<int, FontEntry> fonts_;
+  std::unordered_map<uint64_t, TextLine> texts_;
+  size_t textPixels_ = 0;
+
+  // Scratch, reused every frame so that a steady frame allocates nothing.
+  std::vector<WorldItem> world_;
+  std::vector<const Label*> worldLabels_;
+  std::vector<GameObject*> drawList_;
+  std::vector<SDL_Vertex> verts_;
+  std::vector<int> indices_;
+  std::vector<ContourPoint> outer_, inner_;
+  std::vector<TextLine*> lines_;
+  std::string lineBuf_;
+
+  std::string toast_;
+  double toastUntil_ = -1;
+  double toastFrom_ = 0;
+};
+
+}  // namespace sf

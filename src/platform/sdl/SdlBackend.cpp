@@ -1,0 +1,293 @@
+// The window backend: an SDL window in portrait, letterboxed on any window shape, fed by the
+// mouse, touch, keyboard and gamepads, with sound through SDL_mixer.
+//
+// The device clock is not touched here: the app sets it (DeviceClock::Set from the system time,
+// or --clock) before Open, and the backend never overrides it.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "platform/Backend.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/headless/SilentAudio.h"
+#include "platform/sdl/Renderer.h"
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlPlatform.h"
+#include "platform/ui/UISystem.h"
+
+namespace sf {
+namespace {
+
+const char* PadKey(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return "pad_a";
+    case SDL_CONTROLLER_BUTTON_B: return "pad_b";
+    case SDL_CONTROLLER_BUTTON_X: return "pad_x";
+    case SDL_CONTROLLER_BUTTON_Y: return "pad_y";
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "left";
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "right";
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return "up";
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "down";
+    case SDL_CONTROLLER_BUTTON_START: return "escape";
+    case SDL_CONTROLLER_BUTTON_BACK: return "pad_back";
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "pad_lb";
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "pad_rb";
+    default: return nullptr;
+  }
+}
+
+class SdlBackend : public Backend {
+ public:
+  explicit SdlBackend(const BackendOptions& options)
+      : options_(options), platform_(renderer_, [this] { return Now(); }), silent_([this] { return Now(); }) {}
+
+  ~SdlBackend() override {
+    if (Application::platform() == &platform_) Application::SetPlatform(nullptr);
+    AudioDevice* dev = Resources::audioDevice();
+    if (dev == &mixer_ || dev == &silent_) Resources::SetAudioDevice(nullptr);
+    if (Engine::Exists()) Engine::Get().onRender = nullptr;
+    mixer_.Close();
+    platform_.CloseGamepads();
+    renderer_.Close();
+    if (canvas_) SDL_DestroyTexture(canvas_);
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (initialised_) SDL_Quit();
+  }
+
+  bool Open(std::string& error) override {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      error = std::string("No display found (SDL: ") + SDL_GetError() + "). Run with --headless to play without a window.";
+      return false;
+    }
+    initialised_ = true;
+    // With no window system SDL falls back to its offscreen driver, which opens "windows" that
+    // nobody sees. Only take it when asked for by name (SDL_VIDEODRIVER).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (!asked || !*asked) && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+      error = std::string("No display found (SDL: no window system, only the ") + driver +
+              " video driver). Run with --headless to play without a window.";
+      return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+      Log::Write(std::string("Gamepads are not available (") + SDL_GetError() + ").");
+
+    // Portrait, about 80 % of the screen's height, never wider than the screen.
+    int h = 960, w = 540;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+      h = std::max(480, usable.h * 8 / 10);
+      w = h * 9 / 16;
+      if (w > usable.w * 9 / 10) {
+        w = std::max(270, usable.w * 9 / 10);
+        h = w * 16 / 9;
+      }
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("Stairfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window_) {
+      error = std::string("No display found (SDL: ") + SDL_GetError() + "). Run with --headless to play without a window.";
+      return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 180, 320);
+    sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (!sdl_) {
+      Log::Write(std::string("No accelerated renderer (") + SDL_GetError() + "); drawing in software.");
+      sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (!sdl_) {
+      error = std::string("The window cannot be drawn on (SDL: ") + SDL_GetError() + ").";
+      return false;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(sdl_, &info) == 0) vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // The reference canvas, scaled to fit the window with bars on the long sides.
+    SDL_RenderSetLogicalSize(sdl_, Screen::width, Screen::height);
+    canvas_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, Screen::width, Screen::height);
+    if (!canvas_) {
+      error = std::string("The window cannot be drawn on (SDL: ") + SDL_GetError() + ").";
+      return false;
+    }
+    if (!renderer_.Open(sdl_, error)) return false;
+    platform_.Attach(sdl_, canvas_);
+
+    std::string iconFile = Resources::assetRoot() + "/sprites/icon.png";
+    if (SDL_Surface* icon = IMG_Load(iconFile.c_str())) {
+      SDL_SetWindowIcon(window_, icon);
+      SDL_FreeSurface(icon);
+    }
+
+    std::string reason;
+    if (mixer_.Open(reason)) {
+      Resources::SetAudioDevice(&mixer_);
+    } else {
+      Log::Write("No audio device (" + reason + "); the game runs silent.");
+      Resources::SetAudioDevice(&silent_);
+    }
+    Application::SetPlatform(&platform_);
+
+    freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
+    start_ = last_ = SDL_GetPerformanceCounter();
+    return true;
+  }
+
+  bool Frame() override {
+    platform_.ReapChildren();
+    PumpEvents();
+    if (quit_) return false;
+
+    Uint64 now = SDL_GetPerformanceCounter();
+    double dt = frames_ == 0 ? 1.0 / 60.0 : static_cast<double>(now - last_) / freq_;
+    last_ = now;
+    float delta = static_cast<float>(std::clamp(dt, 0.0, 0.1));
+    ++frames_;
+
+    Engine& engine = Engine::Get();
+    engine.onRender = [this] { RenderCanvas(); };
+    engine.Frame(delta, delta);
+    Present();
+    Pace(now);
+    return true;
+  }
+
+  bool Screenshot(const std::string& file, std::string& error) override {
+    if (!rendered_) RenderCanvas();
+    return platform_.WriteCanvas(file, {0, 0, kCanvasWidth, kCanvasHeight}, error);
+  }
+
+  bool headless() const override { return false; }
+
+  double Now() const override {
+    if (freq_ <= 0) return 0;
+    return static_cast<double>(SDL_GetPerformanceCounter() - start_) / freq_;
+  }
+
+ private:
+  void PumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT:
+          quit_ = true;
+          break;
+        case SDL_WINDOWEVENT:
+          switch (e.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+            case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false; break;
+            default: break;
+          }
+          UpdatePause();
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          // With a logical size set, SDL already reports mouse positions on the canvas. Touches
+          // also arrive as mouse events; those are taken from the finger events below.
+          if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+            Tap(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+          break;
+        case SDL_FINGERDOWN:
+          // Normalised to the canvas's part of the window (the letterbox is taken out).
+          Tap(e.tfinger.x * kCanvasWidth, e.tfinger.y * kCanvasHeight);
+          break;
+        case SDL_KEYDOWN:
+          if (e.key.repeat) break;
+          if (e.key.keysym.sym == SDLK_F11) {
+            bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            break;
+          }
+          Key(SDL_GetKeyName(e.key.keysym.sym));
+          break;
+        case SDL_CONTROLLERDEVICEADDED:
+          platform_.AddGamepad(e.cdevice.which);
+          break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+          platform_.RemoveGamepad(e.cdevice.which);
+          break;
+        case SDL_CONTROLLERBUTTONDOWN:
+          if (const char* k = PadKey(e.cbutton.button)) Key(k);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  void Tap(float x, float y) {
+    if (x < 0 || y < 0 || x >= kCanvasWidth || y >= kCanvasHeight) return;  // on a letterbox bar
+    Engine::Get().ui().QueueTap(x, y);
+  }
+
+  void Key(const char* name) {
+    if (!name || !*name) return;
+    key_.assign(name);
+    for (char& c : key_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    Engine::Get().ui().QueueKey(key_);
+  }
+
+  void UpdatePause() {
+    bool paused = minimised_ || !focused_;
+    if (paused == paused_) return;
+    paused_ = paused;
+    Engine::Get().SetApplicationPaused(paused);
+  }
+
+  // Frame phase 7: the scene goes onto the canvas texture, which also serves screenshots.
+  void RenderCanvas() {
+    SDL_SetRenderTarget(sdl_, canvas_);
+    renderer_.Draw(Now());
+    SDL_SetRenderTarget(sdl_, nullptr);
+    rendered_ = true;
+  }
+
+  void Present() {
+    SDL_SetRenderDrawColor(sdl_, 12, 12, 16, 255);
+    SDL_RenderClear(sdl_);
+    SDL_RenderCopy(sdl_, canvas_, nullptr, nullptr);
+    SDL_RenderPresent(sdl_);
+  }
+
+  // Without vsync (or while minimised, where vsync may not wait) keep to about 60 frames a
+  // second instead of spinning a core.
+  void Pace(Uint64 frameStart) {
+    double minFrame = vsync_ && !minimised_ ? 1.0 / 240.0 : 1.0 / 60.0;
+    double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / freq_;
+    if (spent < minFrame) SDL_Delay(static_cast<Uint32>((minFrame - spent) * 1000.0));
+  }
+
+  BackendOptions options_;
+  Renderer renderer_;
+  SdlPlatform platform_;
+  MixerAudio mixer_;
+  SilentAudio silent_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;
+  SDL_Texture* canvas_ = nullptr;
+  bool initialised_ = false;
+  bool vsync_ = false;
+  bool quit_ = false;
+  bool rendered_ = false;
+  bool focused_ = true, minimised_ = false, paused_ = false;
+  double freq_ = 0;
+  Uint64 start_ = 0, last_ = 0;
+  uint64_t frames_ = 0;
+  std::string key_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeSdlBackend(const BackendOptions& options) {
+  return std::make_unique<SdlBackend>(options);
+}
+
+}  // namespace sf

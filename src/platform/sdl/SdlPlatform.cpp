@@ -1,0 +1,129 @@
+#include "platform/sdl/SdlPlatform.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/engine/Log.h"
+#include "platform/sdl/Renderer.h"
+
+extern char** environ;
+
+namespace sf {
+
+SdlPlatform::SdlPlatform(Renderer& renderer, std::function<double()> clock)
+    : renderer_(renderer), clock_(std::move(clock)) {}
+
+SdlPlatform::~SdlPlatform() {
+  CloseGamepads();
+  ReapChildren();
+}
+
+void SdlPlatform::Attach(SDL_Renderer* sdl, SDL_Texture* canvas) {
+  sdl_ = sdl;
+  canvas_ = canvas;
+}
+
+void SdlPlatform::Open(const std::string& target) {
+  // The opener must not read the automation commands on our stdin nor write on our stdout,
+  // which carries only answers: stdin from /dev/null, its stdout onto our stderr (the log).
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+  std::string program = "xdg-open";
+  std::string arg = target;
+  char* argv[] = {program.data(), arg.data(), nullptr};
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    Log::Write("Cannot open " + target + ": xdg-open did not start (" + std::strerror(rc) + ").");
+    return;
+  }
+  children_.push_back({pid, target});
+}
+
+void SdlPlatform::ReapChildren() {
+  for (size_t i = 0; i < children_.size();) {
+    int status = 0;
+    pid_t r = waitpid(children_[i].pid, &status, WNOHANG);
+    if (r == 0) {
+      ++i;
+      continue;
+    }
+    if (r > 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+      int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      Log::Write("The desktop's opener failed for " + children_[i].target + " (exit status " +
+                 std::to_string(code) + ").");
+    }
+    children_[i] = children_.back();
+    children_.pop_back();
+  }
+}
+
+void SdlPlatform::Vibrate() {
+  for (SDL_GameController* pad : pads_) SDL_GameControllerRumble(pad, 0xC000, 0xC000, 200);
+}
+
+bool SdlPlatform::WriteCanvas(const std::string& file, Rect canvasRect, std::string& error) {
+  if (!sdl_ || !canvas_) {
+    error = "no frame has been drawn";
+    return false;
+  }
+  SDL_Texture* before = SDL_GetRenderTarget(sdl_);
+  SDL_SetRenderTarget(sdl_, canvas_);
+  bool ok = renderer_.SavePng(file, canvasRect, error);
+  SDL_SetRenderTarget(sdl_, before);
+  return ok;
+}
+
+bool SdlPlatform::SaveScreenshot(const std::string& file, Rect canvasRect) {
+  std::string error;
+  if (WriteCanvas(file, canvasRect, error)) return true;
+  Log::Write("Screenshot failed: " + error + ".");
+  return false;
+}
+
+void SdlPlatform::Toast(const std::string& text) { renderer_.ShowToast(text, clock_()); }
+
+void SdlPlatform::AddGamepad(int deviceIndex) {
+  if (!SDL_IsGameController(deviceIndex)) return;
+  SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+  if (!pad) {
+    Log::Write(std::string("A gamepad could not be opened (") + SDL_GetError() + ").");
+    return;
+  }
+  // Opening a pad that is already open hands back the same one with one more reference.
+  if (std::find(pads_.begin(), pads_.end(), pad) != pads_.end()) {
+    SDL_GameControllerClose(pad);
+    return;
+  }
+  pads_.push_back(pad);
+  const char* name = SDL_GameControllerName(pad);
+  Log::Write(std::string("Gamepad connected: ") + (name ? name : "unknown") + ".");
+}
+
+void SdlPlatform::RemoveGamepad(SDL_JoystickID instance) {
+  for (size_t i = 0; i < pads_.size(); ++i) {
+    SDL_Joystick* joy = SDL_GameControllerGetJoystick(pads_[i]);
+    if (joy && SDL_JoystickInstanceID(joy) == instance) {
+      SDL_GameControllerClose(pads_[i]);
+      pads_.erase(pads_.begin() + static_cast<long>(i));
+      Log::Write("Gamepad disconnected.");
+      return;
+    }
+  }
+}
+
+void SdlPlatform::CloseGamepads() {
+  for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
+  pads_.clear();
+}
+
+}  // namespace sf
