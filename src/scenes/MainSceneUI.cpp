@@ -109,11 +109,13 @@ void BuildHud(MainGameController* mgc, Player* player) {
   ui::MakeLabel(badge, "lab_lv", {0, 10, 116, 36}, "LV", 30, pal::kDarkText, TextAlign::Center, 0);
   mgc->lab_currentLv = ui::MakeLabel(badge, "lab_currentLv", {0, 40, 116, 66}, "1", 60, pal::kDarkText,
                                      TextAlign::Center, 0);
+  // A display, not a control: left interactable (a non-interactable slider is drawn greyed)
+  // and covered by a clear guard that swallows taps.
   Slider* bar = ui::MakeSlider(progress, "slider_progress", {160, 28, 540, 40}, 0);
-  bar->interactable = false;
   bar->showHandle = false;
   bar->fillColor = pal::kGold;
   mgc->slider_progress = bar;
+  ui::MakePanel(progress, "img_progressGuard", {160, 28, 540, 40}, {0, 0, 0, 0}, 0);
   mgc->lab_scoresProgres = ui::MakeLabel(progress, "lab_scoresProgres", {160, 72, 540, 56}, "0/9", 46, pal::kText,
                                          TextAlign::Center, 3);
   mgc->panel_scoresProgres = progress;
@@ -146,7 +148,7 @@ void BuildGameOver(MainGameController* mgc) {
   GameObject* canvas = ui::MakeCanvas("Canvas_GameOver", 20);
   GameObject* panel = Shade(canvas, "GameOverPanel");
   mgc->GameOverPanel = panel;
-  GameObject* card = Card(panel, "card", {90, 500, 900, 1200}, "GAME OVER");
+  GameObject* card = Card(panel, "card", {90, 600, 900, 1200}, "GAME OVER");
 
   ui::MakeLabel(card, "lab_score", {0, 165, 900, 60}, "SCORE", 44, kSubText, TextAlign::Center, 3);
   mgc->currentScoreText_gameover =

@@ -1,0 +1,261 @@
+// The end of a run, through its buttons: the game-over screen and its offers, the continue
+// for gems or an ad, the double reward, restart and home with the takings banked, pause and
+// the application going to the background.
+#include "core/GameSetting.h"
+#include "RunFixture.h"
+
+namespace sf::test {
+namespace {
+
+class GameOverTest : public RunFixture {
+ protected:
+  /// Where the character stands now.
+  Vector3 Spot() { return player().transform()->position(); }
+  int Count(const Strings& list, const std::string& item) {
+    return static_cast<int>(std::count(list.begin(), list.end(), item));
+  }
+  /// Buys the time boost in the shop (the run must not have started).
+  void BuyTimeBoost() {
+    ASSERT_TRUE(Press("btn_buyBoost"));
+    ASSERT_TRUE(Press("btn_boost_time"));
+    ASSERT_TRUE(Press("btn_boost_go"));
+  }
+};
+
+TEST_F(GameOverTest, GemContinueSpendsTenRespawnsOneStepBackAndIsOfferedOnce) {
+  StartRun(Record(10, 12), Mode::Normal, 1);
+  BuyTimeBoost();
+  StepDown(3);
+  const Vector3 lastStair = Spot();
+  Die();
+  EXPECT_TRUE(Shown("panel_continue"));
+  EXPECT_TRUE(Interactable("btn_gameover_continue_gem"));
+  EXPECT_TRUE(Shown("wallet"));
+  EXPECT_FALSE(Shown("panel_collectedCoins"));
+  EXPECT_FALSE(Shown("currentScoreText"));
+  Step(20);  // the wallet has counted up to the balances
+  Sounds();
+
+  ASSERT_TRUE(Press("btn_gameover_continue_gem"));
+  EXPECT_EQ(data().gem, 2);
+  EXPECT_EQ(SavedFile().gem, 2);
+  EXPECT_EQ(Count(Sounds(), "se_paid@0.5"), 1);
+  EXPECT_FALSE(Shown("GameOverPanel"));
+  EXPECT_FALSE(Shown("wallet"));
+  EXPECT_TRUE(Shown("panel_buttons"));
+  EXPECT_TRUE(Shown("currentScoreText"));
+  EXPECT_EQ(Text("lab_gem"), "2") << "the hidden wallet finished its count";
+  EXPECT_EQ(Get<IntTextChanging>("lab_gem")->realValue(), 2);
+  EXPECT_FALSE(player().isDead);
+  EXPECT_FLOAT_EQ(Spot().x, lastStair.x);
+  EXPECT_FLOAT_EQ(Spot().y, lastStair.y);
+  EXPECT_FLOAT_EQ(player().timeRemaining, mgc().level_data_time * 1.5f) << "the level's time with the boost";
+  EXPECT_EQ(mgc().currentScore, 3) << "the score survives the continue";
+
+  // The run goes on from that stair; the second death offers no continue.
+  StepDown(2);
+  EXPECT_EQ(mgc().currentScore, 5);
+  Die();
+  EXPECT_FALSE(Shown("panel_continue"));
+  EXPECT_EQ(Text("lab_gem"), "2") << "the wallet shows the balance, not a step of the old count";
+}
+
+TEST_F(GameOverTest, NineGemsAndNoAdLeaveTheContinueGroupShownButOff) {
+  Advertising::SetReady(false);
+  StartRun(Record(0, 9));
+  StepDown(1);
+  Die();
+  EXPECT_TRUE(Shown("panel_continue"));
+  EXPECT_FALSE(Interactable("btn_gameover_continue_gem"));
+  EXPECT_FALSE(Press("btn_gameover_continue_gem"));
+  EXPECT_FALSE(Press("btn_gameover_continue_ads"));
+  EXPECT_EQ(data().gem, 9);
+  EXPECT_TRUE(Shown("GameOverPanel"));
+}
+
+// An ad for the double reward ends in one of three ways; only a watched one pays, and each
+// takes the loading overlay away.
+TEST_F(GameOverTest, DoubleRewardPaysOnlyForAWatchedAd) {
+  struct Case {
+    const char* ending;
+    int coinsShown;
+    const char* logLine;
+    bool buttonStaysOn;
+  };
+  const Case cases[] = {
+      {"completed", 74, "Rewarded ad has completed. The user should be rewarded now.", false},
+      {"skipped", 37, "Rewarded ad was skipped. The user should NOT be rewarded.", true},
+      {"failed", 37, "Rewarded ad failed to show. The user is not rewarded.", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ending);
+    StartRun(Record(100, 0));
+    mgc().addCoin(37);
+    StepDown(1);
+    Die();
+    EXPECT_EQ(Text("lab_gameover_coinsOrGems"), "37");
+    ASSERT_TRUE(Interactable("btn_gameover_doubleCoins"));
+    ASSERT_TRUE(Press("btn_gameover_doubleCoins"));
+    EXPECT_TRUE(Shown("panel_loading"));
+    EXPECT_TRUE(Shown("panel_adBreak"));
+    EXPECT_FALSE(Press("btn_restart")) << "the ad covers the game-over screen";
+    Log::TakeLines();
+
+    if (std::string(c.ending) == "completed") {
+      ASSERT_TRUE(StepUntil([&] { return !Shown("panel_adBreak"); }, 400)) << "the countdown ends the ad";
+    } else if (std::string(c.ending) == "skipped") {
+      ASSERT_TRUE(Press("btn_ad_skip"));
+    } else {
+      Advertising::Finish("failed");
+    }
+    EXPECT_EQ(LogWith("Rewarded ad"), Strings{c.logLine});
+    EXPECT_FALSE(Shown("panel_loading"));
+    EXPECT_FALSE(Shown("panel_adBreak"));
+    EXPECT_EQ(mgc().current_collectedCoin, c.coinsShown);
+    EXPECT_EQ(Text("lab_gameover_coinsOrGems"), std::to_string(c.coinsShown));
+    EXPECT_EQ(Interactable("btn_gameover_doubleCoins"), c.buttonStaysOn);
+
+    ASSERT_TRUE(Press("btn_restart"));
+    EXPECT_EQ(data().coin, 100 + c.coinsShown);
+    EXPECT_EQ(SavedFile().coin, 100 + c.coinsShown);
+    Step();
+    EXPECT_EQ(mgc().current_collectedCoin, 0) << "the scene was loaded again";
+  }
+}
+
+TEST_F(GameOverTest, AdContinueRespawnsAndTurnsBothContinueButtonsOff) {
+  StartRun(Record(0, 20));
+  StepDown(2);
+  Die();
+  ASSERT_TRUE(Interactable("btn_gameover_continue_ads"));
+  ASSERT_TRUE(Press("btn_gameover_continue_ads"));
+  Advertising::Finish("completed");
+  EXPECT_FALSE(player().isDead);
+  EXPECT_FALSE(Shown("GameOverPanel"));
+  EXPECT_FALSE(Shown("panel_loading"));
+  EXPECT_EQ(data().gem, 20) << "the ad continue costs no gems";
+  EXPECT_FALSE(Interactable("btn_gameover_continue_ads"));
+  EXPECT_FALSE(Interactable("btn_gameover_continue_gem"));
+  Die();
+  EXPECT_FALSE(Shown("panel_continue"));
+}
+
+TEST_F(GameOverTest, TimeLimitGameOverSetsTheStampThatOnlyHomeSaves) {
+  StartRun(Record(0, 30), Mode::TimeLimit, 1);
+  StepDown(2);
+  mgc().addGem(1);
+  Die();
+  EXPECT_FALSE(Shown("btn_restart"));
+  EXPECT_FALSE(Shown("panel_continue"));
+  EXPECT_TRUE(Shown("BestScoreText"));
+  EXPECT_EQ(Get<Label>("BestScoreText")->color, Color::White());
+  const int64_t stamp = data().lastTimestamp_timming;
+  EXPECT_EQ(stamp, GameManager::GetTimeStamp(true));
+  EXPECT_GT(stamp, static_cast<int64_t>(kClock));
+  EXPECT_EQ(SavedFile().lastTimestamp_timming, 0) << "the game over itself saves nothing";
+
+  Sounds();
+  ASSERT_TRUE(Press("btn_home"));
+  EXPECT_EQ(Sounds(), Strings{"se_no@0.5"});
+  EXPECT_EQ(SavedFile().lastTimestamp_timming, stamp);
+  EXPECT_EQ(SavedFile().gem, 31) << "the run's gem banked";
+  Step();
+  EXPECT_EQ(engine_->activeSceneName(), names::kMenuScene);
+}
+
+TEST_F(GameOverTest, HomeWhilePausedClearsThePauseAndBanksTheRun) {
+  StartRun(Record(4, 1));
+  StepDown(2);
+  mgc().addCoin(6);
+  ASSERT_TRUE(Press("btn_pause"));
+  EXPECT_TRUE(gm().isGamePause);
+  EXPECT_TRUE(Shown("wallet"));
+  Sounds();
+  ASSERT_TRUE(Press("btn_home"));
+  EXPECT_FALSE(gm().isGamePause);
+  EXPECT_EQ(Sounds(), Strings{"se_no@0.5"});
+  EXPECT_EQ(data().coin, 10);
+  EXPECT_EQ(SavedFile().coin, 10);
+  Step();
+  EXPECT_EQ(engine_->activeSceneName(), names::kMenuScene);
+}
+
+// The application goes to the background at different moments of a run; only play pauses,
+// and coming back leaves the pause as it is.
+TEST_F(GameOverTest, BackgroundPausesOnlyDuringPlay) {
+  struct Case {
+    const char* when;
+    bool pauses;
+  };
+  const Case cases[] = {{"before the first step", true}, {"playing", true},
+                        {"dying", false}, {"game over", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    StartRun(Record(0, 0));
+    const std::string when = c.when;
+    if (when != "before the first step") StepDown(1);
+    if (when == "dying") {
+      ASSERT_TRUE(Press(WrongButton()));
+      ASSERT_TRUE(StepUntil([&] { return player().isDead; }, 10));
+    }
+    if (when == "game over") Die();
+    Sounds();
+    engine_->SetApplicationPaused(true);
+    EXPECT_EQ(Shown("panel_pause"), c.pauses);
+    EXPECT_EQ(gm().isGamePause, c.pauses);
+    EXPECT_EQ(Sounds().size(), c.pauses ? 1u : 0u);
+    Step();
+    engine_->SetApplicationPaused(false);
+    Step();
+    EXPECT_EQ(Shown("panel_pause"), c.pauses) << "coming back does not resume";
+    if (when == "dying") {
+      ASSERT_TRUE(StepUntil([&] { return Shown("GameOverPanel"); }, 300));
+      EXPECT_FALSE(Shown("panel_pause"));
+    }
+    gm().isGamePause = false;
+  }
+}
+
+TEST_F(GameOverTest, PauseStopsTheTimerUntilResumed) {
+  StartRun(Record(0, 0));
+  StepDown(1);
+  ASSERT_TRUE(Press("btn_pause"));
+  const float left = player().timeRemaining;
+  Step(60);
+  EXPECT_EQ(player().timeRemaining, left);
+  Sounds();
+  ASSERT_TRUE(Press("btn_resume"));
+  EXPECT_EQ(Sounds(), Strings{"se_yes@0.5"});
+  EXPECT_FALSE(gm().isGamePause);
+  EXPECT_FALSE(Shown("wallet"));
+  Step(10);
+  EXPECT_LT(player().timeRemaining, left);
+}
+
+// Taps that arrive together (a double tap in one frame, a key with a tap) still spend or
+// bank once: the scene changes only at the next frame.
+TEST_F(GameOverTest, ADoubleTapSpendsAndBanksOnce) {
+  struct Case {
+    const char* button;
+    int coins, gems;  // after the taps
+  };
+  const Case cases[] = {{"btn_gameover_continue_gem", 5, 15}, {"btn_restart", 8, 25}, {"btn_home", 8, 25}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    StartRun(Record(5, 25));
+    mgc().addCoin(3);
+    StepDown(1);
+    Die();
+    Rect r = Active(c.button)->GetComponent<UIRect>()->ScreenRect();
+    engine_->ui().QueueTap(r.cx(), r.cy());
+    engine_->ui().QueueTap(r.cx(), r.cy());
+    Step();
+    EXPECT_EQ(data().coin, c.coins);
+    EXPECT_EQ(data().gem, c.gems);
+    EXPECT_EQ(SavedFile().gem, c.gems);
+    Step();
+  }
+}
+
+}  // namespace
+}  // namespace sf::test

@@ -1,0 +1,44 @@
+// Sharing from the game-over screen: a picture of the finished frame, written as PNG into the
+// data directory and handed to the share sheet.
+#include <fstream>
+#include <iterator>
+
+#include "platform/Backend.h"
+#include "RunFixture.h"
+
+namespace sf::test {
+namespace {
+
+uint32_t BigEndian(const std::vector<unsigned char>& b, size_t at) {
+  return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) | b[at + 3];
+}
+
+TEST_F(RunFixture, ShareWritesThePictureOfTheFrameAndHandsItOn) {
+  // The headless backend draws a picture when one is asked for.
+  std::unique_ptr<Backend> backend = MakeHeadlessBackend({true, false});
+  std::string error;
+  ASSERT_TRUE(backend->Open(error)) << error;
+
+  StartRun(Record(0, 0));
+  StepDown(2);
+  Die();
+  const std::string file = dir_.string() + "/screenshot.png";
+  ASSERT_FALSE(std::filesystem::exists(file));
+
+  ASSERT_TRUE(Press("btn_share"));  // written at the end of the frame of the tap
+  EXPECT_EQ(Sharing::TakeShared(), Strings{file});
+  std::ifstream in(file, std::ios::binary);
+  ASSERT_TRUE(in) << "no picture at " << file;
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 33u);
+  const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  EXPECT_TRUE(std::equal(std::begin(signature), std::end(signature), bytes.begin())) << "a PNG file";
+  EXPECT_EQ(BigEndian(bytes, 16), static_cast<uint32_t>(Screen::width)) << "the whole screen";
+  EXPECT_EQ(BigEndian(bytes, 20), static_cast<uint32_t>(Screen::height));
+  EXPECT_TRUE(Shown("GameOverPanel")) << "sharing leaves the screen as it was";
+
+  backend.reset();
+}
+
+}  // namespace
+}  // namespace sf::test
