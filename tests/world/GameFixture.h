@@ -1,0 +1,230 @@
+#pragma once
+// A headless engine with the game's real scenes, started in the game scene with a chosen mode,
+// level, seed and player record, and driven the way a player drives it: taps on the centres of
+// buttons, and frames of exactly 1/60 s of game and real time.
+//
+//   StartRun({.level = 1});           // the first frame has run
+//   ASSERT_TRUE(WaitPlayable());      // staircase laid out, in-run buttons shown
+//   ASSERT_TRUE(StepRight());         // the right button for the next stair, seen by physics
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/GameManager.h"
+#include "core/PlayerData.h"
+#include "core/PlayerDataFile.h"
+#include "core/SaveAndLoad.h"
+#include "core/SceneNames.h"
+#include "platform/audio/Audio.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Time.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Render.h"
+#include "platform/services/Services.h"
+#include "platform/ui/UISystem.h"
+#include "run/MainGameController.h"
+#include "scenes/Scenes.h"
+#include "world/CameraManager.h"
+#include "world/ItemManager.h"
+#include "world/Player.h"
+#include "world/StairsManager.h"
+
+namespace sf::test {
+
+/// How a run starts.
+struct RunOptions {
+  GameManager::Game_mode mode = GameManager::Game_mode::Normal;
+  /// The selected level (GameManager::gameMode_normal_selectedLevel).
+  int level = 1;
+  /// Seed of the shared random generator, set just before the game scene is built.
+  uint64_t seed = 1;
+  /// The player's save file before the run. By default the how-to panel counts as shown, so it
+  /// does not cover the in-run buttons.
+  PlayerData record = [] {
+    PlayerData d;
+    d.first_shown_howToPlay = true;
+    return d;
+  }();
+};
+
+class GameFixture : public ::testing::Test {
+ protected:
+  static constexpr float kDt = 1.0f / 60.0f;
+  /// The device clock at the start of each test (UTC seconds).
+  static constexpr double kClock = 1'700'000'000;
+
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& c : name)
+      if (c == '/') c = '_';
+    dir_ = fs::temp_directory_path() / ("sf_game_" + std::to_string(getpid()) + "_" + name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Application::SetPersistentDataPath(dir_.string());
+    const char* assets = std::getenv("STAIRFALL_ASSETS");
+    Resources::SetAssetRoot(assets ? assets : STAIRFALL_ASSET_DIR);
+    Log::SetEcho(false);
+    engine_ = std::make_unique<Engine>();
+    RegisterScenes(*engine_);
+    DeviceClock::Set(kClock);
+    DrainRecords();
+  }
+
+  void TearDown() override {
+    engine_.reset();
+    DrainRecords();
+    std::filesystem::remove_all(dir_);
+  }
+
+  static void DrainRecords() {
+    TakeSoundRecords();
+    Handheld::TakeVibrationCount();
+    Application::TakeOpenedUrls();
+    Sharing::TakeShared();
+    Log::TakeLines();
+  }
+
+  // --- starting -------------------------------------------------------------------------------
+
+  /// Saves the record, builds the game scene, sets the mode and level on the surviving "GM" (as
+  /// the menu would before the load), and runs the first frame. What the load itself played or
+  /// logged stays readable through Sounds() and LogLines().
+  void StartRun(const RunOptions& options = {}) {
+    ASSERT_TRUE(SavePlayerDataFile(SaveAndLoad::SavePath(), options.record).ok);
+    Random::Seed(options.seed);
+    engine_->LoadSceneNow(engine_->SceneIndexOf(names::kMainScene));
+    ASSERT_NE(GameManager::instance, nullptr);
+    GameManager::instance->current_gameMode = options.mode;
+    GameManager::instance->gameMode_normal_selectedLevel = options.level;
+    Step();
+  }
+
+  /// Steps until the staircase is laid out and the move button takes taps.
+  ::testing::AssertionResult WaitPlayable(int maxFrames = 180) {
+    return StepUntil(
+        [&] { return player()->stairsReady() && WhyNot("btn_move").empty() && WhyNot("btn_change").empty(); },
+        maxFrames, "the staircase ready and the in-run buttons shown");
+  }
+
+  // --- frames ---------------------------------------------------------------------------------
+
+  void Step(int n = 1) {
+    for (int i = 0; i < n; ++i) engine_->Frame(kDt, kDt);
+  }
+
+  /// Steps one frame at a time until `done` holds (checked before each frame too).
+  ::testing::AssertionResult StepUntil(const std::function<bool()>& done, int maxFrames,
+                                       const std::string& what = "the condition") {
+    for (int i = 0; i <= maxFrames; ++i) {
+      if (done()) return ::testing::AssertionSuccess();
+      if (i < maxFrames) Step();
+    }
+    return ::testing::AssertionFailure() << what << " did not happen within " << maxFrames << " frames";
+  }
+
+  // --- input ----------------------------------------------------------------------------------
+
+  /// Why a tap on the button's centre would not click it ("" when it would).
+  std::string WhyNot(const std::string& name) {
+    GameObject* o = GameObject::Find(name);
+    auto* b = o ? o->GetComponent<Button>() : nullptr;
+    if (!b) return "no shown button " + name;
+    return engine_->ui().WhyNotClickable(b);
+  }
+
+  /// A tap on the button's centre through the input system, then one frame (in which the tap
+  /// is handled). Fails, tapping nothing, when the tap would not click it.
+  ::testing::AssertionResult Press(const std::string& name) {
+    std::string why = WhyNot(name);
+    if (!why.empty()) return ::testing::AssertionFailure() << name << " cannot be pressed: " << why;
+    Rect r = GameObject::Find(name)->GetComponent<UIRect>()->ScreenRect();
+    engine_->ui().QueueTap(r.cx(), r.cy());
+    Step();
+    return ::testing::AssertionSuccess();
+  }
+
+  /// The button that steps onto the next stair: move when it lies on the side the character
+  /// faces, change otherwise.
+  std::string RightButton() {
+    auto& list = stairs()->childTransformList;
+    int side = list[1]->position().x > list[0]->position().x ? 1 : -1;
+    return side == player()->direction ? "btn_move" : "btn_change";
+  }
+  std::string WrongButton() { return RightButton() == "btn_move" ? "btn_change" : "btn_move"; }
+
+  /// Presses the button, then steps until a physics step has followed the step (the contact
+  /// count and the contact check have seen it).
+  ::testing::AssertionResult PressAndSettle(const std::string& name) {
+    auto pressed = Press(name);
+    if (!pressed) return pressed;
+    int mark = engine_->physics().steps();
+    return StepUntil([&] { return engine_->physics().steps() > mark; }, 5, "a physics step after " + name);
+  }
+  ::testing::AssertionResult StepRight() { return PressAndSettle(RightButton()); }
+  ::testing::AssertionResult StepWrong() { return PressAndSettle(WrongButton()); }
+
+  // --- look-ups -------------------------------------------------------------------------------
+
+  /// The active object of that name or path ("Player Parent/Player").
+  GameObject* Obj(const std::string& path) { return GameObject::Find(path); }
+  template <class T> T* Find(const std::string& path) {
+    GameObject* o = Obj(path);
+    return o ? o->GetComponent<T>() : nullptr;
+  }
+  /// Live objects of that name, shown or hidden.
+  int CountObjects(const std::string& name) {
+    int n = 0;
+    engine_->ForEachObject([&](GameObject* o) { n += o->name == name ? 1 : 0; });
+    return n;
+  }
+  std::string Text(const std::string& path) {
+    auto* l = Find<Label>(path);
+    return l ? l->text : "<no label " + path + ">";
+  }
+
+  Player* player() { return Find<Player>(names::kPlayerPath); }
+  StairsManager* stairs() { return Find<StairsManager>(names::kStairsManager); }
+  ItemManager* items() { return Find<ItemManager>(names::kItemManager); }
+  MainGameController* controller() { return Find<MainGameController>(names::kMainGameController); }
+  Camera* camera() { return Camera::main(); }
+  CameraManager* cameraManager() { return camera() ? camera()->GetComponent<CameraManager>() : nullptr; }
+  GameManager& gm() { return *GameManager::instance; }
+  PlayerData& data() { return *GameManager::instance->playerData; }
+  PlayerData SavedFile() { return LoadPlayerDataFile(SaveAndLoad::SavePath()).data; }
+
+  // --- records --------------------------------------------------------------------------------
+
+  /// Sound effects and clips played since the last call, by name (the music left out).
+  std::vector<std::string> Sounds() {
+    std::vector<std::string> out;
+    for (auto& r : TakeSoundRecords())
+      if (r.name != "bgm") out.push_back(r.name);
+    return out;
+  }
+  static int Count(const std::vector<std::string>& v, const std::string& s) {
+    int n = 0;
+    for (auto& x : v) n += x == s ? 1 : 0;
+    return n;
+  }
+  std::vector<std::string> LogLines() {
+    std::vector<std::string> out;
+    for (auto& l : Log::TakeLines()) out.push_back(l);
+    return out;
+  }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<Engine> engine_;
+};
+
+}  // namespace sf::test
