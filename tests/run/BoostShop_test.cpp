@@ -30,13 +30,13 @@ TEST_F(BoostShopTest, PurchasesTakeTheirPriceAndSwitchTheButtons) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.coins) + " coins, buying '" + c.buys + "'");
-    StartRun(Record(c.coins, 0), Mode::Normal, 1);
+    StartPlaying(Record(c.coins, 0), Mode::Normal, 1);
     OpenShop();
     EXPECT_EQ(Text("lab_price_coin"), "3");
     EXPECT_EQ(Text("lab_price_time"), "6");
-    Sounds();
+    Effects();
     for (const char* b = c.buys; *b; ++b) ASSERT_TRUE(Press(*b == 'c' ? "btn_boost_coin" : "btn_boost_time"));
-    EXPECT_EQ(Sounds(), Strings(std::string(c.buys).size(), "se_paid@1")) << "at full volume";
+    EXPECT_EQ(Effects(), Strings(std::string(c.buys).size(), "se_paid@1")) << "at full volume";
     EXPECT_EQ(data().coin, c.coinsAfter);
     EXPECT_EQ(SavedFile().coin, c.coinsAfter);
     EXPECT_EQ(Interactable("btn_boost_coin"), c.coinOn);
@@ -60,7 +60,7 @@ TEST_F(BoostShopTest, PricesFollowTheLevel) {
                         {10, "28", "56", ": 10.5s", ": 90"}};
   for (const Case& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level));
-    StartRun(Record(0, 0), Mode::Normal, c.level);
+    StartPlaying(Record(0, 0), Mode::Normal, c.level);
     OpenShop();
     EXPECT_EQ(Text("lab_price_coin"), c.coin);
     EXPECT_EQ(Text("lab_price_time"), c.time);
@@ -71,7 +71,7 @@ TEST_F(BoostShopTest, PricesFollowTheLevel) {
 }
 
 TEST_F(BoostShopTest, SpendingThreeOfTenCountsTheWalletDownFrameByFrame) {
-  StartRun(Record(10, 0), Mode::Normal, 1);
+  StartPlaying(Record(10, 0), Mode::Normal, 1);
   OpenShop();
   ASSERT_EQ(Text("lab_coin"), "10");
   ASSERT_TRUE(Press("btn_boost_coin"));  // the first step shows in the frame of the tap
@@ -85,7 +85,7 @@ TEST_F(BoostShopTest, SpendingThreeOfTenCountsTheWalletDownFrameByFrame) {
 }
 
 TEST_F(BoostShopTest, CoinBoostDoublesEachCoinItem) {
-  StartRun(Record(10, 0), Mode::Normal, 1);
+  StartPlaying(Record(10, 0), Mode::Normal, 1);
   OpenShop();
   ASSERT_TRUE(Press("btn_boost_coin"));
   EXPECT_EQ(Text("lab_boost_coin"), ": 200%");
@@ -100,25 +100,25 @@ TEST_F(BoostShopTest, CoinBoostDoublesEachCoinItem) {
 }
 
 TEST_F(BoostShopTest, TimeBoostSetsTheTimerAtOnceAndLastsTheRun) {
-  StartRun(Record(10, 10), Mode::Normal, 1);
+  StartPlaying(Record(10, 10), Mode::Normal, 1);
   OpenShop();
   ASSERT_TRUE(Press("btn_boost_time"));
   const float boosted = GameSetting::get_time_withLevel(1) * 1.5f;
-  EXPECT_FLOAT_EQ(player().timeRemaining, boosted);
+  EXPECT_FLOAT_EQ(player()->timeRemaining, boosted);
   EXPECT_EQ(Text("lab_boost_time"), ": 15.1s");
   ASSERT_TRUE(Press("btn_boost_go"));
 
   StepDown(2);
   Die();
   ASSERT_TRUE(Press("btn_gameover_continue_gem"));
-  EXPECT_FLOAT_EQ(player().timeRemaining, boosted) << "the respawn keeps the boost";
+  EXPECT_FLOAT_EQ(player()->timeRemaining, boosted) << "the respawn keeps the boost";
 
   // The next run starts without boosts.
   Die();
   ASSERT_TRUE(Press("btn_restart"));
   ASSERT_TRUE(StepUntil([&] { return Shown("panel_buttons"); }, 120));
   EXPECT_EQ(shop().boost_time, 1.0f);
-  EXPECT_FLOAT_EQ(player().timeRemaining, GameSetting::get_time_withLevel(1));
+  EXPECT_FLOAT_EQ(player()->timeRemaining, GameSetting::get_time_withLevel(1));
   OpenShop();
   EXPECT_EQ(Text("lab_boost_time"), ": 10.1s");
   // 4 coins left, plus any coin items of the first run.
@@ -127,18 +127,18 @@ TEST_F(BoostShopTest, TimeBoostSetsTheTimerAtOnceAndLastsTheRun) {
 }
 
 TEST_F(BoostShopTest, AnUnaffordableBuyChangesNothing) {
-  StartRun(Record(5, 0), Mode::Normal, 1);
+  StartPlaying(Record(5, 0), Mode::Normal, 1);
   OpenShop();
   shop().buy_boost_time_clicked();  // the button is off; the handler checks the balance too
   EXPECT_EQ(data().coin, 5);
   EXPECT_EQ(shop().boost_time, 1.0f);
-  EXPECT_TRUE(Sounds().empty());
+  EXPECT_TRUE(Effects().empty());
 }
 
 TEST_F(BoostShopTest, TheShopIsOnlyBeforeTheFirstStepOfANormalRun) {
-  StartRun(Record(10, 0), Mode::TimeLimit, 1);
+  StartPlaying(Record(10, 0), Mode::TimeLimit, 1);
   EXPECT_FALSE(Shown("btn_buyBoost"));
-  StartRun(Record(10, 0), Mode::Normal, 1);
+  StartPlaying(Record(10, 0), Mode::Normal, 1);
   EXPECT_TRUE(Shown("btn_buyBoost"));
   StepDown(1);
   EXPECT_FALSE(Shown("btn_buyBoost"));

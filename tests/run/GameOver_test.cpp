@@ -10,10 +10,7 @@ namespace {
 class GameOverTest : public RunFixture {
  protected:
   /// Where the character stands now.
-  Vector3 Spot() { return player().transform()->position(); }
-  int Count(const Strings& list, const std::string& item) {
-    return static_cast<int>(std::count(list.begin(), list.end(), item));
-  }
+  Vector3 Spot() { return player()->transform()->position(); }
   /// Buys the time boost in the shop (the run must not have started).
   void BuyTimeBoost() {
     ASSERT_TRUE(Press("btn_buyBoost"));
@@ -23,7 +20,7 @@ class GameOverTest : public RunFixture {
 };
 
 TEST_F(GameOverTest, GemContinueSpendsTenRespawnsOneStepBackAndIsOfferedOnce) {
-  StartRun(Record(10, 12), Mode::Normal, 1);
+  StartPlaying(Record(10, 12), Mode::Normal, 1);
   BuyTimeBoost();
   StepDown(3);
   const Vector3 lastStair = Spot();
@@ -34,22 +31,22 @@ TEST_F(GameOverTest, GemContinueSpendsTenRespawnsOneStepBackAndIsOfferedOnce) {
   EXPECT_FALSE(Shown("panel_collectedCoins"));
   EXPECT_FALSE(Shown("currentScoreText"));
   Step(20);  // the wallet has counted up to the balances
-  Sounds();
+  Effects();
 
   ASSERT_TRUE(Press("btn_gameover_continue_gem"));
   EXPECT_EQ(data().gem, 2);
   EXPECT_EQ(SavedFile().gem, 2);
-  EXPECT_EQ(Count(Sounds(), "se_paid@0.5"), 1);
+  EXPECT_EQ(Count(Effects(), "se_paid@0.5"), 1);
   EXPECT_FALSE(Shown("GameOverPanel"));
   EXPECT_FALSE(Shown("wallet"));
   EXPECT_TRUE(Shown("panel_buttons"));
   EXPECT_TRUE(Shown("currentScoreText"));
   EXPECT_EQ(Text("lab_gem"), "2") << "the hidden wallet finished its count";
   EXPECT_EQ(Get<IntTextChanging>("lab_gem")->realValue(), 2);
-  EXPECT_FALSE(player().isDead);
+  EXPECT_FALSE(player()->isDead);
   EXPECT_FLOAT_EQ(Spot().x, lastStair.x);
   EXPECT_FLOAT_EQ(Spot().y, lastStair.y);
-  EXPECT_FLOAT_EQ(player().timeRemaining, mgc().level_data_time * 1.5f) << "the level's time with the boost";
+  EXPECT_FLOAT_EQ(player()->timeRemaining, mgc().level_data_time * 1.5f) << "the level's time with the boost";
   EXPECT_EQ(mgc().currentScore, 3) << "the score survives the continue";
 
   // The run goes on from that stair; the second death offers no continue.
@@ -62,7 +59,7 @@ TEST_F(GameOverTest, GemContinueSpendsTenRespawnsOneStepBackAndIsOfferedOnce) {
 
 TEST_F(GameOverTest, NineGemsAndNoAdLeaveTheContinueGroupShownButOff) {
   Advertising::SetReady(false);
-  StartRun(Record(0, 9));
+  StartPlaying(Record(0, 9));
   StepDown(1);
   Die();
   EXPECT_TRUE(Shown("panel_continue"));
@@ -89,7 +86,7 @@ TEST_F(GameOverTest, DoubleRewardPaysOnlyForAWatchedAd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ending);
-    StartRun(Record(100, 0));
+    StartPlaying(Record(100, 0));
     mgc().addCoin(37);
     StepDown(1);
     Die();
@@ -124,13 +121,13 @@ TEST_F(GameOverTest, DoubleRewardPaysOnlyForAWatchedAd) {
 }
 
 TEST_F(GameOverTest, AdContinueRespawnsAndTurnsBothContinueButtonsOff) {
-  StartRun(Record(0, 20));
+  StartPlaying(Record(0, 20));
   StepDown(2);
   Die();
   ASSERT_TRUE(Interactable("btn_gameover_continue_ads"));
   ASSERT_TRUE(Press("btn_gameover_continue_ads"));
   Advertising::Finish("completed");
-  EXPECT_FALSE(player().isDead);
+  EXPECT_FALSE(player()->isDead);
   EXPECT_FALSE(Shown("GameOverPanel"));
   EXPECT_FALSE(Shown("panel_loading"));
   EXPECT_EQ(data().gem, 20) << "the ad continue costs no gems";
@@ -141,7 +138,7 @@ TEST_F(GameOverTest, AdContinueRespawnsAndTurnsBothContinueButtonsOff) {
 }
 
 TEST_F(GameOverTest, TimeLimitGameOverSetsTheStampThatOnlyHomeSaves) {
-  StartRun(Record(0, 30), Mode::TimeLimit, 1);
+  StartPlaying(Record(0, 30), Mode::TimeLimit, 1);
   StepDown(2);
   mgc().addGem(1);
   Die();
@@ -154,28 +151,32 @@ TEST_F(GameOverTest, TimeLimitGameOverSetsTheStampThatOnlyHomeSaves) {
   EXPECT_GT(stamp, static_cast<int64_t>(kClock));
   EXPECT_EQ(SavedFile().lastTimestamp_timming, 0) << "the game over itself saves nothing";
 
-  Sounds();
+  Effects();
+  const int runGems = mgc().current_collectedGem;  // the one above, and any gem item on the way
+  ASSERT_GE(runGems, 1);
   ASSERT_TRUE(Press("btn_home"));
-  EXPECT_EQ(Sounds(), Strings{"se_no@0.5"});
+  EXPECT_EQ(Effects(), Strings{"se_no@0.5"});
   EXPECT_EQ(SavedFile().lastTimestamp_timming, stamp);
-  EXPECT_EQ(SavedFile().gem, 31) << "the run's gem banked";
+  EXPECT_EQ(SavedFile().gem, 30 + runGems) << "the run's gems banked";
   Step();
   EXPECT_EQ(engine_->activeSceneName(), names::kMenuScene);
 }
 
 TEST_F(GameOverTest, HomeWhilePausedClearsThePauseAndBanksTheRun) {
-  StartRun(Record(4, 1));
+  StartPlaying(Record(4, 1));
   StepDown(2);
   mgc().addCoin(6);
   ASSERT_TRUE(Press("btn_pause"));
   EXPECT_TRUE(gm().isGamePause);
   EXPECT_TRUE(Shown("wallet"));
-  Sounds();
+  Effects();
+  const int runCoins = mgc().current_collectedCoin;  // the six above, and any coin item on the way
+  ASSERT_GE(runCoins, 6);
   ASSERT_TRUE(Press("btn_home"));
   EXPECT_FALSE(gm().isGamePause);
-  EXPECT_EQ(Sounds(), Strings{"se_no@0.5"});
-  EXPECT_EQ(data().coin, 10);
-  EXPECT_EQ(SavedFile().coin, 10);
+  EXPECT_EQ(Effects(), Strings{"se_no@0.5"});
+  EXPECT_EQ(data().coin, 4 + runCoins);
+  EXPECT_EQ(SavedFile().coin, 4 + runCoins);
   Step();
   EXPECT_EQ(engine_->activeSceneName(), names::kMenuScene);
 }
@@ -191,19 +192,19 @@ TEST_F(GameOverTest, BackgroundPausesOnlyDuringPlay) {
                         {"dying", false}, {"game over", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.when);
-    StartRun(Record(0, 0));
+    StartPlaying(Record(0, 0));
     const std::string when = c.when;
     if (when != "before the first step") StepDown(1);
     if (when == "dying") {
       ASSERT_TRUE(Press(WrongButton()));
-      ASSERT_TRUE(StepUntil([&] { return player().isDead; }, 10));
+      ASSERT_TRUE(StepUntil([&] { return player()->isDead; }, 10));
     }
     if (when == "game over") Die();
-    Sounds();
+    Effects();
     engine_->SetApplicationPaused(true);
     EXPECT_EQ(Shown("panel_pause"), c.pauses);
     EXPECT_EQ(gm().isGamePause, c.pauses);
-    EXPECT_EQ(Sounds().size(), c.pauses ? 1u : 0u);
+    EXPECT_EQ(Effects().size(), c.pauses ? 1u : 0u);
     Step();
     engine_->SetApplicationPaused(false);
     Step();
@@ -217,19 +218,19 @@ TEST_F(GameOverTest, BackgroundPausesOnlyDuringPlay) {
 }
 
 TEST_F(GameOverTest, PauseStopsTheTimerUntilResumed) {
-  StartRun(Record(0, 0));
+  StartPlaying(Record(0, 0));
   StepDown(1);
   ASSERT_TRUE(Press("btn_pause"));
-  const float left = player().timeRemaining;
+  const float left = player()->timeRemaining;
   Step(60);
-  EXPECT_EQ(player().timeRemaining, left);
-  Sounds();
+  EXPECT_EQ(player()->timeRemaining, left);
+  Effects();
   ASSERT_TRUE(Press("btn_resume"));
-  EXPECT_EQ(Sounds(), Strings{"se_yes@0.5"});
+  EXPECT_EQ(Effects(), Strings{"se_yes@0.5"});
   EXPECT_FALSE(gm().isGamePause);
   EXPECT_FALSE(Shown("wallet"));
   Step(10);
-  EXPECT_LT(player().timeRemaining, left);
+  EXPECT_LT(player()->timeRemaining, left);
 }
 
 // Taps that arrive together (a double tap in one frame, a key with a tap) still spend or
@@ -242,11 +243,11 @@ TEST_F(GameOverTest, ADoubleTapSpendsAndBanksOnce) {
   const Case cases[] = {{"btn_gameover_continue_gem", 5, 15}, {"btn_restart", 8, 25}, {"btn_home", 8, 25}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
-    StartRun(Record(5, 25));
+    StartPlaying(Record(5, 25));
     mgc().addCoin(3);
     StepDown(1);
     Die();
-    Rect r = Active(c.button)->GetComponent<UIRect>()->ScreenRect();
+    Rect r = Obj(c.button)->GetComponent<UIRect>()->ScreenRect();
     engine_->ui().QueueTap(r.cx(), r.cy());
     engine_->ui().QueueTap(r.cx(), r.cy());
     Step();

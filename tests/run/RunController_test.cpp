@@ -6,36 +6,31 @@
 namespace sf::test {
 namespace {
 
-class RunControllerTest : public RunFixture {
- protected:
-  bool Contains(const Strings& list, const std::string& item) {
-    return std::find(list.begin(), list.end(), item) != list.end();
-  }
-};
+using RunControllerTest = RunFixture;
 
 // A first tutorial: a normal run at level 1 as a returning player starts it, nine stairs down
 // and the level is cleared.
 TEST_F(RunControllerTest, NinthStairClearsLevelOneWithoutRefillingTheTime) {
-  StartRun(Record(0, 0), Mode::Normal, 1);
+  StartPlaying(Record(0, 0), Mode::Normal, 1);
   EXPECT_EQ(Text("currentScoreText"), "0");
   EXPECT_EQ(Text("lab_scoresProgres"), "0/9");
   EXPECT_EQ(Text("lab_currentLv"), "1");
   EXPECT_TRUE(Shown("panel_scoresProgres"));
   EXPECT_FALSE(Shown("BestScoreText"));
   EXPECT_TRUE(Shown("btn_buyBoost")) << "the shop is open before the first step of a normal run";
-  EXPECT_FLOAT_EQ(player().timeRemaining, GameSetting::get_time_withLevel(1));
+  EXPECT_FLOAT_EQ(player()->timeRemaining, GameSetting::get_time_withLevel(1));
 
   StepDown(1);
   EXPECT_FALSE(Shown("btn_buyBoost")) << "the first step closes the shop for the run";
   StepDown(7);
   EXPECT_EQ(Text("lab_scoresProgres"), "8/9");
   EXPECT_FLOAT_EQ(Get<Slider>("slider_progress")->value(), 8.0f / 9.0f);
-  Sounds();
+  Effects();
   Log::TakeLines();
 
-  float before = player().timeRemaining;
+  float before = player()->timeRemaining;
   ASSERT_TRUE(Press(RightButton()));
-  EXPECT_TRUE(Contains(Sounds(), "se_lvUp@1"));
+  EXPECT_TRUE(Contains(Effects(), "se_lvUp@1"));
   EXPECT_EQ(LogWith("=========="), Strings{"==========Level Up 2=========="});
   EXPECT_EQ(gm().gameMode_normal_selectedLevel, 2);
   EXPECT_EQ(data().progress_lv, 2);
@@ -45,7 +40,7 @@ TEST_F(RunControllerTest, NinthStairClearsLevelOneWithoutRefillingTheTime) {
   EXPECT_EQ(Text("currentScoreText"), "0");
   EXPECT_EQ(mgc().level_data_stairs, 18);
   EXPECT_FLOAT_EQ(mgc().level_data_time, GameSetting::get_time_withLevel(2));
-  EXPECT_NEAR(player().timeRemaining, before - 1 / 60.f, 1e-4f) << "a level-up leaves the timer running on";
+  EXPECT_NEAR(player()->timeRemaining, before - 1 / 60.f, 1e-4f) << "a level-up leaves the timer running on";
 }
 
 // Replaying an old level: the level-up raises the run's level but neither lowers nor saves
@@ -53,7 +48,7 @@ TEST_F(RunControllerTest, NinthStairClearsLevelOneWithoutRefillingTheTime) {
 TEST_F(RunControllerTest, LevelUpBelowTheUnlockedLevelSavesNothing) {
   PlayerData record = Record(0, 0);
   record.progress_lv = 5;
-  StartRun(record, Mode::Normal, 1);
+  StartPlaying(record, Mode::Normal, 1);
   data().coin = 99;  // unsaved: shows whether anything saves
   StepDown(9);
   EXPECT_EQ(gm().gameMode_normal_selectedLevel, 2);
@@ -64,7 +59,7 @@ TEST_F(RunControllerTest, LevelUpBelowTheUnlockedLevelSavesNothing) {
 TEST_F(RunControllerTest, TimeLimitNeverLevelsUpAndSavesEachNewBest) {
   PlayerData record = Record(0, 0);
   record.best_score = 2;
-  StartRun(record, Mode::TimeLimit, 1);
+  StartPlaying(record, Mode::TimeLimit, 1);
   EXPECT_FALSE(Shown("panel_scoresProgres"));
   EXPECT_FALSE(Shown("btn_buyBoost"));
   EXPECT_TRUE(Shown("BestText"));
@@ -82,13 +77,13 @@ TEST_F(RunControllerTest, TimeLimitNeverLevelsUpAndSavesEachNewBest) {
   EXPECT_EQ(mgc().currentScore, 12) << "past the level's 9 stairs without a level-up";
   EXPECT_EQ(gm().gameMode_normal_selectedLevel, 1);
   EXPECT_TRUE(LogWith("Level Up").empty());
-  EXPECT_FALSE(Contains(Sounds(), "se_lvUp@1"));
+  EXPECT_FALSE(Contains(Effects(), "se_lvUp@1"));
 }
 
 // No level chosen since the start: the time-limit run is at level 0, whose target is 0.
 TEST_F(RunControllerTest, TimeLimitAtLevelZeroStartsWithTenSecondsAndAnEmptyBar) {
-  StartRun(Record(0, 0), Mode::TimeLimit, 0);
-  EXPECT_FLOAT_EQ(player().timeRemaining, 10.0f);
+  StartPlaying(Record(0, 0), Mode::TimeLimit, 0);
+  EXPECT_FLOAT_EQ(player()->timeRemaining, 10.0f);
   EXPECT_EQ(mgc().level_data_stairs, 0);
   EXPECT_EQ(Get<Slider>("slider_progress")->value(), 0.0f);
   StepDown(2);
@@ -104,12 +99,12 @@ TEST_F(RunControllerTest, RunStartLogsTheDifficultyAndShowsTheHowToOnlyOnce) {
   Step();
   EXPECT_EQ(LogWith("Difficulity: "), Strings{"Difficulity: 0.89552236"});
   EXPECT_TRUE(Shown("instructionPanel"));
-  EXPECT_EQ(Sounds(), Strings{"se_yes@0.5"});
+  EXPECT_EQ(Effects(), Strings{"se_yes@0.5"});
   EXPECT_TRUE(SavedFile().first_shown_howToPlay);
   ASSERT_TRUE(StepUntil([&] { return Shown("panel_buttons"); }, 60));
   EXPECT_FALSE(Press("btn_move")) << "the how-to covers the in-run buttons";
   ASSERT_TRUE(Press("btn_closeHowTo"));
-  EXPECT_EQ(Sounds(), Strings{"se_no@0.5"});
+  EXPECT_EQ(Effects(), Strings{"se_no@0.5"});
 
   // The next run does not open it by itself.
   ASSERT_TRUE(Press(WrongButton()));
@@ -120,7 +115,7 @@ TEST_F(RunControllerTest, RunStartLogsTheDifficultyAndShowsTheHowToOnlyOnce) {
 }
 
 TEST_F(RunControllerTest, KeysPressTheButtonsAPlayerCouldPress) {
-  StartRun(Record(0, 0));
+  StartPlaying(Record(0, 0));
   // Each in-run key steps once, the right way or not.
   const std::string right = RightButton();
   Key(right == "btn_move" ? "space" : "f");

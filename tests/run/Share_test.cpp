@@ -19,7 +19,7 @@ TEST_F(RunFixture, ShareWritesThePictureOfTheFrameAndHandsItOn) {
   std::string error;
   ASSERT_TRUE(backend->Open(error)) << error;
 
-  StartRun(Record(0, 0));
+  StartPlaying(Record(0, 0));
   StepDown(2);
   Die();
   const std::string file = dir_.string() + "/screenshot.png";
