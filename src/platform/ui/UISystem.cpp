@@ -35,12 +35,19 @@ void UISystem::CollectDrawList(std::vector<GameObject*>& out) {
   out.clear();
   roots_.clear();
   Engine::Get().Roots(roots_);
-  // Canvases by sorting order; the engine lists roots in creation order, kept for equal orders.
-  std::stable_sort(roots_.begin(), roots_.end(), [](GameObject* a, GameObject* b) {
-    auto* ca = a->GetComponent<Canvas>();
-    auto* cb = b->GetComponent<Canvas>();
-    return (ca ? ca->sortingOrder : 0) < (cb ? cb->sortingOrder : 0);
-  });
+  // Canvases by sorting order, creation order kept among equals. An insertion sort: there are a
+  // few roots, and it needs no buffer (std::stable_sort would allocate every frame).
+  auto order = [](GameObject* o) {
+    auto* c = o->GetComponent<Canvas>();
+    return c ? c->sortingOrder : 0;
+  };
+  for (size_t i = 1; i < roots_.size(); ++i) {
+    GameObject* r = roots_[i];
+    int key = order(r);
+    size_t j = i;
+    for (; j > 0 && order(roots_[j - 1]) > key; --j) roots_[j] = roots_[j - 1];
+    roots_[j] = r;
+  }
   for (GameObject* r : roots_)
     if (r->GetComponent<Canvas>()) Walk(r, out);
 }
