@@ -46,6 +46,34 @@ class PanelFade : public Component {
   float age_ = 0;
 };
 
+/// Closes the gap the continue offers leave on the game-over card when they are hidden: the
+/// bottom row moves up and the card shrinks.
+class CardReflow : public Component {
+ public:
+  const char* TypeName() const override { return "CardReflow"; }
+  GameObject* offers = nullptr;
+  UIRect* row = nullptr;
+  float gap = 0;
+  void Update() override { Apply(); }
+  void OnEnable() override { Apply(); }
+
+ private:
+  void Apply() {
+    auto* card = GetComponent<UIRect>();
+    if (!card || !row || !offers) return;
+    if (!full_) {
+      full_ = true;
+      cardH_ = card->rect.h;
+      rowY_ = row->rect.y;
+    }
+    bool shown = offers->activeSelf();
+    card->rect.h = shown ? cardH_ : cardH_ - gap;
+    row->rect.y = shown ? rowY_ : rowY_ - gap;
+  }
+  bool full_ = false;
+  float cardH_ = 0, rowY_ = 0;
+};
+
 GameObject* Shade(GameObject* parent, const std::string& name, Color color = pal::kShade) {
   // Full screen and tap-catching: nothing under it can be pressed while it shows.
   return ui::MakePanel(parent, name, {0, 0, kCanvasWidth, kCanvasHeight}, color, 0);
@@ -176,11 +204,16 @@ void BuildGameOver(MainGameController* mgc) {
   mgc->btn_gameover_continue_ads = ads->gameObject();
   mgc->panel_continue = cont;
 
-  ui::MakeIconButton(card, "btn_home", {90, 935, 200, 200}, "ui_home", pal::kRed, [mgc] { mgc->HomeButton(); });
-  mgc->btn_restart = ui::MakeIconButton(card, "btn_restart", {350, 935, 200, 200}, "ui_restart", pal::kPrimary,
+  GameObject* row = ui::MakeNode(card, "panel_gameoverButtons", {0, 935, 900, 200});
+  ui::MakeIconButton(row, "btn_home", {90, 0, 200, 200}, "ui_home", pal::kRed, [mgc] { mgc->HomeButton(); });
+  mgc->btn_restart = ui::MakeIconButton(row, "btn_restart", {350, 0, 200, 200}, "ui_restart", pal::kPrimary,
                                         [mgc] { mgc->Restart(); })
                          ->gameObject();
-  ui::MakeIconButton(card, "btn_share", {610, 935, 200, 200}, "ui_share", pal::kBlue, [mgc] { mgc->shareClicked(); });
+  ui::MakeIconButton(row, "btn_share", {610, 0, 200, 200}, "ui_share", pal::kBlue, [mgc] { mgc->shareClicked(); });
+  auto* reflow = card->AddComponent<CardReflow>();
+  reflow->offers = cont;
+  reflow->row = row->GetComponent<UIRect>();
+  reflow->gap = 240;
   panel->SetActive(false);
 
   // The best score sits above the card's shade: faint during a time-limit run, bright on its
