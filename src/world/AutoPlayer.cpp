@@ -38,6 +38,7 @@ bool AutoPlayer::TryPress(const char* name, bool isStep) {
   cooldown_ = humanPace ? pressInterval : 0;
   ++presses_;
   if (isStep) ++steps_;
+  lastPress_ = name;
   return true;
 }
 
@@ -66,8 +67,10 @@ void AutoPlayer::Update() {
 
 void AutoPlayer::PlayMenu() {
   ++menuFrames_;
-  if (TryPress("btn_classic")) return;
-  if (TryPress("btn_gameMode")) return;
+  // The classic-mode button starts the normal mode at the player's level. From another panel
+  // of the menu, back to the main one first.
+  for (const char* name : {"btn_classic", "btn_closeLevel", "btn_closeGameMode", "btn_closeSetting", "btn_gameMode"})
+    if (TryPress(name)) return;
   // A menu without these buttons (an early build of the menu): start the normal mode at the
   // player's level directly, as the classic-mode button would.
   if (menuFrames_ > 120 && !GameObject::Find("btn_gameMode") && !GameObject::Find("btn_classic")) {
@@ -120,6 +123,7 @@ void AutoPlayer::Inspect(Inspector& out) const {
   out.Field("humanPace", humanPace);
   out.Field("presses", presses_);
   out.Field("steps", steps_);
+  out.Field("lastPress", lastPress_);
 }
 
 }  // namespace sf

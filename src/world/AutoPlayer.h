@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/engine/Engine.h"
 
@@ -30,6 +31,8 @@ class AutoPlayer : public Component {
   int presses() const { return presses_; }
   /// Steps (move or change presses) made so far.
   int steps() const { return steps_; }
+  /// The name of the last button pressed.
+  const std::string& lastPress() const { return lastPress_; }
 
  private:
   void PlayMenu();
@@ -46,6 +49,7 @@ class AutoPlayer : public Component {
   int menuFrames_ = 0;
   int presses_ = 0;
   int steps_ = 0;
+  std::string lastPress_;
 };
 
 }  // namespace sf

@@ -110,6 +110,14 @@ class GameFixture : public ::testing::Test {
     Step();
   }
 
+  /// Saves the record and loads any scene (the intro, "MenuScene", "MainScene") without
+  /// running a frame.
+  void LoadScene(const std::string& scene, const PlayerData& record = PlayerData{}, uint64_t seed = 1) {
+    ASSERT_TRUE(SavePlayerDataFile(SaveAndLoad::SavePath(), record).ok);
+    Random::Seed(seed);
+    engine_->LoadSceneNow(engine_->SceneIndexOf(scene));
+  }
+
   /// Steps until the staircase is laid out and the move button takes taps.
   ::testing::AssertionResult WaitPlayable(int maxFrames = 180) {
     return StepUntil(
