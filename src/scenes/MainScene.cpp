@@ -55,12 +55,13 @@ GameObject* MakeStair() {
   stair->tag = names::kTagStairs;
   AddSprite(stair, "stair", kOrderStair);
 
-  // First child: the door marker of the level's last stair, standing on the top face, about
-  // 0.9 x 1.1 world units whatever the stair's squashed scale.
+  // First child: the door marker of the level's last stair, standing on the top face towards
+  // the right end (the item and the character take the middle), about 1.0 x 1.25 world units
+  // whatever the stair's squashed scale.
   GameObject* door = GameObject::Create("door", &stair->transform());
-  const float doorW = 0.9f, doorH = 1.125f;
+  const float doorW = 1.0f, doorH = 1.25f;
   door->transform().localScale = {doorW / kStairW, doorH / kStairH, 1};
-  door->transform().localPosition = {0, (kStairH * 0.5f + doorH * 0.5f - 0.08f) / kStairH, 0};
+  door->transform().localPosition = {0.85f / kStairW, (kStairH * 0.5f + doorH * 0.5f - 0.09f) / kStairH, 0};
   AddSprite(door, "door", kOrderDoor);
 
   // A soft shadow a little below and to the right, drawn behind the stair.
