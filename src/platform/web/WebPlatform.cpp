@@ -1,0 +1,122 @@
+#include "platform/web/WebPlatform.h"
+
+#include <emscripten.h>
+
+#include <cstdio>
+
+#include "platform/engine/Log.h"
+#include "platform/sdl/Renderer.h"
+
+namespace sf {
+namespace {
+
+// clang-format off
+EM_JS(void, JsOpenUrl, (const char* urlPtr), {
+  var url = UTF8ToString(urlPtr);
+  var w = window.open(url, "_blank", "noopener");
+  // With 'noopener' the result is null even when the tab opened; count the calls for tests.
+  Module["stairfallOpened"] = (Module["stairfallOpened"] || []).concat([url]);
+  if (w) w.opener = null;
+});
+
+// Returns 1 when the share sheet is offered, 2 for a download, 0 when the file is missing. The
+// bytes are copied out at once, so the in-memory file can go.
+EM_JS(int, JsShareFile, (const char* pathPtr), {
+  var path = UTF8ToString(pathPtr);
+  var bytes;
+  try { bytes = FS.readFile(path); } catch (e) { return 0; }
+  var name = path.substring(path.lastIndexOf("/") + 1);
+  var blob = new Blob([bytes], { type: "image/png" });
+  var shared = Module["stairfallShared"] = Module["stairfallShared"] || [];
+  var download = function () {
+    var url = URL.createObjectURL(blob);
+    var a = document.createElement("a");
+    a.href = url;
+    a.download = name;
+    a.style.display = "none";
+    document.body.appendChild(a);
+    a.click();
+    document.body.removeChild(a);
+    setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+    shared.push({ name: name, how: "download", bytes: bytes.length });
+  };
+  var file = null;
+  try { file = new File([blob], name, { type: "image/png" }); } catch (e) { file = null; }
+  if (file && navigator.share && navigator.canShare && navigator.canShare({ files: [file] })) {
+    shared.push({ name: name, how: "share", bytes: bytes.length });
+    navigator.share({ files: [file], title: "Stairfall" }).catch(function (err) {
+      // The player closing the sheet is an AbortError: nothing to do then.
+      if (!err || err.name !== "AbortError") download();
+    });
+    return 1;
+  }
+  download();
+  return 2;
+});
+
+EM_JS(void, JsVibrate, (int ms), {
+  if (navigator.vibrate) { try { navigator.vibrate(ms); } catch (e) { } }
+});
+// clang-format on
+
+}  // namespace
+
+WebPlatform::WebPlatform(Renderer& renderer, std::function<double()> clock)
+    : renderer_(renderer), clock_(std::move(clock)) {}
+
+void WebPlatform::Attach(SDL_Renderer* sdl, SDL_Texture* canvas) {
+  sdl_ = sdl;
+  canvas_ = canvas;
+}
+
+void WebPlatform::Open(const std::string& target) {
+  if (!target.empty() && target[0] == '/') {
+    int how = JsShareFile(target.c_str());
+    if (how == 0) {
+      Log::Write("Cannot share " + target + ": the file is not there.");
+      lastShare_.clear();
+      return;
+    }
+    lastShare_ = how == 1 ? "shared" : "downloaded";
+    // The picture lives on in the share sheet or the download; the data folder (kept in
+    // IndexedDB) holds only the save.
+    std::remove(target.c_str());
+    return;
+  }
+  JsOpenUrl(target.c_str());
+}
+
+void WebPlatform::Vibrate() { JsVibrate(200); }
+
+bool WebPlatform::WriteCanvas(const std::string& file, Rect canvasRect, std::string& error) {
+  if (!sdl_ || !canvas_) {
+    error = "no frame has been drawn";
+    return false;
+  }
+  if (beforeRead) beforeRead();
+  SDL_Texture* before = SDL_GetRenderTarget(sdl_);
+  SDL_SetRenderTarget(sdl_, canvas_);
+  bool ok = renderer_.SavePng(file, canvasRect, error);
+  SDL_SetRenderTarget(sdl_, before);
+  return ok;
+}
+
+bool WebPlatform::SaveScreenshot(const std::string& file, Rect canvasRect) {
+  std::string error;
+  if (WriteCanvas(file, canvasRect, error)) return true;
+  Log::Write("Screenshot failed: " + error + ".");
+  return false;
+}
+
+void WebPlatform::Toast(const std::string& text) {
+  // The sharing service names the saved file, as on the desktop; here the file went to the
+  // share sheet or the downloads, which is what the player needs to know.
+  static const std::string kSaved = "Screenshot saved: ";
+  if (text.compare(0, kSaved.size(), kSaved) == 0 && !lastShare_.empty()) {
+    renderer_.ShowToast(lastShare_ == "shared" ? "Screenshot ready to share" : "Screenshot downloaded", clock_());
+    return;
+  }
+  renderer_.ShowToast(text, clock_());
+}
+
+}  // namespace sf

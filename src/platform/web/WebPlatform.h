@@ -1,0 +1,45 @@
+#pragma once
+// The browser's services: a URL opens in a new tab; a screenshot is shared as a PNG through the
+// Web Share API where the browser can share files, and downloaded otherwise; vibration through
+// navigator.vibrate where it exists; screenshots and toasts as in the window.
+#include <SDL.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/services/Services.h"
+
+namespace sf {
+
+class Renderer;
+
+class WebPlatform : public Platform {
+ public:
+  /// `clock` gives the backend's seconds (for the toast's three seconds).
+  WebPlatform(Renderer& renderer, std::function<double()> clock);
+
+  /// The renderer and the canvas texture that holds the last rendered frame.
+  void Attach(SDL_Renderer* sdl, SDL_Texture* canvas);
+  /// Called before reading the canvas, so that a picture never shows an older frame.
+  std::function<void()> beforeRead;
+
+  /// A URL opens in a new tab; a file of the in-memory file system (a path starting with '/')
+  /// is handed to the share sheet, or downloaded.
+  void Open(const std::string& target) override;
+  void Vibrate() override;
+  bool SaveScreenshot(const std::string& file, Rect canvasRect) override;
+  void Toast(const std::string& text) override;
+
+  /// Reads the canvas texture and writes the rectangle as PNG.
+  bool WriteCanvas(const std::string& file, Rect canvasRect, std::string& error);
+
+ private:
+  Renderer& renderer_;
+  std::function<double()> clock_;
+  SDL_Renderer* sdl_ = nullptr;
+  SDL_Texture* canvas_ = nullptr;
+  /// What happened to the last file handed over ("shared", "downloaded"), for the toast.
+  std::string lastShare_;
+};
+
+}  // namespace sf

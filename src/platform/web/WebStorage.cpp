@@ -1,0 +1,117 @@
+#include "platform/web/WebStorage.h"
+
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+
+namespace sf::web {
+namespace {
+
+// The JavaScript side keeps one write to IndexedDB under way at a time: a request while one runs
+// marks that another must follow, so the last state always reaches the database.
+// clang-format off
+EM_JS(void, JsMount, (const char* dirPtr), {
+  var dir = UTF8ToString(dirPtr);
+  var s = Module["stairfallStorage"] = {
+    dir: dir, ready: false, busy: false, again: false, flushes: 0, failures: 0, lastError: "",
+    waiters: []
+  };
+  s.settle = function () {
+    if (s.busy || s.again) return;
+    var w = s.waiters; s.waiters = [];
+    w.forEach(function (resolve) { resolve(s.failures); });
+  };
+  s.request = function () {
+    if (!s.ready) return;
+    if (s.busy) { s.again = true; return; }
+    s.busy = true;
+    s.again = false;
+    FS.syncfs(false, function (err) {
+      s.busy = false;
+      if (err) { s.failures++; s.lastError = String(err); console.warn("Saving to IndexedDB failed:", err); }
+      else s.flushes++;
+      if (s.again) s.request(); else s.settle();
+    });
+  };
+  s.flush = function () {
+    return new Promise(function (resolve) { s.waiters.push(resolve); s.request(); s.settle(); });
+  };
+  try { FS.mkdir(dir); } catch (e) { /* already there */ }
+  var started = false;
+  var start = function (ok) {
+    if (started) return;
+    started = true;
+    s.ready = ok;
+    Module["_stairfall_storage_ready"](ok ? 1 : 0);
+  };
+  try {
+    FS.mount(IDBFS, {}, dir);
+    FS.syncfs(true, function (err) {
+      if (err) { s.lastError = String(err); console.warn("Reading from IndexedDB failed:", err); }
+      start(!err);
+    });
+  } catch (e) {
+    s.lastError = String(e);
+    console.warn("No IndexedDB for the saves:", e);
+    start(false);
+  }
+  // A hidden page may never come back (a closed tab, a phone that reclaims it): write now.
+  document.addEventListener("visibilitychange", function () {
+    if (document.visibilityState === "hidden") s.request();
+  });
+  window.addEventListener("pagehide", function () { s.request(); });
+});
+
+EM_JS(void, JsRequestFlush, (), {
+  var s = Module["stairfallStorage"];
+  if (s) s.request();
+});
+// clang-format on
+
+struct Seen {
+  bool exists = false;
+  uint64_t ino = 0;
+  int64_t size = 0;
+  int64_t mtimeNs = 0;
+  bool operator==(const Seen& o) const {
+    return exists == o.exists && ino == o.ino && size == o.size && mtimeNs == o.mtimeNs;
+  }
+};
+
+std::string g_watched;
+Seen g_seen;
+
+Seen Look(const std::string& file) {
+  Seen s;
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0) return s;
+  s.exists = true;
+  s.ino = static_cast<uint64_t>(st.st_ino);
+  s.size = static_cast<int64_t>(st.st_size);
+  s.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return s;
+}
+
+}  // namespace
+
+void MountPersistentStorage(const std::string& dir) { JsMount(dir.c_str()); }
+
+void RequestFlush() { JsRequestFlush(); }
+
+void WatchFile(const std::string& file) {
+  g_watched = file;
+  g_seen = Look(file);
+}
+
+void AfterFrame() {
+  if (g_watched.empty()) return;
+  // The atomic save renames a new file over the old one: a new inode, so even a save of the
+  // same bytes within the same millisecond is seen.
+  Seen now = Look(g_watched);
+  if (now == g_seen) return;
+  g_seen = now;
+  RequestFlush();
+}
+
+}  // namespace sf::web

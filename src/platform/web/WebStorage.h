@@ -1,0 +1,27 @@
+#pragma once
+// The player's data in the browser: the data directory is an IndexedDB-backed folder (IDBFS) of
+// emscripten's file system. It is read from IndexedDB once before the game starts, and written
+// back after every change of the save file and whenever the page is hidden, so a reload or a
+// closed tab loses nothing that was saved. The save keeps its format and its atomic write: the
+// game writes the in-memory files as on the desktop, and this copies them to IndexedDB.
+//
+// The page sees the state as Module.stairfallStorage: {ready, busy, flushes, failures,
+// lastError, flush()} (flush() returns a promise that settles once IndexedDB has everything).
+#include <string>
+
+namespace sf::web {
+
+/// Mounts `dir` (created if missing) on IndexedDB and starts reading it; the exported
+/// stairfall_storage_ready(ok) is called once the files are there (or IndexedDB failed: the game
+/// then runs with in-memory files and progress is not kept).
+void MountPersistentStorage(const std::string& dir);
+
+/// Writes the folder's files to IndexedDB (again after the one under way, when one is).
+void RequestFlush();
+
+/// Watches `file` (the save file): AfterFrame flushes when it was written, replaced or removed.
+void WatchFile(const std::string& file);
+/// Called after each frame; cheap when nothing changed (one stat of the in-memory file).
+void AfterFrame();
+
+}  // namespace sf::web
