@@ -162,8 +162,10 @@ TEST(AutomationWindow, CommandsRunBetweenFramesAndAMissingSoundDeviceIsOneLogLin
     if (::access((std::string(dir) + "/xvfb-run").c_str(), X_OK) == 0) xvfb = std::string(dir) + "/xvfb-run";
   if (xvfb.empty()) GTEST_SKIP() << "xvfb-run is not installed";
   test::TempDir data;
+  // Leak checks stay with the headless runs: the X and GL drivers a window loads (and unloads)
+  // keep allocations that a sanitizer build cannot attribute.
   test::Child game({xvfb, "-a", STAIRFALL_BINARY, "--automation", "--data-dir", data.path()},
-                   {"SDL_AUDIODRIVER=no-such-driver", "-SDL_VIDEODRIVER"});
+                   {"SDL_AUDIODRIVER=no-such-driver", "-SDL_VIDEODRIVER", "ASAN_OPTIONS=detect_leaks=0"});
   std::vector<std::string> answers;
   std::string shot = data / "window.png";
   for (std::string command : {std::string("frames 5"), std::string("wait 0.2"), "screenshot " + shot}) {
