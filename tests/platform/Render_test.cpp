@@ -3,6 +3,7 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -233,6 +234,37 @@ TEST_F(RenderTest, HiddenAndDisabledThingsAreNotDrawn) {
   ASSERT_TRUE(pic.ok());
   for (auto [x, y] : {std::pair{ToCanvasX(0), ToCanvasY(0)}, {ToCanvasX(2), ToCanvasY(0)}, {540, 1650}})
     EXPECT_TRUE(Near(pic.At(x, y), {0, 0, 0}, 2)) << "nothing at " << x << "," << y << " " << Describe(pic.At(x, y));
+}
+
+// A see-through outline is one even band: every pixel of a straight edge is blended once (the
+// software rasteriser once drew the seam of each edge's two triangles twice, a dark line).
+TEST_F(RenderTest, SeeThroughOutlineHasNoSeams) {
+  MakeCamera({0, 0, 0, 1});
+  GameObject* canvas = GameObject::Create("Canvas");
+  canvas->AddComponent<Canvas>();
+  const Rect shapes[] = {{165.3f, 1170.7f, 750, 230}, {90, 370, 900, 1170}, {301.3f, 700.7f, 190, 190}};
+  for (const Rect& r : shapes) {
+    auto* img = MakeWidget("button", &canvas->transform(), r)->AddComponent<Image>();
+    img->color = {1, 0.72f, 0.16f, 1};
+    img->cornerRadius = std::min(48.0f, r.h * 0.5f);
+    img->outlineColor = {0, 0, 0, 0.25f};
+    img->outlineWidth = 6;
+  }
+  backend_->Frame();
+  Picture pic = Shoot();
+  ASSERT_TRUE(pic.ok());
+  for (const Rect& r : shapes) {
+    // Down the left and right edges, clear of the corners: each column of the band has one
+    // colour from top to bottom.
+    const int top = static_cast<int>(r.y + 60), bottom = static_cast<int>(r.y + r.h - 60);
+    for (int x : {static_cast<int>(r.x) + 2, static_cast<int>(r.x) + 3, static_cast<int>(r.x + r.w) - 3,
+                  static_cast<int>(r.x + r.w) - 4}) {
+      const Rgb first = pic.At(x, top);
+      for (int y = top; y < bottom; ++y)
+        ASSERT_TRUE(Near(pic.At(x, y), first, 3)) << "seam at " << x << "," << y << ": " << Describe(pic.At(x, y))
+                                                  << " against " << Describe(first);
+    }
+  }
 }
 
 TEST_F(RenderTest, ScreenshotOfARectangleThroughThePlatform) {

@@ -408,10 +408,13 @@ void Renderer::StrokeRoundRect(const Rect& r, float radius, float width, SDL_Col
     verts_.push_back({{cx + in.x + in.nx * kFeather, cy + in.y + in.ny * kFeather}, c, {0, 0}});
     verts_.push_back({{cx + in.x - in.nx * kFeather, cy + in.y - in.ny * kFeather}, clear, {0, 0}});
   }
+  // Each quad is split along its a..b+1 diagonal: split along the other one, SDL's software
+  // rasteriser blends a line of pixels twice on long straight edges (a dark seam in a
+  // see-through outline).
   for (int i = 0; i < n; ++i) {
     int a = 4 * i, b = 4 * ((i + 1) % n);
     for (int ring = 0; ring < 3; ++ring)
-      indices_.insert(indices_.end(), {a + ring, b + ring, a + ring + 1, a + ring + 1, b + ring, b + ring + 1});
+      indices_.insert(indices_.end(), {a + ring, b + ring, b + ring + 1, a + ring, b + ring + 1, a + ring + 1});
   }
   SDL_RenderGeometry(r_, nullptr, verts_.data(), static_cast<int>(verts_.size()), indices_.data(),
                      static_cast<int>(indices_.size()));
