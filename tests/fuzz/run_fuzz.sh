@@ -10,8 +10,9 @@
 # The long run, before a release or after touching the reader:
 #   tests/fuzz/run_fuzz.sh 10000000 /tmp/save-fuzz
 # A crash leaves its input as OUT_DIR/crash-*; replay it with OUT_DIR/save_fuzz FILE.
-# New interesting inputs found on the way stay in the temporary corpus copy and are dropped;
-# copy a good one into tests/fuzz/corpus/ by hand if it is worth keeping.
+# New interesting inputs found on the way stay in the temporary corpus copy and are dropped,
+# unless FUZZ_KEEP_CORPUS=1: then the inputs that add coverage are merged (minimised) into
+# tests/fuzz/corpus/ at the end, so the next run starts where this one stopped.
 #
 # Exits 77 (CTest: skipped) when clang++ or its libFuzzer runtime is missing.
 set -euo pipefail
@@ -57,3 +58,9 @@ cp "$here"/corpus/* "$work/corpus/"
 echo "fuzz_save: $runs runs from $(ls "$work/corpus" | wc -l) seeds"
 "$bin" -runs="$runs" -max_len=4096 -timeout=10 -print_final_stats=1 \
   -artifact_prefix="$out/" "$work/corpus"
+
+if [ "${FUZZ_KEEP_CORPUS:-0}" = 1 ]; then
+  before=$(ls "$here/corpus" | wc -l)
+  "$bin" -merge=1 -max_len=4096 "$here/corpus" "$work/corpus" >"$work/merge.log" 2>&1
+  echo "fuzz_save: corpus kept: $before -> $(ls "$here/corpus" | wc -l) files in $here/corpus"
+fi
