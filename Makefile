@@ -29,5 +29,29 @@ test: build $(BUILD_ASAN)/build.ninja
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# --- the browser build -----------------------------------------------------------------------
+# The assets come from the desktop build's own tools; its 'assets' target is all that is built.
+WEB      ?= build-web
+WEB_HOST ?= $(BUILD)
+HOST     ?= 127.0.0.1
+PORT     ?= 8080
+
+web: setup $(WEB_HOST)/build.ninja
+	cmake --build $(WEB_HOST) --target assets
+	bash scripts/web-build.sh $(WEB) $(WEB_HOST)/assets
+
+# Serves the page; `make web-play HOST=0.0.0.0` lets a phone on the same network reach it.
+web-play: web
+	node web/serve.mjs --host $(HOST) --port $(PORT) $(WEB)
+
+# The page in headless Chromium, played through its automation function.
+test-web: web
+	bash tests/web/test-web.sh $(WEB)
+
+ifneq ($(WEB_HOST),$(BUILD))
+$(WEB_HOST)/build.ninja:
+	cmake -S . -B $(WEB_HOST) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+endif
+
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) build-web

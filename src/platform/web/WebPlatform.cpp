@@ -12,11 +12,9 @@ namespace {
 
 // clang-format off
 EM_JS(void, JsOpenUrl, (const char* urlPtr), {
-  var url = UTF8ToString(urlPtr);
-  var w = window.open(url, "_blank", "noopener");
-  // With 'noopener' the result is null even when the tab opened; count the calls for tests.
-  Module["stairfallOpened"] = (Module["stairfallOpened"] || []).concat([url]);
-  if (w) w.opener = null;
+  // A web address opens in a new tab; an app's own link (fb://...) goes to the app where the
+  // phone has it. "noopener": the new tab gets no handle on the game's page.
+  window.open(UTF8ToString(urlPtr), "_blank", "noopener");
 });
 
 // Returns 1 when the share sheet is offered, 2 for a download, 0 when the file is missing. The

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the browser version of the game: the web libraries (scripts/web-setup.sh, cached outside
+# the clone), then the game with emscripten into a folder that holds the page, its script, its
+# wasm and its data.
+#
+#   scripts/web-build.sh [WEB_DIR [HOST_ASSETS]]
+#     WEB_DIR      the browser build's folder (default build-web)
+#     HOST_ASSETS  the assets folder of a desktop build, whose tools drew and synthesised them
+#                  (default build/assets; `make web` builds it first)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+web=${1:-build-web}
+assets=${2:-build/assets}
+say() { echo "web-build: $*" >&2; }
+die() { echo "web-build: error: $*" >&2; exit 1; }
+
+cd "$root"
+[ -d "$assets/sprites" ] && [ -d "$assets/Sound" ] ||
+  die "no generated assets in '$assets'; build a desktop build's 'assets' target first (make web does)"
+assets=$(cd "$assets" && pwd)
+
+# emscripten's tools run on Debian's node, which finds acorn and friends only here.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+prefix=$(bash scripts/web-setup.sh --print-prefix)
+[ -f "$prefix/include/SDL2/SDL.h" ] || die "no web libraries in '$prefix'"
+
+# A folder configured for another prefix (a new emscripten) or other assets is configured again.
+want="prefix=$prefix assets=$assets"
+if [ ! -f "$web/build.ninja" ] || [ "$(cat "$web/.configured-for" 2>/dev/null)" != "$want" ]; then
+  say "configuring $web"
+  emcmake cmake -S . -B "$web" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
+    -DSTAIRFALL_HOST_ASSETS="$assets" >"$web.configure.log" 2>&1 || {
+      tail -n 30 "$web.configure.log" >&2
+      die "configure failed (log: $web.configure.log)"
+    }
+  rm -f "$web.configure.log"
+  echo "$want" >"$web/.configured-for"
+fi
+cmake --build "$web"
+for f in index.html stairfall.js stairfall.wasm stairfall.data; do
+  [ -f "$web/$f" ] || die "$web/$f was not made"
+done
+say "the page is in $web/ (serve it with: make web-play)"

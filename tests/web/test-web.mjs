@@ -1,0 +1,490 @@
+// The browser build in headless Chromium, played the way a person plays it on a phone: real touch
+// and mouse events on the places of the buttons, read back through the page's automation
+// function (stairfall_command). Then the same page is reloaded and must still hold the saved
+// progress and coins. Last, it measures what docs/PERFORMANCE.md reports: the start-up time
+// against a bare SDL program, the transferred sizes and the frame rate while the bot plays.
+//
+//   node tests/web/test-web.mjs --url http://127.0.0.1:PORT/ --tools DIR [--shots DIR] [--metrics FILE]
+//     --tools    the folder where npm ci installed web/package-lock.json (playwright-core)
+//     --shots    where web-menu.png and web-run.png go (default docs/screenshots)
+//     --metrics  a JSON file for the measurements (default: none)
+//
+// The browser is the system's Chromium (CHROMIUM=path to choose another); nothing here downloads
+// one. Every request that is not for the test server is refused, so a link the game opens never
+// leaves this machine.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+import { execFileSync } from 'node:child_process';
+
+// --- arguments and tools -------------------------------------------------------------------------
+const opts = { url: null, tools: null, shots: 'docs/screenshots', metrics: null };
+for (let i = 2; i < process.argv.length; ++i) {
+  const key = process.argv[i].replace(/^--/, '');
+  if (!(key in opts)) throw new Error(`unknown argument ${process.argv[i]}`);
+  opts[key] = process.argv[++i];
+}
+if (!opts.url || !opts.tools) throw new Error('usage: test-web.mjs --url URL --tools DIR [--shots DIR] [--metrics FILE]');
+const base = new URL(opts.url);
+const require = createRequire(path.resolve(opts.tools, 'package.json'));
+const { chromium } = require('playwright-core');
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch {
+      // try the next name
+    }
+  }
+  throw new Error('no chromium on PATH (Debian package chromium)');
+}
+
+const chromiumArgs = [
+  '--headless=new',
+  '--use-angle=swiftshader',
+  '--enable-unsafe-swiftshader',
+  '--no-first-run',
+  '--no-default-browser-check',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--disable-features=MediaRouter,OptimizationHints,Translate',
+  // Names resolve to nothing but this machine: a link the game opens cannot reach out.
+  '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1, EXCLUDE localhost',
+];
+// Chromium's sandbox refuses to run as root; elsewhere it stays on.
+if (typeof process.getuid === 'function' && process.getuid() === 0) chromiumArgs.push('--no-sandbox');
+
+// A phone in portrait.
+const phone = { viewport: { width: 412, height: 915 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+
+// --- reporting -----------------------------------------------------------------------------------
+let passed = 0;
+let failed = 0;
+function check(ok, what, detail = '') {
+  if (ok) {
+    ++passed;
+    console.log(`ok    ${what}`);
+  } else {
+    ++failed;
+    console.log(`FAIL  ${what}${detail ? `: ${detail}` : ''}`);
+  }
+  return ok;
+}
+class Stop extends Error {}
+function must(ok, what, detail) {
+  if (!check(ok, what, detail)) throw new Stop(what);
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// --- the page's automation function --------------------------------------------------------------
+class Game {
+  constructor(page) {
+    this.page = page;
+  }
+  async ask(line) {
+    const text = await this.page.evaluate((l) => window.stairfall_command(l), line);
+    let answer;
+    try {
+      answer = JSON.parse(text);
+    } catch (e) {
+      throw new Error(`${line}: not JSON: ${text}`);
+    }
+    return answer;
+  }
+  async get(name) {
+    const a = await this.ask(`get ${name}`);
+    return a.ok ? a.object : null;
+  }
+  async scene() {
+    return (await this.ask('scene')).scene;
+  }
+  async shown(name) {
+    const o = await this.get(name);
+    return !!(o && o.active);
+  }
+  /// Shown, interactable, and not covered: what a finger needs.
+  async clickable(name) {
+    const o = await this.get(name);
+    return !!(o && o.active && o.Button && o.Button.interactable);
+  }
+  /// Polls `fn` (between the browser's own frames) until it is true.
+  async until(fn, what, timeoutMs = 15000) {
+    const end = Date.now() + timeoutMs;
+    for (;;) {
+      const v = await fn();
+      if (v) return v;
+      if (Date.now() > end) throw new Stop(`timed out waiting for ${what}`);
+      await sleep(40);
+    }
+  }
+  /// Where a canvas point (0..1080, 0..1920) is on the page: the portrait canvas is letterboxed
+  /// into the page's canvas element.
+  async pagePoint(x, y) {
+    return this.page.evaluate(
+      ([cx, cy]) => {
+        const r = document.getElementById('canvas').getBoundingClientRect();
+        const s = Math.min(r.width / 1080, r.height / 1920);
+        return [r.left + (r.width - 1080 * s) / 2 + cx * s, r.top + (r.height - 1920 * s) / 2 + cy * s];
+      },
+      [x, y],
+    );
+  }
+  /// A finger (or the mouse) on the centre of the button's place on screen.
+  async tap(name, how = 'touch') {
+    const o = await this.get(name);
+    if (!o || !o.rect) throw new Stop(`no button ${name} to tap`);
+    const [x, y, w, h] = o.rect;
+    const [px, py] = await this.pagePoint(x + w / 2, y + h / 2);
+    if (how === 'mouse') await this.page.mouse.click(px, py);
+    else await this.page.touchscreen.tap(px, py);
+  }
+  /// Taps the button once it can be pressed.
+  async press(name, how = 'touch') {
+    await this.until(() => this.clickable(name), `${name} to be pressable`);
+    await this.tap(name, how);
+  }
+}
+
+async function waitFirstFrame(page) {
+  await page.waitForFunction(() => (window.Module && window.Module.stairfallFirstFrameAt) || window.stairfallProblem,
+    null, { timeout: 90000 });
+  const problem = await page.evaluate(() => window.stairfallProblem || '');
+  if (problem) throw new Stop(`the page reports: ${problem}`);
+}
+
+/// Distinct colours of a PNG, counted by the browser's own decoder.
+async function distinctColours(page, file) {
+  const b64 = fs.readFileSync(file).toString('base64');
+  return page.evaluate(async (data) => {
+    const img = new Image();
+    img.src = `data:image/png;base64,${data}`;
+    await img.decode();
+    const c = new OffscreenCanvas(img.width, img.height);
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const px = g.getImageData(0, 0, img.width, img.height).data;
+    const seen = new Set();
+    for (let i = 0; i < px.length; i += 4) seen.add((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
+    return seen.size;
+  }, b64);
+}
+
+async function screenshot(page, name) {
+  fs.mkdirSync(opts.shots, { recursive: true });
+  const file = path.join(opts.shots, name);
+  await page.screenshot({ path: file });
+  const colours = await distinctColours(page, file);
+  check(colours >= 200, `${name} shows a drawn scene`, `${colours} distinct colours`);
+  return file;
+}
+
+// --- the game, played -----------------------------------------------------------------------------
+async function rightButton(game) {
+  const stairs = (await game.get('StairsManager')).StairsManager.childTransformList;
+  const player = (await game.get('Player Parent/Player')).Player;
+  const side = stairs[1][0] > stairs[0][0] ? 1 : -1;
+  return side === player.direction ? 'btn_move' : 'btn_change';
+}
+
+async function runState(game) {
+  const c = (await game.get('MainGameController')).MainGameController;
+  const p = (await game.get('Player Parent/Player')).Player;
+  return { score: c.currentScore, coins: c.current_collectedCoin, gems: c.current_collectedGem, dead: p.isDead,
+           gameOver: c.GameOverPanel, player: p };
+}
+
+/// One right step by touch; resolves once the game has counted it.
+async function stepRight(game) {
+  const before = await runState(game);
+  const button = await rightButton(game);
+  await game.tap(button);
+  try {
+    // The score counts the steps of the level: it starts again at 0 after a level up.
+    await game.until(async () => (await runState(game)).score !== before.score, 'the step to count', 3000);
+  } catch (e) {
+    const now = await runState(game);
+    throw new Stop(`${e.message} (${button} at score ${before.score}; now score ${now.score}, dead ${now.dead}, ` +
+                   `time left ${now.player.timeRemaining}, ${button} pressable ${await game.clickable(button)})`);
+  }
+}
+
+async function dieByAWrongStep(game) {
+  await game.until(() => game.clickable('btn_move'), 'the in-run buttons');
+  const right = await rightButton(game);
+  await game.tap(right === 'btn_move' ? 'btn_change' : 'btn_move');
+  await game.until(async () => (await runState(game)).dead, 'the character to fall', 5000);
+  const panel = (await game.get('MainGameController')).MainGameController.GameOverPanel;
+  await game.until(() => game.shown(panel), 'the game-over screen', 10000);
+}
+
+async function playthrough(context) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  // Count what reaches the browser's vibration API and its window.open.
+  await page.addInitScript(() => {
+    window.stairfallOpens = [];
+    const open = window.open.bind(window);
+    window.open = (url, target, features) => {
+      window.stairfallOpens.push([String(url), target, features]);
+      return open(url, target, features);
+    };
+    window.stairfallVibrations = 0;
+    const real = navigator.vibrate ? navigator.vibrate.bind(navigator) : null;
+    navigator.vibrate = (p) => {
+      window.stairfallVibrations++;
+      return real ? real(p) : true;
+    };
+  });
+  await page.goto(new URL('index.html?seed=7', base).href);
+  await waitFirstFrame(page);
+  const game = new Game(page);
+
+  // The page: a full-screen canvas at the phone's pixel density, the loader gone, no scrolling.
+  const layout = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const r = c.getBoundingClientRect();
+    return { w: r.width, h: r.height, bw: c.width, bh: c.height, vw: innerWidth, vh: innerHeight, dpr: devicePixelRatio,
+             scroll: document.documentElement.scrollHeight - innerHeight,
+             cover: getComputedStyle(document.getElementById('cover')).pointerEvents };
+  });
+  check(layout.w === layout.vw && layout.h === layout.vh, 'the canvas fills the page', JSON.stringify(layout));
+  check(layout.bw === Math.round(layout.w * layout.dpr) && layout.bh === Math.round(layout.h * layout.dpr),
+        'the canvas draws at the device pixel ratio', JSON.stringify(layout));
+  check(layout.scroll <= 0 && layout.cover === 'none', 'nothing to scroll and the loader is gone', JSON.stringify(layout));
+
+  // The intro hands over to the menu by itself.
+  must((await game.scene()) === 'IntroScene', 'the game opens on the intro');
+  await game.until(async () => (await game.scene()) === 'MenuScene', 'the menu', 30000);
+  check(true, 'the intro hands over to the menu');
+  const version = await game.get('lab_version');
+  check(version && version.Label && version.Label.text === 'v1.0.0', 'the menu shows the version',
+        JSON.stringify(version && version.Label));
+  const fresh = (await game.ask('playerdata')).playerdata;
+  must(fresh && fresh.coin === 0 && fresh.progress_lv === 1, 'a first visit starts a new record', JSON.stringify(fresh));
+  await game.until(() => game.clickable('btn_gameMode'), 'the menu buttons');
+  await sleep(600);  // the menu's entrance settles
+  await screenshot(page, 'web-menu.png');
+
+  // A link goes to a new tab (an app's link: a desktop Chromium has no app for it, and any
+  // request that leaves the test server is refused anyway).
+  await game.press('btn_setting', 'mouse');
+  await game.until(() => game.shown('panel_setting'), 'the settings panel');
+  await game.press('btn_fb');
+  await sleep(300);
+  const opened = (await game.ask('urls')).urls || [];
+  const opens = await page.evaluate(() => window.stairfallOpens);
+  check(opened.length === 1 && opens.length === 1 && opens[0][0] === opened[0] && opens[0][1] === '_blank' &&
+        opens[0][2] === 'noopener', 'a link opens in a new tab', JSON.stringify({ opened, opens }));
+  check(page.url().startsWith(base.href) && (await game.scene()) === 'MenuScene', 'the game stays on its page');
+  for (const other of context.pages()) if (other !== page) await other.close();
+  await game.press('btn_closeSetting');
+
+  // Into a level-1 run: the mouse on one button, fingers on the rest.
+  await game.press('btn_gameMode', 'mouse');
+  await game.until(() => game.shown('panel_gameMode'), 'the game-mode panel');
+  await game.press('btn_normalMode');
+  await game.until(() => game.shown('panel_gameLevel'), 'the level panel');
+  await game.press('btn_level_1');
+  await game.until(async () => (await game.scene()) === 'MainScene', 'the run', 10000);
+  check(true, 'a tap on level 1 starts a run');
+
+  // The first run explains the buttons first.
+  await game.press('btn_closeHowTo');
+  await game.until(async () => (await game.get('Player Parent/Player')).Player.isStairsReady &&
+                               (await game.clickable('btn_move')), 'the staircase and the in-run buttons');
+
+  // Right steps until level 1 is cleared and a coin is taken (items lie 2 to 5 stairs ahead).
+  await game.ask('sounds');
+  let itemsTaken = 0;
+  let steps = 0;
+  let unlocked = 1;
+  let state = await runState(game);
+  for (; steps < 60 && !(unlocked >= 2 && state.coins > 0); ++steps) {
+    await stepRight(game);
+    const sounds = (await game.ask('sounds')).sounds || [];
+    itemsTaken += sounds.filter((s) => /item/.test(s.name)).length;
+    state = await runState(game);
+    unlocked = (await game.ask('playerdata')).playerdata.progress_lv;
+    if (steps === 3) await screenshot(page, 'web-run.png');
+  }
+  check(unlocked >= 2, 'right steps clear level 1 and unlock level 2', `${steps} steps, progress_lv ${unlocked}`);
+  check(itemsTaken > 0 && state.coins > 0, 'items are taken on the way', `items ${itemsTaken}, coins ${state.coins}`);
+  const coinsOfTheRun = state.coins;
+
+  // A wrong step: the character falls, the phone vibrates, the game-over screen comes.
+  await game.ask('vibrations');
+  await dieByAWrongStep(game);
+  check((await game.ask('vibrations')).count >= 1 && (await page.evaluate(() => window.stairfallVibrations)) >= 1,
+        'a fall vibrates through navigator.vibrate');
+
+  // Sharing: no share sheet in a desktop Chromium, so the picture downloads.
+  const download = page.waitForEvent('download', { timeout: 10000 }).catch(() => null);
+  await game.press('btn_share');
+  const dl = await download;
+  let pngOk = false;
+  if (dl) {
+    const file = path.join(os.tmpdir(), `stairfall-share-${process.pid}.png`);
+    await dl.saveAs(file);
+    pngOk = fs.readFileSync(file).subarray(0, 4).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47]));
+    fs.rmSync(file, { force: true });
+  }
+  check(dl !== null && /\.png$/.test(dl.suggestedFilename()) && pngOk, 'share hands over the screenshot as a PNG download',
+        dl ? dl.suggestedFilename() : 'no download');
+
+  // Continue after the stand-in ad (it counts down and completes by itself).
+  await game.press('btn_gameover_continue_ads');
+  await game.until(() => game.shown('btn_ad_skip'), 'the ad break');
+  await game.until(async () => !(await game.shown('btn_ad_skip')), 'the ad break to end', 20000);
+  await game.until(async () => !(await runState(game)).dead && (await game.clickable('btn_move')), 'the run to go on', 10000);
+  check(true, 'a continue after the ad puts the character back');
+  const continued = await runState(game);
+  check(continued.score === state.score, 'the run keeps its score after the continue', `${continued.score} vs ${state.score}`);
+
+  // The second fall ends the run; home banks the coins.
+  await dieByAWrongStep(game);
+  check(!(await game.shown('btn_gameover_continue_ads')), 'a run continues once only');
+  await game.press('btn_home');
+  await game.until(async () => (await game.scene()) === 'MenuScene', 'the menu again', 10000);
+  check(true, 'home goes back to the menu');
+  const banked = (await game.ask('playerdata')).playerdata;
+  const saved = (await game.ask('savefile')).savefile;
+  check(banked.coin === coinsOfTheRun && banked.coin > 0, 'the coins of the run are banked', `${banked.coin} vs ${coinsOfTheRun}`);
+  check(saved && saved.coin === banked.coin && saved.progress_lv === banked.progress_lv, 'save.dat holds them',
+        JSON.stringify(saved));
+
+  // Into IndexedDB without being asked: the page writes after every save.
+  await game.until(() => page.evaluate(() => {
+    const s = window.Module.stairfallStorage;
+    return s && !s.busy && !s.again && s.flushes > 0;
+  }), 'the save to reach IndexedDB', 10000);
+  const storage = await page.evaluate(() => {
+    const s = window.Module.stairfallStorage;
+    return { flushes: s.flushes, failures: s.failures, lastError: s.lastError };
+  });
+  check(storage.failures === 0, 'IndexedDB took every write', JSON.stringify(storage));
+
+  // A reload finds the progress and the coins.
+  await page.reload();
+  await waitFirstFrame(page);
+  const after = (await game.ask('playerdata')).playerdata;
+  check(after.coin === banked.coin && after.progress_lv === banked.progress_lv && after.gem === banked.gem &&
+        after.first_shown_howToPlay === banked.first_shown_howToPlay,
+        'a reload finds the saved progress and coins', `${JSON.stringify(after)} vs ${JSON.stringify(banked)}`);
+
+  // A closed tab too: a new one in the same browser profile.
+  await page.close();
+  const again = await context.newPage();
+  await again.goto(base.href);
+  await waitFirstFrame(again);
+  const inNewTab = (await new Game(again).ask('playerdata')).playerdata;
+  check(inNewTab.coin === banked.coin && inNewTab.progress_lv === banked.progress_lv,
+        'a new tab finds them as well', JSON.stringify(inNewTab));
+  await again.close();
+  check(problems.length === 0, 'no script errors on the page', problems.join(' | '));
+}
+
+// --- measurements ---------------------------------------------------------------------------------
+async function timeToFirstFrame(browser, page, samples) {
+  const times = [];
+  let resources = null;
+  for (let i = 0; i < samples; ++i) {
+    const context = await browser.newContext(phone);  // empty cache and storage each time
+    await context.route('**/*', (route) => (new URL(route.request().url()).host === base.host ? route.continue() : route.abort()));
+    const p = await context.newPage();
+    await p.goto(new URL(page, base).href);
+    await waitFirstFrame(p);
+    times.push(await p.evaluate(() => window.Module.stairfallFirstFrameAt));
+    if (!resources) {
+      await sleep(300);
+      resources = await p.evaluate(() => {
+        const out = {};
+        const nav = performance.getEntriesByType('navigation')[0];
+        const all = [nav, ...performance.getEntriesByType('resource')];
+        for (const e of all) {
+          const name = new URL(e.name).pathname.split('/').pop() || 'index.html';
+          out[name] = { transferred: e.transferSize, body: e.encodedBodySize, decoded: e.decodedBodySize };
+        }
+        return out;
+      });
+    }
+    await context.close();
+  }
+  times.sort((a, b) => a - b);
+  return { median: times[Math.floor(times.length / 2)], min: times[0], max: times[times.length - 1], times, resources };
+}
+
+async function botFrameRate(browser) {
+  const context = await browser.newContext(phone);
+  await context.route('**/*', (route) => (new URL(route.request().url()).host === base.host ? route.continue() : route.abort()));
+  const page = await context.newPage();
+  await page.goto(new URL('index.html?autoplay&seed=11', base).href);
+  await waitFirstFrame(page);
+  const game = new Game(page);
+  await game.until(async () => (await game.scene()) === 'MainScene', 'the bot to start a run', 30000);
+  const probe = async () => {
+    const f = (await game.ask('frames 0')).frame;
+    const bot = await game.get('AutoPlayer');
+    return { frame: f, t: await page.evaluate(() => performance.now()), steps: bot && bot.AutoPlayer ? bot.AutoPlayer.steps : null };
+  };
+  const a = await probe();
+  await sleep(10000);
+  const b = await probe();
+  await context.close();
+  return { fps: ((b.frame - a.frame) * 1000) / (b.t - a.t), seconds: (b.t - a.t) / 1000,
+           steps: a.steps !== null && b.steps !== null ? b.steps - a.steps : null };
+}
+
+// --- main ------------------------------------------------------------------------------------------
+const executablePath = findChromium();
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'stairfall-chromium-'));
+const launch = { executablePath, headless: false, args: chromiumArgs, acceptDownloads: true };
+const metrics = {};
+let context = null;
+let browser = null;
+try {
+  console.log(`chromium: ${executablePath}`);
+  context = await chromium.launchPersistentContext(profile, { ...launch, ...phone });
+  const requested = [];
+  await context.route('**/*', (route) => {
+    const url = route.request().url();
+    if (new URL(url).host === base.host) return route.continue();
+    requested.push(url);
+    return route.abort();
+  });
+  try {
+    await playthrough(context);
+  } catch (e) {
+    if (!(e instanceof Stop)) throw e;
+    check(false, 'the playthrough went to its end', e.message);
+  }
+  await context.close();
+  context = null;
+
+  browser = await chromium.launch(launch);
+  metrics.browser = browser.version();
+  metrics.game = await timeToFirstFrame(browser, 'index.html', 5);
+  metrics.bare = await timeToFirstFrame(browser, 'bare.html', 5);
+  check(metrics.game.median > 0 && metrics.bare.median > 0, 'start-up times measured',
+        `game ${metrics.game.median.toFixed(0)} ms, bare ${metrics.bare.median.toFixed(0)} ms`);
+  metrics.bot = await botFrameRate(browser);
+  check(metrics.bot.fps > 0 && metrics.bot.steps > 0, 'the bot plays in the page',
+        `${metrics.bot.fps.toFixed(1)} frames/s, ${metrics.bot.steps} steps in ${metrics.bot.seconds.toFixed(1)} s`);
+  console.log(JSON.stringify(metrics, null, 1));
+  if (opts.metrics) fs.writeFileSync(opts.metrics, JSON.stringify(metrics, null, 1) + '\n');
+} catch (e) {
+  if (!(e instanceof Stop)) {
+    console.log(`FAIL  ${e.stack || e}`);
+    ++failed;
+  }
+} finally {
+  if (context) await context.close().catch(() => {});
+  if (browser) await browser.close().catch(() => {});
+  fs.rmSync(profile, { recursive: true, force: true });
+}
+console.log(`web: ${passed} passed, ${failed} failed`);
+process.exit(failed === 0 && passed > 0 ? 0 : 1);
