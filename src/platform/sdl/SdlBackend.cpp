@@ -14,6 +14,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/headless/SilentAudio.h"
+#include "platform/sdl/FrameTimes.h"
 #include "platform/sdl/Renderer.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -140,6 +141,7 @@ class SdlBackend : public Backend {
   }
 
   bool Frame() override {
+    frameTimes_.Begin();
     platform_.ReapChildren();
     PumpEvents();
     if (quit_) return false;
@@ -154,6 +156,7 @@ class SdlBackend : public Backend {
     engine.onRender = [this] { RenderCanvas(); };
     engine.Frame(delta, delta);
     Present();
+    frameTimes_.Presented();
     Pace(now);
     return true;
   }
@@ -282,6 +285,7 @@ class SdlBackend : public Backend {
   Uint64 start_ = 0, last_ = 0;
   uint64_t frames_ = 0;
   std::string key_;
+  FrameTimes frameTimes_;  // STAIRFALL_FRAMETIMES
 };
 
 }  // namespace

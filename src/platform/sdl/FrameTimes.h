@@ -1,0 +1,58 @@
+#pragma once
+// Frame timing for measurements of the window build. With STAIRFALL_FRAMETIMES=<file> set, each
+// frame's start and the moment its picture was presented (before any pacing sleep) are kept in
+// memory and written to <file> when the window closes, one frame a line: "<start> <presented>"
+// in nanoseconds of CLOCK_MONOTONIC, the clock a measuring script can read before it starts
+// the game. Unset, it costs one branch a frame.
+#include <time.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace sf {
+
+class FrameTimes {
+ public:
+  FrameTimes() {
+    const char* file = std::getenv("STAIRFALL_FRAMETIMES");
+    if (!file || !*file) return;
+    file_ = file;
+    times_.reserve(2 * 200'000);  // an hour at 60 frames a second without a reallocation
+  }
+  ~FrameTimes() {
+    if (file_.empty()) return;
+    if (std::FILE* f = std::fopen(file_.c_str(), "w")) {
+      for (size_t i = 0; i + 1 < times_.size(); i += 2)
+        std::fprintf(f, "%llu %llu\n", static_cast<unsigned long long>(times_[i]),
+                     static_cast<unsigned long long>(times_[i + 1]));
+      std::fclose(f);
+    }
+  }
+  FrameTimes(const FrameTimes&) = delete;
+  FrameTimes& operator=(const FrameTimes&) = delete;
+
+  void Begin() {
+    if (!file_.empty()) start_ = Now();
+  }
+  void Presented() {
+    if (file_.empty() || times_.size() + 2 > times_.capacity()) return;
+    times_.push_back(start_);
+    times_.push_back(Now());
+  }
+
+ private:
+  static uint64_t Now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<uint64_t>(t.tv_sec) * 1'000'000'000ULL + static_cast<uint64_t>(t.tv_nsec);
+  }
+
+  std::string file_;
+  std::vector<uint64_t> times_;
+  uint64_t start_ = 0;
+};
+
+}  // namespace sf

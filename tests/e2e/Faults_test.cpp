@@ -1,0 +1,351 @@
+// The game against a hostile machine: a data directory that is full, read-only or limited in
+// file size, a save that cannot be written, and game files missing from the window build. Each
+// case says what went wrong in one clear line, keeps playing, and loses nothing: the save file
+// on disk is still the last good record, byte for byte.
+//
+// The full and read-only cases mount a small tmpfs in a private mount namespace of the game's
+// own process (root, or a user namespace where the kernel allows one); elsewhere they report
+// themselves skipped and the unprivileged cases (a file-size limit, /dev/full) still run.
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/PlayerData.h"
+#include "core/PlayerDataCodec.h"
+#include "e2e/Json.h"
+#include "e2e/Process.h"
+
+extern char** environ;
+
+namespace sf {
+namespace {
+
+using test::TempDir;
+
+/// What the child does between fork and exec; returns "" or why the case cannot run here
+/// (the child then exits with 77 and prints the reason).
+using Setup = std::function<std::string()>;
+
+struct Outcome {
+  int status = -1;  // exit status; 77 when the setup could not be made
+  std::string out, err;
+};
+
+// Runs the game with `args` after `setup` in the child, feeding `input` on stdin; stdout and
+// stderr come back through pipes (a file-size limit must not cut the log short).
+Outcome RunGameAfter(const Setup& setup, const std::vector<std::string>& args, const std::string& input,
+                     const std::vector<std::string>& extraEnv = {}) {
+  Outcome o;
+  int in[2], out[2], err[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return o;
+  std::vector<std::string> argStore{STAIRFALL_BINARY};
+  argStore.insert(argStore.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envStore;
+  for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
+  envStore.insert(envStore.end(), extraEnv.begin(), extraEnv.end());
+  std::vector<char*> envp;
+  for (auto& e : envStore) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  ::signal(SIGPIPE, SIG_IGN);
+  pid_t pid = ::fork();
+  if (pid < 0) return o;
+  if (pid == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    std::string why = setup ? setup() : "";
+    if (!why.empty()) {
+      std::fprintf(stderr, "%s\n", why.c_str());
+      ::_exit(77);
+    }
+    ::execve(argv[0], argv.data(), envp.data());
+    std::fprintf(stderr, "exec %s: %s\n", argv[0], std::strerror(errno));
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  if (!input.empty() && ::write(in[1], input.data(), input.size()) < 0) {
+    // the game ended before reading: its status tells
+  }
+  ::close(in[1]);
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* sinks[2] = {&o.out, &o.err};
+  int open = 2;
+  while (open > 0) {
+    if (::poll(fds, 2, 120000) <= 0) break;  // only a hung child gets here
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buf[4096];
+      ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        sinks[i]->append(buf, static_cast<size_t>(n));
+      } else {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  for (auto& f : fds)
+    if (f.fd >= 0) {
+      ::kill(pid, SIGKILL);
+      ::close(f.fd);
+    }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return o;
+}
+
+// The record on disk before each case: every field away from a new record's value.
+PlayerData OldRecord() {
+  PlayerData d;
+  d.first_shown_howToPlay = true;
+  d.coin = 123;
+  d.gem = 7;
+  d.best_score = 42;
+  d.volume_bgm = 0.75f;
+  d.volume_sfx = 0.5f;
+  d.progress_lv = 3;
+  d.lastTimestamp_timming = 1'690'000'000;
+  return d;
+}
+
+std::vector<uint8_t> OldBytes() { return EncodePlayerData(OldRecord()); }
+
+std::string WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return "cannot create " + path + ": " + std::strerror(errno);
+  bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  ::close(fd);
+  return ok ? "" : "cannot write " + path;
+}
+
+// In the child: a private mount namespace with a tmpfs of `size` on `dir`, holding the old save.
+std::string MountTmpfsWithOldSave(const std::string& dir, const char* size) {
+  if (::unshare(CLONE_NEWNS) != 0) {
+    // Not root: a user namespace grants the mount where the kernel allows one.
+    uid_t uid = ::getuid();
+    gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+      return std::string("no private mount namespace here (") + std::strerror(errno) + ")";
+    auto put = [](const char* file, const std::string& text) {
+      int fd = ::open(file, O_WRONLY);
+      if (fd < 0) return;
+      if (::write(fd, text.data(), text.size()) < 0) {
+      }
+      ::close(fd);
+    };
+    put("/proc/self/setgroups", "deny");
+    put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+    put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+  }
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    return std::string("cannot make the mounts private (") + std::strerror(errno) + ")";
+  std::string options = std::string("size=") + size + ",mode=0755";
+  if (::mount("stairfall-test", dir.c_str(), "tmpfs", 0, options.c_str()) != 0)
+    return std::string("cannot mount a tmpfs (") + std::strerror(errno) + ")";
+  return WriteBytes(dir + "/save.dat", OldBytes());
+}
+
+// --- the data directory ---------------------------------------------------------------------------
+
+struct DataDirCase {
+  const char* name;
+  /// Prepares `dir` (an empty folder that exists) in the child, before the game starts.
+  std::function<std::string(const std::string& dir)> setup;
+  /// The system's words for the failure, as the messages quote them.
+  const char* reason;
+  /// The start-up probe of the folder fails too (a full or read-only disk).
+  bool startupWarns;
+};
+
+const DataDirCase kDataDirCases[] = {
+    {"a full disk",
+     [](const std::string& dir) {
+       if (std::string why = MountTmpfsWithOldSave(dir, "16k"); !why.empty()) return why;
+       // Fill every free page.
+       int fd = ::open((dir + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+       std::vector<char> block(4096, 'x');
+       while (::write(fd, block.data(), block.size()) > 0) {
+       }
+       while (::write(fd, block.data(), 1) > 0) {  // and the last bytes
+       }
+       ::close(fd);
+       return std::string();
+     },
+     "No space left on device", true},
+    {"a read-only disk",
+     [](const std::string& dir) {
+       if (std::string why = MountTmpfsWithOldSave(dir, "64k"); !why.empty()) return why;
+       if (::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+         return std::string("cannot remount read-only (") + std::strerror(errno) + ")";
+       return std::string();
+     },
+     "Read-only file system", true},
+    {"a file-size limit below the save file's size",
+     [](const std::string& dir) {
+       if (std::string why = WriteBytes(dir + "/save.dat", OldBytes()); !why.empty()) return why;
+       // Past the limit a write fails with EFBIG instead of raising SIGXFSZ (ignored here, and
+       // an ignored signal stays ignored across exec).
+       ::signal(SIGXFSZ, SIG_IGN);
+       rlimit limit{64, 64};
+       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit: ") + std::strerror(errno);
+       return std::string();
+     },
+     "File too large", false},
+    {"the save's temporary file leading to /dev/full",
+     [](const std::string& dir) {
+       if (std::string why = WriteBytes(dir + "/save.dat", OldBytes()); !why.empty()) return why;
+       if (::access("/dev/full", W_OK) != 0) return std::string("no /dev/full");
+       if (::symlink("/dev/full", (dir + "/save.dat.tmp").c_str()) != 0)
+         return std::string("symlink: ") + std::strerror(errno);
+       return std::string();
+     },
+     "No space left on device", false},
+};
+
+std::string FieldsOf(const test::Json& record) {
+  std::ostringstream s;
+  for (const char* k : {"coin", "gem", "best_score", "volume_bgm", "progress_lv"}) s << k << "=" << record[k].n << " ";
+  return s.str();
+}
+
+TEST(DataDirFaults, AFailedSaveSaysWhyAndKeepsTheLastSavedFile) {
+  // In the menu: open the settings, move the music slider, close them (which saves), then ask
+  // what the live record and the file on disk hold.
+  const std::string script =
+      "frames 5\nclick btn_setting\nslide slider_bgm 0.25\nclick btn_closeSetting\nsavefile\nplayerdata\nquit\n";
+  int ran = 0;
+  for (const DataDirCase& c : kDataDirCases) {
+    SCOPED_TRACE(c.name);
+    TempDir t;
+    const std::string dir = t / "data";
+    ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+    Outcome o = RunGameAfter([&] { return c.setup(dir); },
+                             {"--headless", "--automation", "--data-dir", dir, "--scene", "MenuScene"}, script,
+                             {"ASAN_OPTIONS=detect_leaks=0:log_path=/dev/stderr"});
+    if (o.status == 77) {
+      std::cout << "[ skipped case ] " << c.name << ": " << o.err;
+      continue;
+    }
+    ++ran;
+    ASSERT_EQ(o.status, 0) << o.err;
+
+    std::vector<std::string> answers;
+    std::istringstream lines(o.out);
+    for (std::string line; std::getline(lines, line);) answers.push_back(line);
+    ASSERT_EQ(answers.size(), 7u) << o.out << o.err;
+    for (const std::string& a : answers) EXPECT_NE(a.find("\"ok\":true"), std::string::npos) << a;
+    test::Json disk, live;
+    std::string error;
+    ASSERT_TRUE(test::JsonReader::Parse(answers[4], disk, error)) << error << ": " << answers[4];
+    ASSERT_TRUE(test::JsonReader::Parse(answers[5], live, error)) << error << ": " << answers[5];
+    // The player's change lives on in the running game; the disk keeps the last good record.
+    EXPECT_EQ(live["playerdata"]["volume_bgm"].n, 0.25);
+    const test::Json& saved = disk["savefile"];
+    ASSERT_FALSE(saved.isNull()) << "the save file is gone";
+    EXPECT_EQ(FieldsOf(saved), "coin=123 gem=7 best_score=42 volume_bgm=0.75 progress_lv=3 ");
+    EXPECT_TRUE(saved["first_shown_howToPlay"].b);
+
+    const std::string save = dir + "/save.dat";
+    EXPECT_NE(o.err.find("The game could not be saved to " + save + " ("), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(std::string(c.reason) + "); the last saved file is kept."), std::string::npos) << o.err;
+    if (c.startupWarns) {
+      EXPECT_NE(o.err.find("Cannot write to the data directory " + dir + " (" + c.reason +
+                           "); progress will not be saved."),
+                std::string::npos)
+          << o.err;
+    }
+    // Where the folder is still visible here, the very bytes are the old ones.
+    std::ifstream f(save, std::ios::binary);
+    if (f) {
+      std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      if (!bytes.empty()) {
+        EXPECT_EQ(bytes, OldBytes());
+      }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir + "/save.dat.tmp") && !std::filesystem::is_symlink(dir + "/save.dat.tmp"))
+        << "a failed save left its temporary file";
+  }
+  EXPECT_GE(ran, 2) << "the unprivileged cases always run";
+}
+
+// --- missing game files in the window build -------------------------------------------------------
+
+struct MissingFileCase {
+  const char* name;
+  const char* file;     // under the asset root
+  const char* message;  // the one line that names it, before the path
+  const char* after;    // what the game does instead
+};
+
+const MissingFileCase kMissingFiles[] = {
+    {"a sound effect", "Sound/SE/se_yes.wav", "Sound clip not found: ", " (the sound is skipped)."},
+    {"the character's sprite", "sprites/player.png", "Sprite not found: ", " (a plain box is drawn instead)."},
+    {"the music", "Sound/Music/bgm.wav", "Sound clip not found: ", " (the sound is skipped)."},
+};
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(MissingGameFiles, TheWindowNamesEachFileOnceAndPlaysOn) {
+  std::string xvfb;
+  for (const char* d : {"/usr/bin", "/usr/local/bin", "/bin"})
+    if (::access((std::string(d) + "/xvfb-run").c_str(), X_OK) == 0) xvfb = std::string(d) + "/xvfb-run";
+  if (xvfb.empty()) GTEST_SKIP() << "xvfb-run is not installed";
+  const char* assetEnv = std::getenv("STAIRFALL_ASSETS");
+  const std::string assets = assetEnv && *assetEnv ? assetEnv : STAIRFALL_ASSET_DIR;
+
+  // One window run with all of them gone (a window takes seconds to open): each is named once.
+  namespace fs = std::filesystem;
+  TempDir t;
+  const std::string root = t / "assets";
+  fs::copy(assets, root, fs::copy_options::recursive);
+  for (const MissingFileCase& c : kMissingFiles) ASSERT_TRUE(fs::remove(root + "/" + c.file)) << c.file;
+  const std::string dir = t / "data";
+  // The bot plays at a human pace: the intro, the menu and its button sound, the run scene.
+  test::Child game({xvfb, "-a", "-s", "-screen 0 1280x1024x24", STAIRFALL_BINARY, "--autoplay", "--frames", "240",
+                    "--data-dir", dir},
+                   {"STAIRFALL_ASSETS=" + root, "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software",
+                    "-SDL_VIDEODRIVER", "ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_TRUE(game.started());
+  game.CloseInput();
+  game.ReadRest();
+  EXPECT_EQ(game.Wait(), 0) << game.Stderr();
+  const std::string err = game.Stderr();
+  for (const MissingFileCase& c : kMissingFiles) {
+    const std::string line = c.message + root + "/" + c.file + c.after;
+    EXPECT_EQ(Occurrences(err, line), 1u) << c.name << ": " << line << "\n" << err;
+  }
+  EXPECT_TRUE(fs::exists(dir + "/save.dat")) << err;
+}
+
+}  // namespace
+}  // namespace sf
