@@ -206,7 +206,10 @@ class SdlBackend : public Backend {
           if (e.key.repeat) break;
           if (e.key.keysym.sym == SDLK_F11) {
             bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
+              Log::Write(full ? "Window: windowed" : "Window: fullscreen");
+            else
+              Log::Write(std::string("Window: no fullscreen (") + SDL_GetError() + ")");
             break;
           }
           Key(SDL_GetKeyName(e.key.keysym.sym));

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# `cmake --install` into a fresh prefix, then the installed game as a desktop would start it:
+# by the name in its desktop entry, through PATH, from another folder, with no hint where its
+# assets are. It must find them under <prefix>/share/stairfall/assets and draw a frame with text.
+#
+#   tests/install/install_test.sh --build BUILD_DIR
+set -uo pipefail
+
+BUILD=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) BUILD="$2"; shift 2 ;;
+    *) echo "usage: $0 --build BUILD_DIR" >&2; exit 2 ;;
+  esac
+done
+[ -f "$BUILD/cmake_install.cmake" ] || { echo "install_test: '$BUILD' is not a configured build folder" >&2; exit 2; }
+
+TMP=$(mktemp -d "${TMPDIR:-/tmp}/stairfall-install.XXXXXX")
+trap 'rm -rf "$TMP"' EXIT
+PREFIX="$TMP/prefix"
+fail() { echo "install_test: FAILED: $*" >&2; exit 1; }
+
+cmake --install "$BUILD" --prefix "$PREFIX" >"$TMP/install.log" 2>&1 || { cat "$TMP/install.log" >&2; fail "cmake --install"; }
+
+# What a Linux desktop looks for, and the assets the game loads.
+for f in bin/stairfall \
+         share/applications/stairfall.desktop \
+         share/icons/hicolor/256x256/apps/stairfall.png \
+         share/stairfall/assets/fonts/DejaVuSans-Bold.ttf \
+         share/stairfall/assets/sprites/player.png \
+         share/stairfall/assets/sprites/icon.png \
+         share/stairfall/assets/Sound/SE/se_yes.wav \
+         share/stairfall/assets/Sound/Player/move.wav \
+         share/stairfall/assets/Sound/Music/bgm.wav; do
+  [ -s "$PREFIX/$f" ] || fail "$f was not installed"
+done
+[ -x "$PREFIX/bin/stairfall" ] || fail "bin/stairfall is not executable"
+stamps=$(find "$PREFIX" -name .stamp | head -n 1)
+[ -z "$stamps" ] || fail "build stamps were installed: $stamps"
+
+# The icon: a PNG of 256 x 256 (width and height are the IHDR's first eight bytes).
+icon="$PREFIX/share/icons/hicolor/256x256/apps/stairfall.png"
+[ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "the icon is not a PNG"
+size=$(od -An -tu1 -j 16 -N 8 "$icon" | awk '{ print $1*16777216 + $2*65536 + $3*256 + $4 "x" $5*16777216 + $6*65536 + $7*256 + $8 }')
+[ "$size" = "256x256" ] || fail "the icon is $size, not 256x256"
+
+# The desktop entry starts the installed name and shows the installed icon.
+entry="$PREFIX/share/applications/stairfall.desktop"
+grep -qx 'Type=Application' "$entry" || fail "the desktop entry is not an application"
+grep -qx 'Exec=stairfall' "$entry" || fail "the desktop entry does not start 'stairfall'"
+grep -qx 'Icon=stairfall' "$entry" || fail "the desktop entry does not name the 'stairfall' icon"
+if command -v desktop-file-validate >/dev/null 2>&1; then
+  desktop-file-validate "$entry" || fail "desktop-file-validate"
+fi
+
+# Started like the desktop entry does, from elsewhere, with the default data folder under
+# XDG_DATA_HOME: a frame is drawn and the save file goes to the player's data folder.
+mkdir -p "$TMP/elsewhere" "$TMP/xdg"
+(
+  cd "$TMP/elsewhere" &&
+    env -u STAIRFALL_ASSETS PATH="$PREFIX/bin:$PATH" XDG_DATA_HOME="$TMP/xdg" SDL_AUDIODRIVER=dummy \
+      stairfall --headless --frames 30 --screenshot "$TMP/frame.png"
+) >"$TMP/run.out" 2>"$TMP/run.err" || { cat "$TMP/run.err" >&2; fail "the installed game did not run"; }
+[ -s "$TMP/frame.png" ] || fail "the installed game drew no frame"
+grep -q "Font not found\|Sprite not found\|asset missing" "$TMP/run.err" && { cat "$TMP/run.err" >&2; fail "the installed game misses assets"; }
+[ -f "$TMP/xdg/stairfall/save.dat" ] || fail "no save file in \$XDG_DATA_HOME/stairfall"
+[ -z "$(ls -A "$TMP/elsewhere")" ] || fail "the game wrote into the folder it was started from"
+echo "install_test: passed"

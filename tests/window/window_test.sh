@@ -1,0 +1,336 @@
+#!/usr/bin/env bash
+# The game in a real window, played with real X input: a virtual X server (Xvfb), mouse clicks
+# and key presses sent by xdotool at the places where the buttons are drawn, and a picture of
+# every screen on the way. The scripted player goes from the intro through the menu into a run,
+# opens the boost shop, steps, collects an item, pauses with Escape, dies, continues after the
+# stand-in ad break, goes home, and looks at a time-limit run; then the window is resized (the
+# canvas stays portrait, with bars) and put to fullscreen with F11 and back.
+#
+#   tests/window/window_test.sh --bin build/stairfall --out DIR [--keep]
+#
+# Pictures go to DIR as 540 x 960 PNGs (scripts/screenshots.sh refreshes docs/screenshots with
+# it). Exit 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
+set -uo pipefail
+
+BIN=""
+OUT=""
+KEEP=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --bin) BIN="$2"; shift 2 ;;
+    --out) OUT="$2"; shift 2 ;;
+    --keep) KEEP=1; shift ;;
+    *) echo "usage: $0 --bin STAIRFALL --out DIR [--keep]" >&2; exit 2 ;;
+  esac
+done
+[ -x "$BIN" ] || { echo "window_test: no game binary at '$BIN'" >&2; exit 2; }
+[ -n "$OUT" ] || { echo "window_test: --out DIR is needed" >&2; exit 2; }
+
+for tool in Xvfb xdotool convert identify import; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "window_test: SKIPPED, '$tool' is not installed"
+    exit 77
+  fi
+done
+
+TMP=$(mktemp -d "${TMPDIR:-/tmp}/stairfall-window.XXXXXX")
+XVFB_PID=""
+GAME_PID=""
+STEP="start"
+
+cleanup() {
+  # Only our own children, by their ids.
+  if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
+    kill "$GAME_PID" 2>/dev/null
+    for _ in 1 2 3 4 5 6 7 8 9 10; do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$GAME_PID" 2>/dev/null
+  fi
+  if [ -n "$XVFB_PID" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+  fi
+  if [ "$KEEP" = 1 ]; then echo "window_test: files kept in $TMP"; else rm -rf "$TMP"; fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "window_test: FAILED at '$STEP': $*" >&2
+  if [ -f "$TMP/game.err" ]; then
+    echo "--- the game's log (last lines) ---" >&2
+    tail -n 30 "$TMP/game.err" >&2
+  fi
+  exit 1
+}
+
+# --- a virtual X server of its own: -displayfd picks a free display number --------------------
+STEP="X server"
+Xvfb -displayfd 3 -screen 0 720x1280x24 -nolisten tcp -noreset 3>"$TMP/display" 2>"$TMP/xvfb.err" &
+XVFB_PID=$!
+for _ in $(seq 1 100); do
+  [ -s "$TMP/display" ] && break
+  kill -0 "$XVFB_PID" 2>/dev/null || break
+  sleep 0.05
+done
+[ -s "$TMP/display" ] || fail "Xvfb did not start: $(cat "$TMP/xvfb.err")"
+export DISPLAY=":$(head -n 1 "$TMP/display")"
+
+# --- the game, in its window, with the automation interface on a pipe ------------------------
+STEP="game start"
+mkdir -p "$OUT" "$TMP/shots"
+mkfifo "$TMP/in" "$TMP/out"
+SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy \
+  "$BIN" --automation --data-dir "$TMP/data" --seed 7 <"$TMP/in" >"$TMP/out" 2>"$TMP/game.err" &
+GAME_PID=$!
+exec 5>"$TMP/in" 6<"$TMP/out"
+
+# One command, one answer line (in ANSWER); a silent game for 20 s is a failure.
+ask() {
+  printf '%s\n' "$1" >&5 || fail "the game is gone (command '$1')"
+  IFS= read -r -t 20 ANSWER <&6 || fail "no answer to '$1'"
+  [ -n "${WINDOW_TEST_TRACE:-}" ] && echo "[$SECONDS] $1 -> ${ANSWER:0:160}" >&2
+  case "$ANSWER" in *'"ok":true'*) return 0 ;; *) return 1 ;; esac
+}
+must() { ask "$1" || fail "'$1' answered $ANSWER"; }
+
+# A field of the last answer: the first number list or value after "name":.
+field_list() { grep -o "\"$1\":\[[^]]*\]" <<<"$ANSWER" | head -n 1 | sed 's/.*\[\(.*\)\]/\1/; s/,/ /g'; }
+field() { grep -o "\"$1\":[^,}]*" <<<"$ANSWER" | head -n 1 | sed 's/^[^:]*://; s/"//g'; }
+
+wait_for_scene() {
+  for _ in $(seq 1 60); do
+    must "scene"
+    [ "$(field scene)" = "$1" ] && return 0
+    must "wait 0.25"
+  done
+  fail "the $1 scene did not come"
+}
+
+# The window and the canvas in it: the canvas (1080 x 1920) is scaled to fit and centred.
+WID=""
+find_window() {
+  for _ in $(seq 1 50); do
+    WID=$(xdotool search --name '^Stairfall$' 2>/dev/null | head -n 1)
+    [ -n "$WID" ] && break
+    sleep 0.1
+  done
+  [ -n "$WID" ] || fail "no window named Stairfall"
+}
+geometry() {
+  eval "$(xdotool getwindowgeometry --shell "$WID")"
+  WIN_X=$X WIN_Y=$Y WIN_W=$WIDTH WIN_H=$HEIGHT
+}
+
+# Clicks the named button where it is drawn, through the X server; refuses hidden or greyed ones.
+click() {
+  STEP="click $1"
+  must "get $1"
+  case "$ANSWER" in *'"active":true'*) ;; *) fail "$1 is not shown" ;; esac
+  case "$ANSWER" in *'"interactable":false'*) fail "$1 cannot be pressed" ;; esac
+  read -r rx ry rw rh <<<"$(field_list rect)"
+  [ -n "$rh" ] || fail "no rectangle for $1: $ANSWER"
+  geometry
+  local pos
+  pos=$(awk -v x="$rx" -v y="$ry" -v w="$rw" -v h="$rh" -v wx="$WIN_X" -v wy="$WIN_Y" -v ww="$WIN_W" -v wh="$WIN_H" 'BEGIN {
+    s = ww / 1080; if (wh / 1920 < s) s = wh / 1920;
+    ox = (ww - 1080 * s) / 2; oy = (wh - 1920 * s) / 2;
+    printf "%d %d", wx + ox + (x + w / 2) * s, wy + oy + (y + h / 2) * s }')
+  # shellcheck disable=SC2086
+  xdotool mousemove $pos click 1 || fail "xdotool could not click"
+  must "wait ${2:-0.3}"
+}
+
+key() {
+  STEP="key $1"
+  xdotool key --clearmodifiers "$1" || fail "xdotool could not press $1"
+  must "wait ${2:-0.3}"
+}
+
+# A picture of the canvas through the game; checked and downscaled into OUT at the end.
+SHOTS=()
+shot() {
+  STEP="picture $1"
+  must "screenshot $TMP/shots/$1.png"
+  SHOTS+=("$1")
+}
+# A picture with (almost) one colour is a blank screen.
+finish_shot() {
+  local spread
+  spread=$(identify -format '%[fx:standard_deviation]' "$TMP/shots/$1.png") || { echo "$1: unreadable"; return 1; }
+  awk -v s="$spread" 'BEGIN { exit !(s > 0.03) }' || { echo "$1: blank (spread $spread)"; return 1; }
+  convert "$TMP/shots/$1.png" -resize 540x960 -strip -define png:compression-level=9 "$OUT/$1.png" ||
+    { echo "$1: cannot write $OUT/$1.png"; return 1; }
+}
+
+# The button that steps onto the next stair: Move if it lies the way the character faces.
+right_step() {
+  must "get Player Parent/Player"
+  read -r px py _ <<<"$(field_list position)"
+  local dir
+  dir=$(field direction)
+  must "get StairsManager"
+  local list
+  list=$(grep -o '"childTransformList":\[\[[^}]*\]\]' <<<"$ANSWER" | sed 's/.*:\[\[//; s/\]\]$//; s/\],\[/\n/g')
+  awk -F, -v px="$px" -v py="$py" -v d="$dir" '
+    $2 < py - 1.5 && (best == "" || $2 > by) { best = $1; by = $2 }
+    END { if (best == "") exit 1; print ((best - px) * d > 0 ? "btn_move" : "btn_change") }' <<<"$list"
+}
+other_step() { [ "$1" = btn_move ] && echo btn_change || echo btn_move; }
+score() { must "get MainGameController"; field currentScore; }
+
+# --- intro and menu ---------------------------------------------------------------------------
+STEP="intro"
+must "wait 0.4"
+must "scene"
+[ "$(field scene)" = IntroScene ] || fail "the game opened on $(field scene), not the intro"
+find_window
+xdotool windowfocus --sync "$WID" 2>/dev/null || true
+shot intro
+wait_for_scene MenuScene
+must "wait 0.5"
+shot menu
+
+click btn_setting
+shot settings
+click btn_closeSetting
+click btn_gameMode
+shot game_mode
+click btn_normalMode
+shot levels
+click btn_level_1 0.8
+
+# --- a run: how-to, boost shop, steps, an item, pause -------------------------------------------
+wait_for_scene MainScene
+must "wait 0.5"
+shot howto
+click btn_closeHowTo
+click btn_buyBoost
+shot boost
+click btn_boost_go 1.2
+
+STEP="steps"
+collected=""
+for i in $(seq 1 12); do
+  STEP="step $i"
+  b=$(right_step) || fail "no stair ahead"
+  before=$(score)
+  # Clicks on the big buttons, and every third step a key press (Left turns, Right steps).
+  if [ $((i % 3)) = 0 ]; then
+    [ "$b" = btn_move ] && key Right 0.08 || key Left 0.08
+  else
+    click "$b" 0.08
+  fi
+  [ "$(score)" -gt "$before" ] || fail "the step did not count (score $before)"
+  must "find fxItem_"
+  if [ -z "$collected" ] && [[ "$ANSWER" == *fxItem_* ]]; then
+    collected=$i
+    shot pickup
+  fi
+  must "wait 0.3"
+  [ $i -ge 4 ] && [ -n "$collected" ] && break
+done
+[ -n "$collected" ] || fail "twelve steps and no item collected"
+must "wait 0.4"
+shot run
+
+key Escape 0.4
+must "get panel_pause"
+[[ "$ANSWER" == *'"active":true'* ]] || fail "Escape did not pause the run"
+shot pause
+key Escape 0.4
+must "get panel_pause"
+[[ "$ANSWER" == *'"active":false'* ]] || fail "Escape did not resume the run"
+
+# --- a wrong step, the fall, the game over, a continue after the ad break ---------------------
+STEP="death"
+b=$(right_step) || fail "no stair ahead"
+click "$(other_step "$b")" 0.1
+shot death
+for _ in $(seq 1 20); do
+  must "get GameOverPanel"
+  [[ "$ANSWER" == *'"active":true'* ]] && break
+  must "wait 0.25"
+done
+[[ "$ANSWER" == *'"active":true'* ]] || fail "no game over after the fall"
+must "wait 0.6"
+shot game_over
+click btn_gameover_continue_ads 0.5
+shot ad_break
+for _ in $(seq 1 40); do
+  must "get panel_adBreak"
+  [[ "$ANSWER" == *'"active":false'* ]] && break
+  must "wait 0.25"
+done
+[[ "$ANSWER" == *'"active":false'* ]] || fail "the ad break did not end"
+STEP="continue"
+must "wait 1.2"
+must "get Player Parent/Player"
+[[ "$ANSWER" == *'"isDead":false'* ]] || fail "the character did not come back"
+b=$(right_step) || fail "no stair ahead"
+click "$b" 0.5
+shot continued
+
+# --- home, and a look at a time-limit run -----------------------------------------------------
+key Escape 0.4
+click Canvas_Pause/panel_pause/btn_home 0.8
+wait_for_scene MenuScene
+must "wait 0.3"
+click btn_gameMode
+click btn_gameMode_timming 0.8
+wait_for_scene MainScene
+must "wait 0.3"
+# The how-to opens by itself on the first run of a session only.
+must "get btn_closeHowTo"
+[[ "$ANSWER" == *'"active":true'* ]] && click btn_closeHowTo
+must "wait 1.0"
+for i in 1 2 3; do
+  b=$(right_step) || fail "no stair ahead"
+  click "$b" 0.35
+done
+must "wait 0.3"
+shot time_limit
+
+# --- the window: letterbox on any shape, F11 fullscreen and back --------------------------------
+STEP="letterbox"
+xdotool windowsize --sync "$WID" 700 500 2>/dev/null || xdotool windowsize "$WID" 700 500
+must "wait 0.5"
+geometry
+import -window "$WID" "$TMP/wide.png" 2>/dev/null || fail "cannot read the window"
+# Bars left and right in the backend's bar colour, the game in the middle column.
+left=$(convert "$TMP/wide.png" -crop 40x40+10+230 +repage -format '%[fx:mean]' info:)
+middle=$(convert "$TMP/wide.png" -crop 100x300+$((WIN_W / 2 - 50))+100 +repage -format '%[fx:standard_deviation]' info:)
+awk -v l="$left" -v m="$middle" 'BEGIN { exit !(l < 0.08 && m > 0.02) }' ||
+  fail "no letterbox in a wide window (bar $left, game $middle)"
+
+STEP="fullscreen"
+# Without a window manager (as under Xvfb) X leaves the window's size alone; the game's log says
+# what F11 did, and with a window manager the window also covers the screen.
+must "log"
+key F11 0.6
+must "log"
+[[ "$ANSWER" == *'Window: fullscreen'* ]] || fail "F11 did not go fullscreen: $ANSWER"
+key F11 0.6
+must "log"
+[[ "$ANSWER" == *'Window: windowed'* ]] || fail "F11 again did not leave fullscreen: $ANSWER"
+
+STEP="pictures"
+pids=()
+for name in "${SHOTS[@]}"; do
+  finish_shot "$name" >"$TMP/shots/$name.err" 2>&1 &
+  pids+=($!)
+done
+bad=0
+for i in "${!pids[@]}"; do
+  wait "${pids[$i]}" || { bad=1; cat "$TMP/shots/${SHOTS[$i]}.err" >&2; }
+done
+[ "$bad" = 0 ] || fail "some pictures are missing or blank"
+
+STEP="quit"
+must "quit"
+exec 5>&-
+for _ in $(seq 1 50); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$GAME_PID" 2>/dev/null && fail "the game did not end on quit"
+wait "$GAME_PID"
+rc=$?
+GAME_PID=""
+[ "$rc" = 0 ] || fail "the game ended with status $rc"
+echo "window_test: passed; pictures in $OUT"
