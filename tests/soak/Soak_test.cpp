@@ -9,7 +9,8 @@
 // AddressSanitizer, whose shadow memory and quarantine make the figure meaningless). The
 // sanitizer build runs the same test, so LeakSanitizer checks what the soak leaves behind.
 //
-// Frames: STAIRFALL_SOAK_FRAMES (default 50,000; 15,000 under AddressSanitizer). The long form:
+// Frames: STAIRFALL_SOAK_FRAMES (default 50,000; 15,000 under AddressSanitizer); the game's and
+// the driver's random draws: STAIRFALL_SOAK_SEED. The long form:
 //   STAIRFALL_SOAK_FRAMES=1000000 build/test_soak
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -172,7 +173,9 @@ class Soak : public ::testing::Test {
     engine_ = std::make_unique<Engine>();
     RegisterScenes(*engine_);
     DeviceClock::Set(1'700'000'000);
-    Random::Seed(20240601);
+    const char* seed = std::getenv("STAIRFALL_SOAK_SEED");
+    Random::Seed(seed && *seed ? std::strtoull(seed, nullptr, 10) : 20240601);
+    random_.seed(seed && *seed ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10)) : 7u);
     engine_->LoadSceneNow(0);
     AutoPlayer::Install(/*humanPace=*/false);
     bot_ = FindComponent<AutoPlayer>("AutoPlayer");
@@ -323,11 +326,13 @@ class Soak : public ::testing::Test {
     if (mistakeAt_ >= 0 && steps >= mistakeAt_ && plan_->death == Death::TimeOut) {
       bot_->SetEnabled(false);  // the player stops and watches the time run out
       if (gm->isGamePause) Tap("btn_resume");  // back from the background: the run goes on
-      if (++waitFrames_ > 60 * 120) {
+      // It runs out within the time it showed when the player stopped (plus the pauses).
+      if (waitFrames_ == 0) waitLimit_ = static_cast<int>((player->timeRemaining + 10) * 60);
+      if (++waitFrames_ > waitLimit_) {
         char buf[160];
         std::snprintf(buf, sizeof buf, " (time left %g, first touch %d, paused %d)", player->timeRemaining,
                       player->firstTouch(), gm->isGamePause);
-        fault_ = std::string("the time did not run out within two minutes of standing still") + buf;
+        fault_ = std::string("the time did not run out while the player stood still") + buf;
       }
       return;
     }
@@ -384,8 +389,11 @@ class Soak : public ::testing::Test {
       Menu();
     } else if (scene == names::kMainScene) {
       Run();
-      // Now and then the game goes to the background for a frame and comes back.
-      if (frame % 4999 == 0 && frame > 0) {
+      // Now and then the game goes to the background for a frame and comes back (not while a
+      // tap of the driver's waits for its frame, or a slip for its fall).
+      if (frame % 4999 == 0 && frame > 0) backgroundDue_ = true;
+      if (backgroundDue_ && !tapped_ && slipFrames_ < 0) {
+        backgroundDue_ = false;
         engine_->SetApplicationPaused(true);
         engine_->Frame(kDt, kDt);
         engine_->SetApplicationPaused(false);
@@ -445,10 +453,10 @@ class Soak : public ::testing::Test {
   uint64_t runId_ = 0;
   bool timeLimit_ = false;
   int runSteps0_ = 0, mistakeAt_ = -1, menuFrames_ = 0, deadFrames_ = 0, botSteps_ = 0, idleSteps_ = 0;
-  int lastStepPhysics_ = 0, slipFrames_ = -1, waitFrames_ = 0;
+  int lastStepPhysics_ = 0, slipFrames_ = -1, waitFrames_ = 0, waitLimit_ = 0;
   long idleFrames_ = 0;
   bool continueTried_ = false, doubleTried_ = false, wasDead_ = false, adToSkip_ = false, pauseTapped_ = false,
-       clockMoved_ = false, leaving_ = false;
+       clockMoved_ = false, leaving_ = false, backgroundDue_ = false;
 };
 
 TEST_F(Soak, TheBotPlaysEveryPathAndTheGameStaysWhole) {
