@@ -2,7 +2,58 @@
 
 #include <algorithm>
 
+#include "platform/engine/Time.h"
+
 namespace sf::ui {
+namespace {
+
+/// A press lights a button's plate up for a moment and lets it fade back: the tap, click or key
+/// is seen where the finger is. The plate's own colour comes back exactly.
+class PressFlash : public Component {
+ public:
+  const char* TypeName() const override { return "PressFlash"; }
+  void Pressed() {
+    auto* img = GetComponent<Image>();
+    if (!img) return;
+    if (!lit_) base_ = img->color;
+    lit_ = true;
+    age_ = 0;
+    Apply(img);
+  }
+  void Update() override {
+    if (!lit_) return;
+    age_ += Time::unscaledDeltaTime();
+    if (auto* img = GetComponent<Image>()) Apply(img);
+  }
+  void OnDisable() override {
+    if (!lit_) return;
+    lit_ = false;
+    if (auto* img = GetComponent<Image>()) img->color = base_;
+  }
+
+ private:
+  static constexpr float kSeconds = 0.18f;
+  void Apply(Image* img) {
+    float t = age_ / kSeconds;
+    if (t >= 1) {
+      lit_ = false;
+      img->color = base_;
+      return;
+    }
+    float k = 0.45f * (1 - t) * (1 - t);
+    img->color = {base_.r + (1 - base_.r) * k, base_.g + (1 - base_.g) * k, base_.b + (1 - base_.b) * k, base_.a};
+  }
+  Color base_;
+  float age_ = 0;
+  bool lit_ = false;
+};
+
+void AddPressFlash(Button* b) {
+  auto* flash = b->gameObject()->AddComponent<PressFlash>();
+  b->AddListener([flash] { flash->Pressed(); });
+}
+
+}  // namespace
 
 GameObject* MakeCanvas(const std::string& name, int sortingOrder) {
   GameObject* go = GameObject::Create(name);
@@ -53,6 +104,7 @@ Button* MakeButton(GameObject* parent, const std::string& name, Rect rect, const
   img->outlineColor = {0, 0, 0, 0.25f};
   img->outlineWidth = 6;
   auto* b = go->AddComponent<Button>();
+  AddPressFlash(b);
   if (onClick) b->AddListener(std::move(onClick));
   if (!caption.empty()) MakeLabel(go, "Text", {0, 0, rect.w, rect.h}, caption, fontSize, palette::kText, TextAlign::Center, 3);
   return b;
@@ -65,6 +117,7 @@ Button* MakeIconButton(GameObject* parent, const std::string& name, Rect rect, c
   img->outlineColor = {0, 0, 0, 0.25f};
   img->outlineWidth = 6;
   auto* b = go->AddComponent<Button>();
+  AddPressFlash(b);
   if (onClick) b->AddListener(std::move(onClick));
   float pad = std::min(rect.w, rect.h) * 0.2f;
   MakeIcon(go, "Icon", {pad, pad, rect.w - 2 * pad, rect.h - 2 * pad}, sprite);

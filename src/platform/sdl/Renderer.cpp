@@ -253,7 +253,10 @@ void Renderer::DrawUI() {
     if (!rect || !rect->enabled()) continue;
     Rect r = rect->ScreenRect();
     bool dim = IsDimmed(o);
-    if (auto* img = o->GetComponent<Image>(); img && img->enabled()) DrawImage(img, r, dim);
+    if (auto* img = o->GetComponent<Image>(); img && img->enabled()) {
+      if (img->sprite.empty() && o->GetComponent<Button>()) DrawButtonShadow(img, r, dim);
+      DrawImage(img, r, dim);
+    }
     if (auto* sl = o->GetComponent<Slider>(); sl && sl->enabled()) DrawSlider(sl, r, dim);
     if (auto* l = o->GetComponent<Label>(); l && l->enabled() && !l->text.empty()) {
       Color c = dim ? Dimmed(l->color) : l->color;
@@ -261,6 +264,17 @@ void Renderer::DrawUI() {
       if (c.a > 0) DrawText(l->text, l->fontSize, c, l->align, l->outline, oc, r, true);
     }
   }
+}
+
+void Renderer::DrawButtonShadow(const Image* img, const Rect& r, bool dim) {
+  // A button's plate stands out of any background, its own colour included: a soft shadow
+  // under it, two layers a little lower and wider than the plate. Greyed buttons sit flatter.
+  float a = img->color.a * (dim ? 0.35f : 1.0f);
+  if (a < 0.3f || r.w <= 0 || r.h <= 0) return;
+  float drop = std::clamp(std::min(r.w, r.h) * 0.05f, 4.0f, 12.0f);
+  float radius = img->cornerRadius;
+  FillRoundRect(r.cx(), r.cy() + drop * 1.4f, r.w + 6, r.h + 4, radius + 3, 0, ToSdl({0, 0, 0, 0.10f * a}));
+  FillRoundRect(r.cx(), r.cy() + drop, r.w, r.h, radius, 0, ToSdl({0, 0, 0, 0.22f * a}));
 }
 
 void Renderer::DrawImage(const Image* img, const Rect& r, bool dim) {

@@ -85,6 +85,7 @@ class Renderer {
   // UI pass.
   void DrawUI();
   void DrawImage(const Image* img, const Rect& r, bool dim);
+  void DrawButtonShadow(const Image* img, const Rect& r, bool dim);
   void DrawSlider(const Slider* s, const Rect& r, bool dim);
   void DrawToast(double now);
 
