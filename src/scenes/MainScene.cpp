@@ -99,7 +99,8 @@ Prefab ItemTemplate(const char* rootName, const char* tag, const char* sprite, C
   };
 }
 
-// A pick-up burst. Bigger values get more, larger and brighter particles.
+// A pick-up burst. Bigger values get more, larger and faster particles, and from the second
+// effect on expanding rings: one, two, then three.
 Prefab BurstTemplate(const char* name, int count, const char* sprite, Color color, float speed, float size) {
   return [=] {
     GameObject* fx = GameObject::Create(name);
@@ -109,7 +110,7 @@ Prefab BurstTemplate(const char* name, int count, const char* sprite, Color colo
     burst->color = color;
     burst->speedMin = speed * 0.5f;
     burst->speedMax = speed;
-    burst->lifetime = 0.7f;
+    burst->lifetime = 0.75f;
     burst->gravity = 4;
     burst->startSize = size;
     burst->endSize = size * 0.2f;
@@ -118,24 +119,50 @@ Prefab BurstTemplate(const char* name, int count, const char* sprite, Color colo
   };
 }
 
+// One ring that grows from the pick-up point and fades.
+void AddRing(GameObject* fx, Color color, float startSize, float endSize, float lifetime) {
+  GameObject* ring = GameObject::Create("ring", &fx->transform());
+  auto* burst = ring->AddComponent<ParticleBurst>();
+  burst->count = 1;
+  burst->sprite = "fx_ring";
+  burst->color = color;
+  burst->speedMin = burst->speedMax = 0;
+  burst->gravity = 0;
+  burst->lifetime = lifetime;
+  burst->startSize = startSize;
+  burst->endSize = endSize;
+  burst->destroyWhenDone = false;
+}
+
+Prefab BurstWithRings(Prefab burst, Color ringColor, int rings, float reach) {
+  return [=] {
+    GameObject* fx = burst();
+    for (int i = 0; i < rings; ++i)
+      AddRing(fx, ringColor, 0.4f + 0.3f * static_cast<float>(i), reach * (1.0f - 0.25f * static_cast<float>(i)),
+              0.5f + 0.12f * static_cast<float>(i));
+    return fx;
+  };
+}
+
 GameObject* MakeDeadEffect() {
   GameObject* fx = GameObject::Create("fx_Dead");
-  AddSprite(fx, "fx_dead", 12, {3.0f, 3.0f});
+  AddSprite(fx, "fx_dead", 12, {3.4f, 3.4f});
   auto* fade = fx->AddComponent<FloatUp>();
   fade->riseSpeed = 0;
   fade->lifetime = 0.9f;
   fade->destroyWhenDone = false;
   GameObject* sparks = GameObject::Create("sparks", &fx->transform());
   auto* burst = sparks->AddComponent<ParticleBurst>();
-  burst->count = 30;
+  burst->count = 36;
   burst->sprite = "fx_circle";
   burst->color = {1.0f, 0.35f, 0.3f, 1};
   burst->speedMin = 3;
-  burst->speedMax = 8;
-  burst->lifetime = 0.8f;
-  burst->startSize = 0.45f;
-  burst->endSize = 0.05f;
+  burst->speedMax = 9;
+  burst->lifetime = 0.85f;
+  burst->startSize = 0.75f;
+  burst->endSize = 0.1f;
   burst->destroyWhenDone = false;
+  AddRing(fx, {1.0f, 0.4f, 0.35f, 1}, 0.8f, 4.5f, 0.6f);
   return fx;
 }
 
@@ -145,8 +172,10 @@ GameObject* MakeFloatingText() {
   rise->riseSpeed = 1.6f;
   rise->lifetime = 1.0f;
   rise->destroyWhenDone = false;  // the character removes each copy after 1 s
+  // The text itself a little higher, clear of the timer over the character's head.
   GameObject* text = GameObject::Create(names::kTimeText, &root->transform());
-  auto* label = AddWorldLabel(text, 0.7f, {1.0f, 0.9f, 0.3f, 1});
+  text->transform().localPosition = {0, 1.0f, 0};
+  auto* label = AddWorldLabel(text, 0.75f, {1.0f, 0.9f, 0.3f, 1});
   label->outline = 5;
   return root;
 }
@@ -203,25 +232,14 @@ void BuildMainScene() {
   player->timeText->text = "9.9";
 
   player->fx_Dead = MakeDeadEffect;
-  player->fxItem_1 = BurstTemplate("fxItem_1", 8, "fx_spark", {1.0f, 1.0f, 0.85f, 1}, 3.0f, 0.3f);
-  player->fxItem_2 = BurstTemplate("fxItem_2", 14, "fx_circle", {0.45f, 1.0f, 0.6f, 1}, 4.0f, 0.35f);
-  player->fxItem_3 = BurstTemplate("fxItem_3", 20, "fx_star", {1.0f, 0.85f, 0.25f, 1}, 5.0f, 0.45f);
-  player->fxItem_4 = [] {
-    GameObject* fx = BurstTemplate("fxItem_4", 28, "fx_star", {0.75f, 0.55f, 1.0f, 1}, 6.0f, 0.55f)();
-    GameObject* ring = GameObject::Create("ring", &fx->transform());
-    auto* burst = ring->AddComponent<ParticleBurst>();
-    burst->count = 6;
-    burst->sprite = "fx_ring";
-    burst->color = {1.0f, 0.9f, 0.4f, 1};
-    burst->speedMin = 0.5f;
-    burst->speedMax = 1.5f;
-    burst->gravity = 0;
-    burst->lifetime = 0.6f;
-    burst->startSize = 0.6f;
-    burst->endSize = 2.2f;
-    burst->destroyWhenDone = false;
-    return fx;
-  };
+  // The four pick-up effects, by the item's value: 1, 2, 3, then 4 and more (and every gem).
+  player->fxItem_1 = BurstTemplate("fxItem_1", 12, "fx_spark", {1.0f, 1.0f, 0.85f, 1}, 3.5f, 0.5f);
+  player->fxItem_2 = BurstWithRings(BurstTemplate("fxItem_2", 18, "fx_circle", {0.45f, 1.0f, 0.6f, 1}, 4.5f, 0.55f),
+                                    {0.6f, 1.0f, 0.7f, 1}, 1, 2.4f);
+  player->fxItem_3 = BurstWithRings(BurstTemplate("fxItem_3", 24, "fx_star", {1.0f, 0.85f, 0.25f, 1}, 5.5f, 0.7f),
+                                    {1.0f, 0.9f, 0.4f, 1}, 2, 3.0f);
+  player->fxItem_4 = BurstWithRings(BurstTemplate("fxItem_4", 32, "fx_star", {0.78f, 0.58f, 1.0f, 1}, 6.5f, 0.85f),
+                                    {1.0f, 0.9f, 0.45f, 1}, 3, 3.8f);
   player->fxItemText = MakeFloatingText;
   player->itemMagerObj = itemsObj;
 
