@@ -301,14 +301,14 @@ void BuildHowTo(MainGameController* mgc) {
   ui::MakeIcon(card, "img_howto", {80, 190, 800, 500}, "howto");
 
   struct Line { const char* icon; Color color; const char* text; };
-  const Line lines[] = {{"ui_turn", pal::kBlue, "TURN: face the other way and step down"},
-                        {"ui_move", pal::kGreen, "STEP: step down the way you face"}};
+  const Line lines[] = {{"ui_turn", pal::kBlue, "TURN: face the other way\nand step down"},
+                        {"ui_move", pal::kGreen, "STEP: step down\nthe way you face"}};
   float y = 730;
   for (const Line& line : lines) {
     GameObject* dot = ui::MakePanel(card, std::string("img_") + line.icon, {80, y, 130, 130}, line.color, 65);
     dot->GetComponent<Image>()->raycastTarget = false;
     ui::MakeIcon(dot, "Icon", {26, 26, 78, 78}, line.icon);
-    ui::MakeLabel(card, std::string("lab_") + line.icon, {240, y, 660, 130}, line.text, 44, pal::kText,
+    ui::MakeLabel(card, std::string("lab_") + line.icon, {240, y, 680, 130}, line.text, 48, pal::kText,
                   TextAlign::Left, 3);
     y += 160;
   }
@@ -316,8 +316,8 @@ void BuildHowTo(MainGameController* mgc) {
                 TextAlign::Center, 3);
   ui::MakeLabel(card, "lab_tip2", {40, 1130, 880, 80}, "out of time, and you fall!", 42, kSubText,
                 TextAlign::Center, 3);
-  ui::MakeLabel(card, "lab_keys", {40, 1230, 880, 70}, "Keys: Left / F  turn,  Right / J / Space  step", 34,
-                {1, 1, 1, 0.6f}, TextAlign::Center, 2);
+  ui::MakeLabel(card, "lab_keys", {40, 1230, 880, 70}, "Keys: Left / F  turn,  Right / J / Space  step", 38,
+                {1, 1, 1, 0.75f}, TextAlign::Center, 2);
   panel->SetActive(false);
 }
 

@@ -10,7 +10,7 @@
 namespace sf::ui {
 
 namespace palette {
-inline constexpr Color kPanel{0.13f, 0.15f, 0.24f, 0.94f};       // dark navy card
+inline constexpr Color kPanel{0.13f, 0.15f, 0.24f, 1};           // dark navy card, opaque
 inline constexpr Color kPanelLight{1, 1, 1, 0.96f};              // light card
 inline constexpr Color kShade{0.03f, 0.04f, 0.08f, 0.62f};       // full-screen dimmer
 inline constexpr Color kPrimary{1.0f, 0.72f, 0.16f, 1};          // gold: the main action
