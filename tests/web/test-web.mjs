@@ -51,12 +51,12 @@ const chromiumArgs = [
   '--disable-background-networking',
   '--disable-component-update',
   '--disable-sync',
-  '--disable-features=MediaRouter,OptimizationHints,Translate',
   // Names resolve to nothing but this machine: a link the game opens cannot reach out.
   '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1, EXCLUDE localhost',
+  // (--disable-gpu changes nothing here: WebGL runs on SwiftShader with or without it.)
 ];
 // Chromium's sandbox refuses to run as root; elsewhere it stays on.
-if (typeof process.getuid === 'function' && process.getuid() === 0) chromiumArgs.push('--no-sandbox');
+const sandbox = !(typeof process.getuid === 'function' && process.getuid() === 0);
 
 // A phone in portrait.
 const phone = { viewport: { width: 412, height: 915 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
@@ -142,9 +142,19 @@ class Game {
     if (how === 'mouse') await this.page.mouse.click(px, py);
     else await this.page.touchscreen.tap(px, py);
   }
-  /// Taps the button once it can be pressed.
+  /// Taps the button once it can be pressed and has come to rest (panels slide and grow in; a
+  /// finger waits for that too).
   async press(name, how = 'touch') {
-    await this.until(() => this.clickable(name), `${name} to be pressable`);
+    let last = '';
+    await this.until(async () => {
+      const o = await this.get(name);
+      const ok = !!(o && o.active && o.Button && o.Button.interactable);
+      const rect = ok ? JSON.stringify(o.rect) : '';
+      const still = ok && rect === last;
+      last = rect;
+      if (!still) await sleep(60);
+      return still;
+    }, `${name} to be pressable`);
     await this.tap(name, how);
   }
 }
@@ -250,12 +260,18 @@ async function playthrough(context) {
     const r = c.getBoundingClientRect();
     return { w: r.width, h: r.height, bw: c.width, bh: c.height, vw: innerWidth, vh: innerHeight, dpr: devicePixelRatio,
              scroll: document.documentElement.scrollHeight - innerHeight,
-             cover: getComputedStyle(document.getElementById('cover')).pointerEvents };
+             cover: getComputedStyle(document.getElementById('cover')).pointerEvents,
+             loaded: document.getElementById('bar').getAttribute('aria-valuenow') };
   });
   check(layout.w === layout.vw && layout.h === layout.vh, 'the canvas fills the page', JSON.stringify(layout));
   check(layout.bw === Math.round(layout.w * layout.dpr) && layout.bh === Math.round(layout.h * layout.dpr),
         'the canvas draws at the device pixel ratio', JSON.stringify(layout));
   check(layout.scroll <= 0 && layout.cover === 'none', 'nothing to scroll and the loader is gone', JSON.stringify(layout));
+  check(layout.loaded === '100', 'the loading bar filled before the game showed', JSON.stringify(layout));
+  const audioState = () => page.evaluate(() => {
+    const sdl = window.Module.SDL2;
+    return sdl && sdl.audioContext ? sdl.audioContext.state : 'none';
+  });
 
   // The intro hands over to the menu by itself.
   must((await game.scene()) === 'IntroScene', 'the game opens on the intro');
@@ -269,6 +285,10 @@ async function playthrough(context) {
   await game.until(() => game.clickable('btn_gameMode'), 'the menu buttons');
   await sleep(600);  // the menu's entrance settles
   await screenshot(page, 'web-menu.png');
+
+  // The sound plays through the page's Web Audio context. (Whether it waited for the first
+  // touch cannot be seen from here: every call of the test's driver counts as a user gesture.)
+  check((await audioState()) === 'running', 'the sound runs on the page\'s audio context', await audioState());
 
   // A link goes to a new tab (an app's link: a desktop Chromium has no app for it, and any
   // request that leaves the test server is refused anyway).
@@ -301,18 +321,22 @@ async function playthrough(context) {
   // Right steps until level 1 is cleared and a coin is taken (items lie 2 to 5 stairs ahead).
   await game.ask('sounds');
   let itemsTaken = 0;
+  let movesHeard = 0;
   let steps = 0;
   let unlocked = 1;
   let state = await runState(game);
   for (; steps < 60 && !(unlocked >= 2 && state.coins > 0); ++steps) {
     await stepRight(game);
     const sounds = (await game.ask('sounds')).sounds || [];
-    itemsTaken += sounds.filter((s) => /item/.test(s.name)).length;
+    itemsTaken += sounds.filter((s) => s.name === 'item').length;
+    movesHeard += sounds.filter((s) => s.name === 'move').length;
     state = await runState(game);
     unlocked = (await game.ask('playerdata')).playerdata.progress_lv;
     if (steps === 3) await screenshot(page, 'web-run.png');
   }
   check(unlocked >= 2, 'right steps clear level 1 and unlock level 2', `${steps} steps, progress_lv ${unlocked}`);
+  // A touch must not also arrive as the mouse click the browser makes of it.
+  check(movesHeard === steps, 'one touch is one step', `${movesHeard} steps heard for ${steps} touches`);
   check(itemsTaken > 0 && state.coins > 0, 'items are taken on the way', `items ${itemsTaken}, coins ${state.coins}`);
   const coinsOfTheRun = state.coins;
 
@@ -375,6 +399,18 @@ async function playthrough(context) {
   check(after.coin === banked.coin && after.progress_lv === banked.progress_lv && after.gem === banked.gem &&
         after.first_shown_howToPlay === banked.first_shown_howToPlay,
         'a reload finds the saved progress and coins', `${JSON.stringify(after)} vs ${JSON.stringify(banked)}`);
+
+  // Turned to landscape: the canvas follows the page, with the bars at the sides now, and a
+  // tap still lands on its button.
+  await page.setViewportSize({ width: 915, height: 412 });
+  await game.until(() => page.evaluate(() => document.getElementById('canvas').width === Math.round(915 * devicePixelRatio)),
+                   'the canvas to follow the page', 5000);
+  await game.until(async () => (await game.scene()) === 'MenuScene', 'the menu after the reload', 30000);
+  await game.press('btn_setting');
+  await game.until(() => game.shown('panel_setting'), 'the settings panel in landscape', 5000);
+  check(true, 'in landscape the letterboxed canvas still takes taps');
+  await game.press('btn_closeSetting');
+  await page.setViewportSize(phone.viewport);
 
   // A closed tab too: a new one in the same browser profile.
   await page.close();
@@ -439,10 +475,30 @@ async function botFrameRate(browser) {
            steps: a.steps !== null && b.steps !== null ? b.steps - a.steps : null };
 }
 
+/// A browser without WebGL or WebAssembly gets a message instead of a broken page.
+async function unsupported(word, flag, initScript) {
+  const b = await chromium.launch({ ...launch, args: [...chromiumArgs, ...(flag ? [flag] : [])] });
+  try {
+    const c = await b.newContext(phone);
+    if (initScript) await c.addInitScript(initScript);
+    const p = await c.newPage();
+    await p.goto(base.href);
+    await p.waitForFunction(() => window.stairfallProblem, null, { timeout: 20000 }).catch(() => null);
+    const shown = await p.evaluate(() => {
+      const el = document.getElementById('problem');
+      return getComputedStyle(el).display !== 'none' ? el.textContent : '';
+    });
+    check(shown.includes(word), `without ${word} the page says so`, shown || 'no message');
+  } finally {
+    await b.close();
+  }
+}
+
 // --- main ------------------------------------------------------------------------------------------
 const executablePath = findChromium();
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'stairfall-chromium-'));
-const launch = { executablePath, headless: false, args: chromiumArgs, acceptDownloads: true };
+// headless: false only because --headless=new is among the arguments already.
+const launch = { executablePath, headless: false, args: chromiumArgs, acceptDownloads: true, chromiumSandbox: sandbox };
 const metrics = {};
 let context = null;
 let browser = null;
@@ -464,6 +520,9 @@ try {
   }
   await context.close();
   context = null;
+
+  await unsupported('WebGL', '--disable-webgl');
+  await unsupported('WebAssembly', null, () => { delete globalThis.WebAssembly; });
 
   browser = await chromium.launch(launch);
   metrics.browser = browser.version();
