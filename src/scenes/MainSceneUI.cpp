@@ -7,6 +7,7 @@
 // Widgets that the run controller drives carry its field names as object names.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/services/Services.h"
@@ -44,6 +45,51 @@ class PanelFade : public Component {
     if (auto* img = GetComponent<Image>()) img->color.a = std::max(0.0f, 1.0f - age_ / seconds);
   }
   float age_ = 0;
+};
+
+/// The stand-in ad break arrives the way a real ad does: the loading overlay under it is seen
+/// for a moment, then the break fades in. Its widgets can be pressed all along.
+class FadeInChildren : public Component {
+ public:
+  const char* TypeName() const override { return "FadeInChildren"; }
+  float delay = 0.4f, seconds = 0.7f;  // seconds counts from the start, the delay included
+  void OnEnable() override {
+    if (!captured_) Capture();
+    age_ = 0;
+    Apply();
+  }
+  void OnDisable() override {
+    age_ = seconds;
+    Apply();
+  }
+  void Update() override {
+    if (age_ >= seconds) return;
+    age_ += Time::unscaledDeltaTime();
+    Apply();
+  }
+
+ private:
+  void Capture() {
+    captured_ = true;
+    gameObject()->GetComponentsInChildren<Image>(images_, true);
+    gameObject()->GetComponentsInChildren<Label>(labels_, true);
+    for (Image* i : images_) alphas_.push_back(i->color.a);
+    for (Image* i : images_) alphas_.push_back(i->outlineColor.a);
+    for (Label* l : labels_) alphas_.push_back(l->color.a);
+  }
+  void Apply() {
+    float t = std::clamp((age_ - delay) / (seconds - delay), 0.0f, 1.0f);
+    float k = t * t * (3 - 2 * t);
+    size_t a = 0;
+    for (Image* i : images_) i->color.a = alphas_[a++] * k;
+    for (Image* i : images_) i->outlineColor.a = alphas_[a++] * k;
+    for (Label* l : labels_) l->color.a = alphas_[a++] * k;
+  }
+  std::vector<Image*> images_;
+  std::vector<Label*> labels_;
+  std::vector<float> alphas_;
+  float age_ = 0;
+  bool captured_ = false;
 };
 
 /// Closes the gap the continue offers leave on the game-over card when they are hidden: the
@@ -363,6 +409,7 @@ void BuildAdBreak() {
   adBreak->panel = panel;
   adBreak->lab_countdown = countdown;
   ui::MakeButton(card, "btn_ad_skip", {250, 830, 400, 160}, "Skip", pal::kGrey, [adBreak] { adBreak->skipClicked(); }, 64);
+  panel->AddComponent<FadeInChildren>();
   panel->SetActive(false);
 }
 

@@ -8,7 +8,8 @@ namespace sf::ui {
 namespace {
 
 /// A press lights a button's plate up for a moment and lets it fade back: the tap, click or key
-/// is seen where the finger is. The plate's own colour comes back exactly.
+/// is seen where the finger is. The plate's own colour comes back exactly; its alpha is left to
+/// whoever fades the button.
 class PressFlash : public Component {
  public:
   const char* TypeName() const override { return "PressFlash"; }
@@ -28,7 +29,7 @@ class PressFlash : public Component {
   void OnDisable() override {
     if (!lit_) return;
     lit_ = false;
-    if (auto* img = GetComponent<Image>()) img->color = base_;
+    if (auto* img = GetComponent<Image>()) Restore(img);
   }
 
  private:
@@ -37,12 +38,13 @@ class PressFlash : public Component {
     float t = age_ / kSeconds;
     if (t >= 1) {
       lit_ = false;
-      img->color = base_;
+      Restore(img);
       return;
     }
     float k = 0.45f * (1 - t) * (1 - t);
-    img->color = {base_.r + (1 - base_.r) * k, base_.g + (1 - base_.g) * k, base_.b + (1 - base_.b) * k, base_.a};
+    img->color = {base_.r + (1 - base_.r) * k, base_.g + (1 - base_.g) * k, base_.b + (1 - base_.b) * k, img->color.a};
   }
+  void Restore(Image* img) const { img->color = {base_.r, base_.g, base_.b, img->color.a}; }
   Color base_;
   float age_ = 0;
   bool lit_ = false;

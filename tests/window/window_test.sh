@@ -253,7 +253,17 @@ done
 [[ "$ANSWER" == *'"active":true'* ]] || fail "no game over after the fall"
 must "wait 0.6"
 shot game_over
-click btn_gameover_continue_ads 0.5
+# The stand-in ad fades in over the loading overlay: a picture of its first frame shows the
+# overlay, one a moment later the ad break.
+click btn_gameover_continue_ads 0
+for _ in $(seq 1 20); do
+  must "get panel_loading"
+  [[ "$ANSWER" == *'"active":true'* ]] && break
+  must "frames 1"
+done
+[[ "$ANSWER" == *'"active":true'* ]] || fail "no loading overlay for the ad"
+shot loading
+must "wait 0.8"
 shot ad_break
 for _ in $(seq 1 40); do
   must "get panel_adBreak"
