@@ -340,6 +340,24 @@ async function playthrough(context) {
   check(itemsTaken > 0 && state.coins > 0, 'items are taken on the way', `items ${itemsTaken}, coins ${state.coins}`);
   const coinsOfTheRun = state.coins;
 
+  // The page hidden (another app, a locked phone): the run pauses at once and the data folder
+  // goes to IndexedDB; back on the page, the pause panel waits for the player.
+  const flushesBefore = await page.evaluate(() => window.Module.stairfallStorage.flushes);
+  const setVisibility = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setVisibility(true);
+  check(await game.shown('panel_pause'), 'hiding the page pauses the run');
+  await game.until(() => page.evaluate((n) => window.Module.stairfallStorage.flushes > n, flushesBefore),
+                   'the write to IndexedDB on hiding', 5000);
+  check(true, 'hiding the page writes the data to IndexedDB');
+  await setVisibility(false);
+  await game.press('btn_resume');
+  await game.until(async () => !(await game.shown('panel_pause')) && (await game.clickable('btn_move')), 'the run to resume');
+  check(true, 'the run resumes from the pause panel');
+
   // A wrong step: the character falls, the phone vibrates, the game-over screen comes.
   await game.ask('vibrations');
   await dieByAWrongStep(game);
@@ -428,14 +446,17 @@ async function playthrough(context) {
 async function timeToFirstFrame(browser, page, samples) {
   const times = [];
   let resources = null;
-  for (let i = 0; i < samples; ++i) {
+  // One load first that does not count: the browser's first page pays for starting its
+  // renderer and GPU processes.
+  for (let i = -1; i < samples; ++i) {
     const context = await browser.newContext(phone);  // empty cache and storage each time
     await context.route('**/*', (route) => (new URL(route.request().url()).host === base.host ? route.continue() : route.abort()));
     const p = await context.newPage();
     await p.goto(new URL(page, base).href);
     await waitFirstFrame(p);
-    times.push(await p.evaluate(() => window.Module.stairfallFirstFrameAt));
-    if (!resources) {
+    const at = await p.evaluate(() => window.Module.stairfallFirstFrameAt);
+    if (i >= 0) times.push(at);
+    if (i >= 0 && !resources) {
       await sleep(300);
       resources = await p.evaluate(() => {
         const out = {};
