@@ -491,9 +491,16 @@ async function botFrameRate(browser) {
   const a = await probe();
   await sleep(10000);
   const b = await probe();
+  // The cost of one frame on the page's thread: the bot's frames, stepped back to back.
+  const stepped = await page.evaluate(() => {
+    const t0 = performance.now();
+    const answer = JSON.parse(window.stairfall_command('frames 300'));
+    return { ms: performance.now() - t0, ok: answer.ok };
+  });
   await context.close();
   return { fps: ((b.frame - a.frame) * 1000) / (b.t - a.t), seconds: (b.t - a.t) / 1000,
-           steps: a.steps !== null && b.steps !== null ? b.steps - a.steps : null };
+           steps: a.steps !== null && b.steps !== null ? b.steps - a.steps : null,
+           msPerSteppedFrame: stepped.ok ? stepped.ms / 300 : null };
 }
 
 /// A browser without WebGL or WebAssembly gets a message instead of a broken page.
@@ -553,7 +560,8 @@ try {
         `game ${metrics.game.median.toFixed(0)} ms, bare ${metrics.bare.median.toFixed(0)} ms`);
   metrics.bot = await botFrameRate(browser);
   check(metrics.bot.fps > 0 && metrics.bot.steps > 0, 'the bot plays in the page',
-        `${metrics.bot.fps.toFixed(1)} frames/s, ${metrics.bot.steps} steps in ${metrics.bot.seconds.toFixed(1)} s`);
+        `${metrics.bot.fps.toFixed(1)} frames/s, ${metrics.bot.steps} steps in ${metrics.bot.seconds.toFixed(1)} s, ` +
+        `${metrics.bot.msPerSteppedFrame.toFixed(2)} ms a frame stepped`);
   console.log(JSON.stringify(metrics, null, 1));
   if (opts.metrics) fs.writeFileSync(opts.metrics, JSON.stringify(metrics, null, 1) + '\n');
 } catch (e) {
