@@ -360,8 +360,8 @@ Buffer PlayerDead() {  // a falling tone wrapped in a darkening whoosh
 
 // ---------------------------------------------------------------------------------------------
 // Background music: 8 bars of 4/4 at 80 beats a minute, 24 s. It starts and ends on C major
-// seven; the last bar thins out and everything that still rings past the end is folded back
-// onto the start, so the loop point is continuous.
+// seven and keeps its groove to the last beat; everything that still rings past the end is
+// folded back onto the start, so the loop point is continuous.
 
 struct Chord {
     double beat, beats;
@@ -446,13 +446,11 @@ std::vector<float> Bgm() {
 
     Stereo mix;
     for (const Chord& c : chords) {
-        bool last = c.beat + c.beats >= 32;
-        // Each chord rings into the next one. The last releases early and mostly dies before the
-        // loop point; its remaining tail folds onto the first bar, the same chord coming back in.
-        double hold = last ? 2.5 * beat : c.beats * beat, release = last ? 1.6 : 1.0;
-        PadChord(mix, c.pad, c.beat * beat, hold, release, 0.09);
+        // Each chord rings into the next one; the last one rings across the loop point and its
+        // tail folds onto the first bar, the same chord coming back in, so the loop never breathes.
+        PadChord(mix, c.pad, c.beat * beat, c.beats * beat, 1.0, 0.09);
         mix.Add(Bass(Midi(c.bass), 1.7 * beat), c.beat * beat, 0.33, 0.0);
-        if (c.beats == 4 && !last) mix.Add(Bass(Midi(c.bass), 1.5 * beat), (c.beat + 2) * beat, 0.28, 0.0);
+        if (c.beats == 4) mix.Add(Bass(Midi(c.bass), 1.5 * beat), (c.beat + 2) * beat, 0.28, 0.0);
     }
 
     // Melody on a pluck with a ping-pong echo, a little right of centre.
@@ -471,8 +469,7 @@ std::vector<float> Bgm() {
     mix.Add(echoR, 0.0, 1.0, 0.7);
 
     // Light percussion: a soft kick on 1 and 3, a shaker on every eighth, offbeats louder.
-    for (int b = 0; b < 32; b += 2)
-        if (b < 30) mix.Add(Drop(130.0, 48.0, 0.3, 0.09), b * beat, 0.4, 0.0);
+    for (int b = 0; b < 32; b += 2) mix.Add(Drop(130.0, 48.0, 0.3, 0.09), b * beat, 0.4, 0.0);
     for (int e = 0; e < 64; ++e)
         mix.Add(NoiseHit(100 + e, 0.12, 5000.0, 14000.0, 0.025), e * 0.5 * beat, e % 2 ? 0.1 : 0.06, -0.3);
 

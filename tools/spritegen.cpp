@@ -380,17 +380,26 @@ void drawPlayer(Canvas& c, const View& v) {
 // ---------------------------------------------------------------------------
 
 void drawStair(Canvas& c, const View& v) {
+  // A stone step seen a little from above: a pale tread on top, a warm riser in front with the
+  // seams of its blocks, a dark outline. It reads as a step on every background colour.
   const float ow = 0.12f;
   const auto slab = [](V2 p) { return sdBox(p, {0.f, 0.f}, {5.84f, 0.84f}, 0.34f); };
   fill(c, v, [&](V2 p) { return slab(p) - ow; }, solid(kInk));
-  // Front face.
-  fill(c, v, slab, vgrad(hex(0xefe6d6), hex(0xd6c8ae), -0.2f, 0.84f));
-  // Darker band along the bottom of the front face.
-  fill(c, v, [&](V2 p) { return std::max(slab(p), 0.52f - p.y); }, solid(hex(0xbba98c, 0.55f)));
-  // Lit top face.
-  fill(c, v, [&](V2 p) { return std::max(slab(p), p.y + 0.16f); }, vgrad(hex(0xffffff), hex(0xfff5df), -0.84f, -0.16f));
-  // Edge between the faces.
-  fill(c, v, [&](V2 p) { return std::max(slab(p), std::fabs(p.y + 0.14f) - 0.045f); }, solid(hex(0xc8b594)));
+  // Riser.
+  fill(c, v, slab, vgrad(hex(0xf0cf92), hex(0xc98f4e), -0.2f, 0.84f));
+  // Block seams on the riser, each with a light edge on its left.
+  for (float x : {-3.9f, -1.3f, 1.3f, 3.9f}) {
+    fill(c, v, [&](V2 p) { return std::max(slab(p), std::max(std::fabs(p.x - x) - 0.05f, -0.02f - p.y)); },
+         solid(hex(0x9a6530, 0.8f)));
+    fill(c, v, [&](V2 p) { return std::max(slab(p), std::max(std::fabs(p.x - x - 0.1f) - 0.04f, -0.02f - p.y)); },
+         solid(hex(0xffe6b8, 0.6f)));
+  }
+  // Darker band along the bottom of the riser.
+  fill(c, v, [&](V2 p) { return std::max(slab(p), 0.56f - p.y); }, solid(hex(0x8f5a2a, 0.45f)));
+  // Lit tread.
+  fill(c, v, [&](V2 p) { return std::max(slab(p), p.y + 0.1f); }, vgrad(hex(0xffffff), hex(0xfff1d6), -0.84f, -0.1f));
+  // The tread's front edge.
+  fill(c, v, [&](V2 p) { return std::max(slab(p), std::fabs(p.y + 0.08f) - 0.05f); }, solid(hex(0xb77d3f)));
   // Shine along the top.
   fill(c, v, [](V2 p) { return sdSeg(p, {-5.1f, -0.56f}, {1.6f, -0.56f}, 0.07f); }, solid(fade(kWhite, 0.95f)));
   fill(c, v, [](V2 p) { return sdSeg(p, {2.2f, -0.56f}, {2.7f, -0.56f}, 0.07f); }, solid(fade(kWhite, 0.95f)));
@@ -440,34 +449,48 @@ void drawDoor(Canvas& c, const View& v) {
 // ---------------------------------------------------------------------------
 
 void drawClockItem(Canvas& c, const View& v) {
+  // A twin-bell alarm clock: two big bells with the hammer between them on top and two feet
+  // below stick out of the round body, so the clock never reads as a coin, whatever its colour.
   const V2 ctr = {0.f, 0.10f};
-  const Col blue = hex(0x4aa8ff), blueDark = hex(0x2467d6);
-  // Alarm bells and the button on top, behind the ring.
+  const float body = 0.70f;
+  const Col blueDark = hex(0x2467d6), steel = hex(0xd7e3f4), steelDark = hex(0x7f93b3);
+  // Feet, behind the body.
   for (float side : {-1.f, 1.f}) {
-    const V2 bc = ctr + polar(deg(-90.f + side * 42.f), 0.78f);
-    inked(c, v, [=](V2 p) { return sdEllipse(p, bc, {0.22f, 0.15f}, deg(side * 42.f)); },
-          vgrad(hex(0x7cc4ff), blueDark, bc.y - 0.15f, bc.y + 0.15f));
+    const V2 a = ctr + polar(deg(90.f - side * 38.f), body * 0.8f), b = {side * 0.54f, 0.86f};
+    inked(c, v, [=](V2 p) { return sdSeg(p, a, b, 0.075f); }, solid(blueDark), 0.06f);
   }
-  inked(c, v, [](V2 p) { return sdBox(p, {0.f, -0.76f}, {0.08f, 0.08f}, 0.02f); }, solid(blueDark), 0.06f);
-  inked(c, v, [](V2 p) { return sdBox(p, {0.f, -0.86f}, {0.18f, 0.055f}, 0.05f); }, vgrad(hex(0x7cc4ff), blue, -0.92f, -0.8f),
+  // The hammer's post and the two bells, behind the body.
+  inked(c, v, [=](V2 p) { return sdSeg(p, ctr + V2{0.f, -body}, ctr + V2{0.f, -body - 0.16f}, 0.05f); }, solid(steelDark),
         0.06f);
-  // Ring.
-  inked(c, v, [=](V2 p) { return sdCircle(p, ctr, 0.80f); }, vgrad(hex(0x72c0ff), blueDark, -0.7f, 0.9f));
-  fill(c, v, [=](V2 p) { return sdArc(p, ctr, 0.71f, deg(-135.f), deg(38.f), 0.035f); }, solid(fade(kWhite, 0.7f)));
-  // Face.
-  fill(c, v, [=](V2 p) { return sdCircle(p, ctr, 0.64f); }, solid(kInk));
-  fill(c, v, [=](V2 p) { return sdCircle(p, ctr, 0.60f); }, vgrad(hex(0xffffff), hex(0xe2efff), -0.5f, 0.7f));
+  inked(c, v, [=](V2 p) { return sdBox(p, ctr + V2{0.f, -body - 0.17f}, {0.20f, 0.045f}, 0.04f); }, solid(steel), 0.06f);
+  for (float side : {-1.f, 1.f}) {
+    const float ang = deg(-90.f + side * 44.f);
+    const V2 bc = ctr + polar(ang, body + 0.05f);
+    // A dome: an ellipse cut flat on the body's side, its rim a darker band.
+    const auto dome = [=](V2 p) {
+      const V2 q = rot(p - bc, -(ang + kPi / 2));
+      return std::max(sdEllipse(q, {0.f, 0.f}, {0.30f, 0.25f}), q.y - 0.07f);
+    };
+    inked(c, v, dome, vgrad(hex(0xfff3a6), hex(0xf0a81c), bc.y - 0.25f, bc.y + 0.1f));
+    fill(c, v, [=](V2 p) { return std::max(dome(p), -sdCircle(p, bc + polar(ang, -0.08f), 0.22f)); },
+         solid(fade(hex(0xc97a06), 0.55f)));
+  }
+  // Body: the blue ring and the face.
+  inked(c, v, [=](V2 p) { return sdCircle(p, ctr, body); }, vgrad(hex(0x72c0ff), blueDark, -0.6f, 0.8f));
+  fill(c, v, [=](V2 p) { return sdArc(p, ctr, body - 0.08f, deg(-135.f), deg(38.f), 0.03f); }, solid(fade(kWhite, 0.7f)));
+  fill(c, v, [=](V2 p) { return sdCircle(p, ctr, body - 0.15f); }, solid(kInk));
+  fill(c, v, [=](V2 p) { return sdCircle(p, ctr, body - 0.19f); }, vgrad(hex(0xffffff), hex(0xe2efff), -0.4f, 0.6f));
   // Ticks near the rim only, so the middle stays clear for the number.
   for (int i = 0; i < 12; ++i) {
-    const V2 t = ctr + polar(deg(float(i) * 30.f), 0.50f);
-    const float r = (i % 3 == 0) ? 0.045f : 0.025f;
+    const V2 t = ctr + polar(deg(float(i) * 30.f), body - 0.28f);
+    const float r = (i % 3 == 0) ? 0.04f : 0.022f;
     fill(c, v, [=](V2 p) { return sdCircle(p, t, r); }, solid(hex(0x8fb2d9)));
   }
   // Short pale hands in the upper half: the number written over the face stays readable.
   const Col hand = hex(0xa9c6e8);
-  fill(c, v, [=](V2 p) { return sdSeg(p, ctr, ctr + V2{0.f, -0.36f}, 0.035f); }, solid(hand));
-  fill(c, v, [=](V2 p) { return sdSeg(p, ctr, ctr + polar(deg(-35.f), 0.26f), 0.035f); }, solid(hand));
-  fill(c, v, [=](V2 p) { return sdCircle(p, ctr, 0.05f); }, solid(hex(0xffa0a0)));
+  fill(c, v, [=](V2 p) { return sdSeg(p, ctr, ctr + V2{0.f, -0.30f}, 0.032f); }, solid(hand));
+  fill(c, v, [=](V2 p) { return sdSeg(p, ctr, ctr + polar(deg(-35.f), 0.22f), 0.032f); }, solid(hand));
+  fill(c, v, [=](V2 p) { return sdCircle(p, ctr, 0.045f); }, solid(hex(0xffa0a0)));
 }
 
 void drawCoin(Canvas& c, const View& v) {

@@ -1,0 +1,269 @@
+// The generated assets as the player meets them: every sound the game plays exists, starts and
+// ends on silence, is short and unlike the others; the music loops without a seam; the items
+// differ in outline, not only in colour; the character faces right (the game mirrors it).
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string AssetRoot() {
+  const char* env = std::getenv("STAIRFALL_ASSETS");
+  return env && *env ? env : STAIRFALL_ASSET_DIR;
+}
+
+// --- sounds ------------------------------------------------------------------------------------
+
+struct Wav {
+  int channels = 0, rate = 0;
+  std::vector<float> left;  // the first channel, in [-1, 1]
+  std::vector<float> right;
+  double seconds() const { return rate ? static_cast<double>(left.size()) / rate : 0; }
+};
+
+uint32_t Le(const unsigned char* p, int n) {
+  uint32_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+// A 16-bit PCM file as sfxgen writes it; channels 0 when it cannot be read.
+Wav ReadWav(const std::string& file) {
+  Wav w;
+  std::ifstream in(file, std::ios::binary);
+  std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) return w;
+  int bits = 0;
+  for (size_t at = 12; at + 8 <= b.size();) {
+    uint32_t size = Le(&b[at + 4], 4);
+    const unsigned char* body = &b[at + 8];
+    if (at + 8 + size > b.size()) break;
+    if (std::memcmp(&b[at], "fmt ", 4) == 0 && size >= 16) {
+      if (Le(body, 2) != 1) return w;  // PCM only
+      w.channels = static_cast<int>(Le(body + 2, 2));
+      w.rate = static_cast<int>(Le(body + 4, 4));
+      bits = static_cast<int>(Le(body + 14, 2));
+    } else if (std::memcmp(&b[at], "data", 4) == 0 && w.channels > 0 && bits == 16) {
+      size_t frames = size / (2u * static_cast<size_t>(w.channels));
+      for (size_t i = 0; i < frames; ++i) {
+        const unsigned char* s = body + i * 2 * static_cast<size_t>(w.channels);
+        w.left.push_back(static_cast<int16_t>(Le(s, 2)) / 32768.0f);
+        if (w.channels > 1) w.right.push_back(static_cast<int16_t>(Le(s + 2, 2)) / 32768.0f);
+      }
+    }
+    at += 8 + size + (size & 1);
+  }
+  if (bits != 16) w.channels = 0;
+  return w;
+}
+
+float Peak(const std::vector<float>& x, size_t from, size_t to) {
+  float p = 0;
+  for (size_t i = from; i < std::min(to, x.size()); ++i) p = std::max(p, std::fabs(x[i]));
+  return p;
+}
+
+// Loudness in bands a third of an octave apart from 100 Hz to 12 kHz (Goertzel), normalised:
+// two clips with much the same sound have a cosine near 1.
+std::vector<double> BandProfile(const Wav& w) {
+  std::vector<double> out;
+  for (int k = 0; k < 22; ++k) {
+    double hz = 100.0 * std::pow(2.0, k / 3.0);
+    double coeff = 2 * std::cos(2 * M_PI * hz / w.rate), s1 = 0, s2 = 0;
+    for (float v : w.left) {
+      double s0 = v + coeff * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    out.push_back(std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - coeff * s1 * s2)));
+  }
+  double n = 0;
+  for (double v : out) n += v * v;
+  n = std::sqrt(n);
+  for (double& v : out) v = n > 0 ? v / n : 0;
+  return out;
+}
+
+struct Clip {
+  const char* file;
+  double maxSeconds;
+};
+// Every effect the game plays by name, and the character's three clips.
+const Clip kClips[] = {
+    {"SE/se_yes", 0.5},      {"SE/se_no", 0.5},          {"SE/se_paid", 1.0},      {"SE/se_getCoin", 0.8},
+    {"SE/se_lvUp", 1.2},     {"SE/se_gameover", 2.0},    {"SE/se_timesUp", 1.2},   {"SE/se_timeClosed", 1.0},
+    {"Player/move", 0.25},   {"Player/item", 1.0},       {"Player/dead", 1.2},
+};
+
+TEST(Sounds, EveryClipIsShortFadesInAndOutAndIsUnlikeTheOthers) {
+  std::vector<std::vector<double>> profiles;
+  for (const Clip& c : kClips) {
+    SCOPED_TRACE(c.file);
+    Wav w = ReadWav(AssetRoot() + "/Sound/" + c.file + ".wav");
+    ASSERT_EQ(w.channels, 1) << "a mono 16-bit PCM file";
+    EXPECT_EQ(w.rate, 44100);
+    EXPECT_GT(w.seconds(), 0.05);
+    EXPECT_LE(w.seconds(), c.maxSeconds) << "an effect stays short";
+    const float peak = Peak(w.left, 0, w.left.size());
+    EXPECT_GT(peak, 0.25f) << "loud enough to hear over the music";
+    EXPECT_LT(peak, 0.99f) << "no clipping";
+    // No click: the first quarter millisecond rises gently from silence, the last two
+    // milliseconds are nearly silent.
+    const size_t head = 11, tail = 88;
+    EXPECT_LT(std::fabs(w.left.front()), 0.01f);
+    EXPECT_LT(Peak(w.left, 0, head), 0.35f * peak) << "starts abruptly";
+    EXPECT_LT(Peak(w.left, w.left.size() - tail, w.left.size()), 0.05f * peak) << "is cut off at the end";
+    profiles.push_back(BandProfile(w));
+  }
+  for (size_t a = 0; a < profiles.size(); ++a)
+    for (size_t b = a + 1; b < profiles.size(); ++b) {
+      double cosine = 0;
+      for (size_t k = 0; k < profiles[a].size(); ++k) cosine += profiles[a][k] * profiles[b][k];
+      EXPECT_LT(cosine, 0.95) << kClips[a].file << " sounds like " << kClips[b].file;
+    }
+}
+
+TEST(Sounds, MusicIsACalmStereoLoopWithoutASeam) {
+  Wav w = ReadWav(AssetRoot() + "/Sound/Music/bgm.wav");
+  ASSERT_EQ(w.channels, 2);
+  EXPECT_GE(w.seconds(), 16.0) << "long enough not to tire";
+  for (const std::vector<float>* ch : {&w.left, &w.right}) {
+    const std::vector<float>& x = *ch;
+    const float peak = Peak(x, 0, x.size());
+    EXPECT_LT(peak, 0.6f) << "the music sits under the effects";
+    EXPECT_GT(peak, 0.1f);
+    // Across the loop point the wave moves no more than it does anywhere else.
+    float largestStep = 0;
+    for (size_t i = 1; i < x.size(); ++i) largestStep = std::max(largestStep, std::fabs(x[i] - x[i - 1]));
+    EXPECT_LE(std::fabs(x.front() - x.back()), largestStep);
+    // And no gap: the last and first half seconds both play.
+    auto rms = [&](size_t from, size_t to) {
+      double s = 0;
+      for (size_t i = from; i < to; ++i) s += static_cast<double>(x[i]) * x[i];
+      return std::sqrt(s / static_cast<double>(to - from));
+    };
+    const size_t half = static_cast<size_t>(w.rate / 2);
+    const double all = rms(0, x.size());
+    EXPECT_GT(rms(0, half), 0.25 * all) << "the loop starts in silence";
+    EXPECT_GT(rms(x.size() - half, x.size()), 0.25 * all) << "the loop ends in silence";
+  }
+}
+
+// --- sprites -----------------------------------------------------------------------------------
+
+struct Mask {
+  int w = 0, h = 0;
+  std::vector<uint8_t> alpha;
+  std::vector<float> luma;
+  bool ok() const { return w > 0; }
+  bool In(int x, int y) const { return alpha[static_cast<size_t>(y * w + x)] > 128; }
+};
+
+Mask Load(const std::string& name) {
+  Mask m;
+  SDL_Surface* s = IMG_Load((AssetRoot() + "/sprites/" + name + ".png").c_str());
+  if (!s) return m;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(s);
+  if (!rgba) return m;
+  m.w = rgba->w;
+  m.h = rgba->h;
+  for (int y = 0; y < m.h; ++y)
+    for (int x = 0; x < m.w; ++x) {
+      const auto* p = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+      m.alpha.push_back(p[3]);
+      m.luma.push_back((0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2]) / 255.0f);
+    }
+  SDL_FreeSurface(rgba);
+  return m;
+}
+
+// The outline as seen from the shape's centre: its reach in 36 directions, divided by the mean
+// reach. A disc gives 36 ones.
+std::vector<double> Outline(const Mask& m) {
+  double cx = 0, cy = 0, n = 0;
+  for (int y = 0; y < m.h; ++y)
+    for (int x = 0; x < m.w; ++x)
+      if (m.In(x, y)) cx += x, cy += y, n += 1;
+  std::vector<double> reach(36, 0.0);
+  if (n == 0) return reach;
+  cx /= n;
+  cy /= n;
+  for (int y = 0; y < m.h; ++y)
+    for (int x = 0; x < m.w; ++x) {
+      if (!m.In(x, y)) continue;
+      double dx = x - cx, dy = y - cy;
+      size_t k = static_cast<size_t>((std::atan2(dy, dx) + M_PI) / (2 * M_PI) * 36) % 36;
+      reach[k] = std::max(reach[k], std::hypot(dx, dy));
+    }
+  double mean = 0;
+  for (double r : reach) mean += r / 36;
+  for (double& r : reach) r /= mean;
+  return reach;
+}
+
+TEST(Sprites, TheThreeItemsDifferInOutline) {
+  const char* items[] = {"item_time", "item_coin", "item_gem"};
+  std::vector<std::vector<double>> outlines;
+  for (const char* name : items) {
+    Mask m = Load(name);
+    ASSERT_TRUE(m.ok()) << name;
+    outlines.push_back(Outline(m));
+  }
+  for (size_t a = 0; a < 3; ++a)
+    for (size_t b = a + 1; b < 3; ++b) {
+      double diff = 0;
+      for (size_t k = 0; k < 36; ++k) diff += std::fabs(outlines[a][k] - outlines[b][k]) / 36;
+      EXPECT_GT(diff, 0.06) << items[a] << " and " << items[b] << " have much the same outline";
+    }
+}
+
+TEST(Sprites, TheCharacterLooksToTheRight) {
+  // Its eyes (the darkest pixels inside, the ink outline left aside) sit right of its middle.
+  Mask m = Load("player");
+  ASSERT_TRUE(m.ok());
+  double bodyX = 0, bodyN = 0, eyeX = 0, eyeN = 0;
+  for (int y = 0; y < m.h; ++y)
+    for (int x = 0; x < m.w; ++x) {
+      if (!m.In(x, y)) continue;
+      bodyX += x;
+      bodyN += 1;
+      bool inside = x > 2 && y > 2 && x < m.w - 3 && y < m.h - 3 && m.In(x - 3, y) && m.In(x + 3, y) &&
+                    m.In(x, y - 3) && m.In(x, y + 3);
+      if (inside && y < m.h / 2 && m.luma[static_cast<size_t>(y * m.w + x)] < 0.25f) eyeX += x, eyeN += 1;
+    }
+  ASSERT_GT(eyeN, 20) << "no dark eyes in the upper half";
+  EXPECT_GT(eyeX / eyeN, bodyX / bodyN + 0.05 * m.w);
+}
+
+TEST(Sprites, EverySpriteOfTheGameIsDrawn) {
+  // The names the scenes ask for, each with something on it and something clear around it.
+  const char* names[] = {"player",   "stair",     "stair_shadow", "door",     "item_time", "item_coin",
+                         "item_gem", "icon_coin", "icon_gem",     "fx_spark", "fx_circle", "fx_star",
+                         "fx_ring",  "fx_dead",   "howto",        "icon",     "logo",      "ui_pause",
+                         "ui_play",  "ui_home",   "ui_restart",   "ui_share", "ui_settings", "ui_music",
+                         "ui_sound", "ui_arrow_left", "ui_arrow_right", "ui_close", "ui_question", "ui_ad",
+                         "ui_clock", "ui_lock",   "ui_fb",        "ui_ig",    "ui_move",   "ui_turn"};
+  for (const char* name : names) {
+    Mask m = Load(name);
+    ASSERT_TRUE(m.ok()) << name << " is missing";
+    size_t solid = 0;  // soft shapes (the shadow, the glows) count where they show at all
+    for (uint8_t a : m.alpha) solid += a > 32;
+    EXPECT_GT(solid, m.alpha.size() / 50) << name << " is (nearly) empty";
+    if (std::string(name) != "icon") {
+      EXPECT_LT(solid, m.alpha.size()) << name << " has no clear edge";
+    }
+  }
+}
+
+}  // namespace
