@@ -47,6 +47,43 @@ void Task::promise_type::unhandled_exception() {
   std::terminate();
 }
 
+namespace {
+// Free coroutine frames by size class (64-byte steps up to 2 KB). The pool lives for the whole
+// process and is never freed: its blocks stay reachable, and a sequence started after an
+// engine's end still finds it.
+constexpr size_t kFrameStep = 64, kFrameClasses = 32, kFramesKept = 256;
+struct FramePool {
+  std::vector<void*> free[kFrameClasses];
+  FramePool() {
+    for (auto& list : free) list.reserve(kFramesKept);
+  }
+};
+FramePool* g_framePool = nullptr;
+size_t FrameClass(size_t size) { return (size + kFrameStep - 1) / kFrameStep; }
+}  // namespace
+
+void* Task::promise_type::operator new(std::size_t size) {
+  const size_t cls = FrameClass(size);
+  if (cls >= kFrameClasses) return ::operator new(size);
+  if (!g_framePool) g_framePool = new FramePool;
+  std::vector<void*>& list = g_framePool->free[cls];
+  if (!list.empty()) {
+    void* frame = list.back();
+    list.pop_back();
+    return frame;
+  }
+  return ::operator new(cls * kFrameStep);
+}
+
+void Task::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  const size_t cls = FrameClass(size);
+  if (cls < kFrameClasses && g_framePool && g_framePool->free[cls].size() < kFramesKept) {
+    g_framePool->free[cls].push_back(frame);  // within the reserved room: never reallocates
+    return;
+  }
+  ::operator delete(frame);
+}
+
 Task& Task::operator=(Task&& o) noexcept {
   if (this != &o) {
     if (handle_) handle_.destroy();
@@ -301,7 +338,14 @@ void Engine::Resume(SequenceState* s) {
 SequenceState* Engine::StartSequenceFor(Component* owner, Task task) {
   Task::Handle h = task.Release();
   if (!h) return nullptr;
-  auto state = std::make_unique<SequenceState>();
+  std::unique_ptr<SequenceState> state;
+  if (!freeStates_.empty()) {  // a finished sequence's record, reused
+    state = std::move(freeStates_.back());
+    freeStates_.pop_back();
+    *state = SequenceState{};
+  } else {
+    state = std::make_unique<SequenceState>();
+  }
   SequenceState* s = state.get();
   s->handle = h;
   s->owner = owner;
@@ -378,9 +422,13 @@ void Engine::PopDeferAwake() {
 void Engine::DestroyNow(GameObject* o) {
   if (o->destroyed_) return;
   bool wasActive = o->activeInHierarchy();
-  // Children first, so a parent's OnDestroy sees a consistent tree below it.
-  std::vector<Transform*> kids = o->transform_.children_;
-  for (Transform* child : kids) DestroyNow(child->owner_);
+  // Children first, so a parent's OnDestroy sees a consistent tree below it. The children at
+  // this moment go on a stack kept between calls (each nested call works above this one's part).
+  const size_t mark = destroyKids_.size();
+  destroyKids_.insert(destroyKids_.end(), o->transform_.children_.begin(), o->transform_.children_.end());
+  const size_t end = destroyKids_.size();
+  for (size_t i = mark; i < end; ++i) DestroyNow(destroyKids_[i]->owner_);
+  destroyKids_.resize(mark);
   for (auto& up : o->components_) {
     Component* c = up.get();
     if (wasActive && c->enabledCalled_) {
@@ -424,9 +472,14 @@ void Engine::CollectGarbage() {
   objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                 [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; }),
                  objects_.end());
-  sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(),
-                                  [](const std::unique_ptr<SequenceState>& s) { return s->done && !s->running; }),
-                   sequences_.end());
+  // Finished sequences' records go to the free list, in order otherwise.
+  size_t kept = 0;
+  for (size_t i = 0; i < sequences_.size(); ++i) {
+    if (sequences_[i]->done && !sequences_[i]->running) freeStates_.push_back(std::move(sequences_[i]));
+    else if (i != kept) sequences_[kept++] = std::move(sequences_[i]);
+    else ++kept;
+  }
+  sequences_.resize(kept);
 }
 
 void Engine::ForEachObject(const std::function<void(GameObject*)>& fn) const {

@@ -114,6 +114,8 @@ class Engine {
   bool garbage_ = false;
 
   std::vector<std::unique_ptr<SequenceState>> sequences_;
+  std::vector<std::unique_ptr<SequenceState>> freeStates_;  // finished ones, for reuse
+  std::vector<Transform*> destroyKids_;  // DestroyNow's children to visit, nested calls above
   std::vector<SequenceState*> seqSnapshot_;
 
   std::unique_ptr<PhysicsWorld> physics_;

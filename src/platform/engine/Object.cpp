@@ -20,7 +20,7 @@ Vector3 Rotate(Vector3 v, float degrees) {
 
 // --- Transform -------------------------------------------------------------------------------
 
-Transform* Transform::Find(const std::string& name) const {
+Transform* Transform::Find(std::string_view name) const {
   for (Transform* c : children_)
     if (!c->owner_->destroyed() && c->owner_->name == name) return c;
   return nullptr;
@@ -38,17 +38,13 @@ Vector3 Transform::TransformPoint(Vector3 p) const {
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 p) const {
-  // Undo the chain from the root down to this transform.
-  std::vector<const Transform*> chain;
-  for (const Transform* t = this; t; t = t->parent_) chain.push_back(t);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    const Transform* t = *it;
-    p = p - t->localPosition;
-    p = Rotate(p, -t->localRotation);
-    p = {t->localScale.x != 0 ? p.x / t->localScale.x : 0, t->localScale.y != 0 ? p.y / t->localScale.y : 0,
-         t->localScale.z != 0 ? p.z / t->localScale.z : 0};
-  }
-  return p;
+  // Undo the chain from the root down to this transform (the parents' part first; no list, so
+  // moving an object allocates nothing).
+  if (parent_) p = parent_->InverseTransformPoint(p);
+  p = p - localPosition;
+  p = Rotate(p, -localRotation);
+  return {localScale.x != 0 ? p.x / localScale.x : 0, localScale.y != 0 ? p.y / localScale.y : 0,
+          localScale.z != 0 ? p.z / localScale.z : 0};
 }
 
 Vector3 Transform::position() const {
@@ -207,36 +203,37 @@ std::string GameObject::Path() const {
   return path;
 }
 
-GameObject* GameObject::Find(const std::string& nameOrPath) {
-  Engine& engine = Engine::Get();
-  GameObject* found = nullptr;
-  if (nameOrPath.find('/') == std::string::npos) {
-    engine.ForEachObject([&](GameObject* o) {
-      if (!found && o->name == nameOrPath && o->activeInHierarchy()) found = o;
-    });
-    return found;
-  }
-  // A path: the first part names a root, each further part a direct child.
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (true) {
-    size_t slash = nameOrPath.find('/', start);
-    parts.push_back(nameOrPath.substr(start, slash - start));
-    if (slash == std::string::npos) break;
-    start = slash + 1;
-  }
-  std::vector<GameObject*> roots;
-  engine.Roots(roots);
-  for (GameObject* root : roots) {
-    if (root->name != parts[0]) continue;
-    GameObject* cur = root;
-    for (size_t i = 1; cur && i < parts.size(); ++i) {
-      Transform* t = cur->transform().Find(parts[i]);
-      cur = t ? t->gameObject() : nullptr;
+GameObject* GameObject::Find(std::string_view nameOrPath) {
+  // No strings or lists are made here: games look objects up by name in their updates.
+  struct Query {
+    std::string_view name, rest;  // the first part of the path, and what follows its '/'
+    bool path = false;
+    GameObject* found = nullptr;
+  } q;
+  const size_t slash = nameOrPath.find('/');
+  q.path = slash != std::string_view::npos;
+  q.name = nameOrPath.substr(0, slash);
+  if (q.path) q.rest = nameOrPath.substr(slash + 1);
+  Engine::Get().ForEachObject([&q](GameObject* o) {
+    if (q.found || o->name != q.name) return;
+    if (!q.path) {
+      if (o->activeInHierarchy()) q.found = o;
+      return;
     }
-    if (cur && cur->activeInHierarchy()) return cur;
-  }
-  return nullptr;
+    // A path: the first part names a root, each further part a direct child.
+    if (o->parent()) return;
+    GameObject* cur = o;
+    std::string_view left = q.rest;
+    while (cur) {
+      const size_t next = left.find('/');
+      Transform* t = cur->transform().Find(left.substr(0, next));
+      cur = t ? t->gameObject() : nullptr;
+      if (next == std::string_view::npos) break;
+      left = left.substr(next + 1);
+    }
+    if (cur && cur->activeInHierarchy()) q.found = cur;
+  });
+  return q.found;
 }
 
 }  // namespace sf

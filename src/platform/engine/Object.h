@@ -3,6 +3,7 @@
 #include <cassert>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Inspector.h"
@@ -28,7 +29,7 @@ class Transform {
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform* GetChild(int i) const { return children_.at(static_cast<size_t>(i)); }
   /// The direct child whose object has this name, or null.
-  Transform* Find(const std::string& name) const;
+  Transform* Find(std::string_view name) const;
 
   /// World position, through the whole parent chain.
   Vector3 position() const;
@@ -144,7 +145,7 @@ class GameObject {
   uint64_t id() const { return id_; }
 
   /// Active object with this name, or with this path when it contains '/' ("Player Parent/Player").
-  static GameObject* Find(const std::string& nameOrPath);
+  static GameObject* Find(std::string_view nameOrPath);
 
  private:
   friend class Engine;
@@ -204,7 +205,7 @@ T* Component::GetComponent() const {
 
 /// Finds the component T on the active object of that name or path; null if either is missing.
 template <class T>
-T* FindComponent(const std::string& nameOrPath) {
+T* FindComponent(std::string_view nameOrPath) {
   GameObject* go = GameObject::Find(nameOrPath);
   return go ? go->GetComponent<T>() : nullptr;
 }

@@ -9,6 +9,7 @@
 // and a sequence resumes at most once per frame. A sequence belongs to the component it was
 // started on: when that component's object is deactivated or destroyed the sequence is dropped,
 // and nothing after its current co_await runs.
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/engine/Coroutine.h"
@@ -42,6 +43,10 @@ class Task {
     coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+    // Coroutine frames come from size-classed free lists, so that starting a sequence of a kind
+    // that has run before allocates nothing (a stair's pulse starts on every step).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
   using Handle = coro::coroutine_handle<promise_type>;
 

@@ -79,6 +79,9 @@ struct PhysicsWorld::Impl : b2ContactListener {
   std::vector<Event> events;       // recorded inside Step
   std::vector<Event> delivering;   // the batch being handed out
   std::vector<Component*> receivers;
+  // Scratch lists kept between calls, so that a step or an overlap query allocates nothing.
+  std::vector<b2Body*> reshaped;
+  std::vector<b2Fixture*> overlapping;
 
   // b2ContactListener: called inside Step with the world locked; only records.
   void BeginContact(b2Contact* contact) override;

@@ -248,7 +248,7 @@ void PhysicsWorld::Impl::Sync() {
   // 2. Colliders: find the body that carries each, then make, move or reshape its fixture.
   //    Reshaping edits the fixture's shape in place, so a contact in progress goes on (a stair
   //    that pulses under the character is not touched anew).
-  std::vector<b2Body*> reshaped;
+  reshaped.clear();
   for (Collider2D* c : colliders) {
     Collider2D::Impl& ci = *c->impl();
     Rigidbody2D* carrier = FindCarrier(c);
@@ -415,12 +415,13 @@ void PhysicsWorld::OverlapAt(const Collider2D* collider, Vector3 worldPosition, 
   shape.ComputeAABB(&box, xf, 0);
 
   struct Query : b2QueryCallback {
-    std::vector<b2Fixture*> found;
+    explicit Query(std::vector<b2Fixture*>& list) : found(list) { found.clear(); }
+    std::vector<b2Fixture*>& found;
     bool ReportFixture(b2Fixture* f) override {
       found.push_back(f);
       return true;
     }
-  } query;
+  } query(w.overlapping);
   w.world.QueryAABB(&query, box);
 
   // The collider's own body moves with it: its fixtures are not "others".

@@ -34,9 +34,14 @@ void Label::Inspect(Inspector& out) const {
 }
 
 void Button::Fire() {
-  // Copy: a listener may add or remove listeners (or destroy the button's scene).
-  auto listeners = onClick;
-  for (auto& fn : listeners) fn();
+  // The listeners there at the tap, each copied before it runs: a listener may add or remove
+  // listeners (or destroy the button's scene, whose memory stays until the frame ends). A copy
+  // of a listener (a small capture) needs no heap, where a copy of the list would.
+  const size_t count = onClick.size();
+  for (size_t i = 0; i < count && i < onClick.size(); ++i) {
+    auto listener = onClick[i];
+    listener();
+  }
 }
 
 void Button::Inspect(Inspector& out) const { out.Field("interactable", interactable); }

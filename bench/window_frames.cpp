@@ -1,0 +1,178 @@
+// The window build against the bare SDL program, side by side in one run, under a virtual X
+// server: start-up from exec to the first presented frame, each frame's time from its start to
+// its present (the pacing sleep left out), over the same number of frames, and peak resident
+// memory. Both programs write their frame times through STAIRFALL_FRAMETIMES.
+//
+//   window_frames --game build-rel/stairfall --bare build-rel/bench/bare_sdl
+//                 [--frames 3000] [--skip 120] [--display :N] [--renderer software|default]
+//                 [--env NAME=VALUE]...
+//
+// Without --display it starts its own Xvfb (1280x1024x24) and stops it at the end. The game
+// starts in the menu with the bot at a human pace (--scene MenuScene --autoplay), which starts a
+// normal run at once; the first --skip frames (the menu, the staircase being laid out) are left
+// out of both programs' figures. Its log goes to stderr.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+uint64_t MonotonicNs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1'000'000'000ULL + static_cast<uint64_t>(t.tv_nsec);
+}
+
+struct Run {
+  int status = -1;
+  long maxRssKb = 0;
+  uint64_t execAt = 0;
+  std::vector<std::pair<uint64_t, uint64_t>> frames;  // start, presented
+};
+
+Run Launch(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& timesFile) {
+  Run r;
+  std::remove(timesFile.c_str());
+  r.execAt = MonotonicNs();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+    ::setenv("STAIRFALL_FRAMETIMES", timesFile.c_str(), 1);
+    int devnull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devnull, 1);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    std::perror(argv[0]);
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.maxRssKb = usage.ru_maxrss;
+  std::ifstream in(timesFile);
+  unsigned long long a = 0, b = 0;
+  while (in >> a >> b) r.frames.emplace_back(a, b);
+  return r;
+}
+
+struct Stats {
+  double median = 0, p99 = 0, worst = 0, mean = 0;
+  size_t n = 0;
+};
+
+Stats Summarise(std::vector<double> v) {
+  Stats s;
+  s.n = v.size();
+  if (v.empty()) return s;
+  std::sort(v.begin(), v.end());
+  auto at = [&](double q) { return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))]; };
+  s.median = at(0.5);
+  s.p99 = at(0.99);
+  s.worst = v.back();
+  for (double x : v) s.mean += x;
+  s.mean /= static_cast<double>(v.size());
+  return s;
+}
+
+std::vector<double> FrameMs(const Run& r, size_t skip, size_t count) {
+  std::vector<double> out;
+  for (size_t i = skip; i < r.frames.size() && out.size() < count; ++i)
+    out.push_back(static_cast<double>(r.frames[i].second - r.frames[i].first) / 1e6);
+  return out;
+}
+
+std::string Arg(int argc, char** argv, const char* name, const char* fallback) {
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], name) == 0) return argv[i + 1];
+  return fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string game = Arg(argc, argv, "--game", "build-rel/stairfall");
+  const std::string bare = Arg(argc, argv, "--bare", "build-rel/bench/bare_sdl");
+  const size_t frames = static_cast<size_t>(std::atol(Arg(argc, argv, "--frames", "3000").c_str()));
+  const size_t skip = static_cast<size_t>(std::atol(Arg(argc, argv, "--skip", "120").c_str()));
+  std::string display = Arg(argc, argv, "--display", "");
+  const std::string renderer = Arg(argc, argv, "--renderer", "software");
+
+  char work[] = "/tmp/window-frames-XXXXXX";
+  if (!::mkdtemp(work)) return 1;
+  const std::string dir = work;
+
+  pid_t xvfb = -1;
+  if (display.empty()) {
+    // A free display number: the first without a socket.
+    int n = 90;
+    while (n < 200 && ::access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0) ++n;
+    display = ":" + std::to_string(n);
+    xvfb = ::fork();
+    if (xvfb == 0) {
+      int devnull = ::open("/dev/null", O_WRONLY);
+      ::dup2(devnull, 1);
+      ::dup2(devnull, 2);
+      ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
+      ::_exit(127);
+    }
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+    for (int i = 0; i < 100 && ::access(socket.c_str(), F_OK) != 0; ++i) ::usleep(50'000);
+    if (::access(socket.c_str(), F_OK) != 0) {
+      std::fprintf(stderr, "window_frames: Xvfb did not start on %s\n", display.c_str());
+      return 1;
+    }
+  }
+
+  std::vector<std::string> env = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"};
+  if (renderer != "default") env.push_back("SDL_RENDER_DRIVER=" + renderer);
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--env") == 0) env.push_back(argv[i + 1]);
+  const std::string total = std::to_string(skip + frames);
+  Run b = Launch({bare, "--frames", total}, env, dir + "/bare.txt");
+  Run g = Launch({game, "--scene", "MenuScene", "--autoplay", "--frames", total, "--data-dir", dir + "/data"}, env,
+                 dir + "/game.txt");
+  if (xvfb > 0) {
+    ::kill(xvfb, SIGTERM);
+    ::waitpid(xvfb, nullptr, 0);
+  }
+  if (b.status != 0 || g.status != 0 || b.frames.empty() || g.frames.empty()) {
+    std::fprintf(stderr, "window_frames: bare exit %d (%zu frames), game exit %d (%zu frames)\n", b.status,
+                 b.frames.size(), g.status, g.frames.size());
+    return 1;
+  }
+
+  Stats bs = Summarise(FrameMs(b, skip, frames)), gs = Summarise(FrameMs(g, skip, frames));
+  const double bStart = static_cast<double>(b.frames.front().second - b.execAt) / 1e6;
+  const double gStart = static_cast<double>(g.frames.front().second - g.execAt) / 1e6;
+  auto ratio = [](double a, double c) { return c > 0 ? a / c : 0.0; };
+  std::printf("renderer: %s, frames %zu (after %zu), display %s\n\n", renderer.c_str(), gs.n, skip, display.c_str());
+  std::printf("| figure | game | bare SDL | game / bare |\n|---|---:|---:|---:|\n");
+  std::printf("| frame time, median (ms) | %.2f | %.2f | %.1f |\n", gs.median, bs.median, ratio(gs.median, bs.median));
+  std::printf("| frame time, mean (ms) | %.2f | %.2f | %.1f |\n", gs.mean, bs.mean, ratio(gs.mean, bs.mean));
+  std::printf("| frame time, 99th percentile (ms) | %.2f | %.2f | %.1f |\n", gs.p99, bs.p99, ratio(gs.p99, bs.p99));
+  std::printf("| frame time, worst (ms) | %.2f | %.2f | %.1f |\n", gs.worst, bs.worst, ratio(gs.worst, bs.worst));
+  std::printf("| start-up: exec to first presented frame (ms) | %.1f | %.1f | %.1f |\n", gStart, bStart,
+              ratio(gStart, bStart));
+  std::printf("| peak resident memory (MB) | %.1f | %.1f | %.1f |\n", static_cast<double>(g.maxRssKb) / 1024.0,
+              static_cast<double>(b.maxRssKb) / 1024.0,
+              ratio(static_cast<double>(g.maxRssKb), static_cast<double>(b.maxRssKb)));
+  std::string cleanup = "rm -rf '" + dir + "'";
+  if (std::system(cleanup.c_str()) != 0) return 0;
+  return 0;
+}
