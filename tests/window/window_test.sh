@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The game in a real window, played with real X input: a virtual X server (Xvfb), mouse clicks
 # and key presses sent by xdotool at the places where the buttons are drawn, and a picture of
-# every screen on the way. The scripted player goes from the intro through the menu into a run,
-# opens the boost shop, steps, collects an item, pauses with Escape, dies, continues after the
-# stand-in ad break, goes home, and looks at a time-limit run; then the window is resized (the
-# canvas stays portrait, with bars) and put to fullscreen with F11 and back.
+# every screen on the way. The scripted player goes from the intro through the menu into a
+# time-limit run (the how-to, a gem taken, a fall, home), then into a classic run: the boost
+# shop, steps, an item, a pause with Escape, a fall, a continue after the stand-in ad break, and
+# home again. Then the window is resized (the canvas stays portrait, with bars) and put to
+# fullscreen with F11 and back.
 #
 #   tests/window/window_test.sh --bin build/stairfall --out DIR [--keep]
 #
@@ -79,7 +80,7 @@ STEP="game start"
 mkdir -p "$OUT" "$TMP/shots"
 mkfifo "$TMP/in" "$TMP/out"
 SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy \
-  "$BIN" --automation --data-dir "$TMP/data" --seed 7 <"$TMP/in" >"$TMP/out" 2>"$TMP/game.err" &
+  "$BIN" --automation --data-dir "$TMP/data" --seed 9 <"$TMP/in" >"$TMP/out" 2>"$TMP/game.err" &
 GAME_PID=$!
 exec 5>"$TMP/in" 6<"$TMP/out"
 
@@ -136,13 +137,13 @@ click() {
     printf "%d %d", wx + ox + (x + w / 2) * s, wy + oy + (y + h / 2) * s }')
   # shellcheck disable=SC2086
   xdotool mousemove $pos click 1 || fail "xdotool could not click"
-  must "wait ${2:-0.3}"
+  must "wait ${2:-0.2}"
 }
 
 key() {
   STEP="key $1"
   xdotool key --clearmodifiers "$1" || fail "xdotool could not press $1"
-  must "wait ${2:-0.3}"
+  must "wait ${2:-0.2}"
 }
 
 # A picture of the canvas through the game; checked and downscaled into OUT at the end.
@@ -192,20 +193,52 @@ shot menu
 click btn_setting
 shot settings
 click btn_closeSetting
+
+# --- a time-limit run: the how-to, a gem on the staircase, taken; a wrong step ------------------
 click btn_gameMode
 shot game_mode
-click btn_normalMode
-shot levels
-click btn_level_1 0.8
-
-# --- a run: how-to, boost shop, steps, an item, pause -------------------------------------------
+click btn_gameMode_timming 0.8
 wait_for_scene MainScene
 must "wait 0.5"
 shot howto
-click btn_closeHowTo
+click btn_closeHowTo 1.0
+STEP="gem"
+gem=""
+for i in $(seq 1 12); do
+  b=$(right_step) || fail "no stair ahead"
+  click "$b" 0.3
+  must "get MainGameController"
+  if [ "$(field current_collectedGem)" -gt 0 ]; then gem=taken; shot gem_pickup; break; fi
+  if [ -z "$gem" ]; then
+    must "find Item_gem"
+    if [[ "$ANSWER" == *Item_gem* ]]; then gem=seen; must "wait 0.3"; shot time_limit; fi
+  fi
+done
+[ "$gem" = taken ] || fail "no gem taken in twelve steps (seen: ${gem:-no})"
+b=$(right_step) || fail "no stair ahead"
+click "$(other_step "$b")" 0.1
+for _ in $(seq 1 20); do
+  must "get GameOverPanel"
+  [[ "$ANSWER" == *'"active":true'* ]] && break
+  must "wait 0.25"
+done
+[[ "$ANSWER" == *'"active":true'* ]] || fail "no game over after the fall"
+must "wait 0.6"
+shot game_over_time_limit
+click Canvas_GameOver/GameOverPanel/card/panel_gameoverButtons/btn_home 0.8
+
+# --- a classic run: level 1, the boost shop, steps, an item, pause ------------------------------
+wait_for_scene MenuScene
+must "wait 0.3"
+click btn_gameMode
+click btn_normalMode
+shot levels
+click btn_level_1 0.5
+wait_for_scene MainScene
+must "wait 0.3"
 click btn_buyBoost
 shot boost
-click btn_boost_go 1.2
+click btn_boost_go 0.8
 
 STEP="steps"
 collected=""
@@ -225,7 +258,7 @@ for i in $(seq 1 12); do
     collected=$i
     shot pickup
   fi
-  must "wait 0.3"
+  must "wait 0.15"
   [ $i -ge 4 ] && [ -n "$collected" ] && break
 done
 [ -n "$collected" ] || fail "twelve steps and no item collected"
@@ -240,7 +273,7 @@ key Escape 0.4
 must "get panel_pause"
 [[ "$ANSWER" == *'"active":false'* ]] || fail "Escape did not resume the run"
 
-# --- a wrong step, the fall, the game over, a continue after the ad break ---------------------
+# --- a wrong step, the fall, the game over, a continue after the ad break, home --------------
 STEP="death"
 b=$(right_step) || fail "no stair ahead"
 click "$(other_step "$b")" 0.1
@@ -278,26 +311,9 @@ must "get Player Parent/Player"
 b=$(right_step) || fail "no stair ahead"
 click "$b" 0.5
 shot continued
-
-# --- home, and a look at a time-limit run -----------------------------------------------------
 key Escape 0.4
 click Canvas_Pause/panel_pause/btn_home 0.8
 wait_for_scene MenuScene
-must "wait 0.3"
-click btn_gameMode
-click btn_gameMode_timming 0.8
-wait_for_scene MainScene
-must "wait 0.3"
-# The how-to opens by itself on the first run of a session only.
-must "get btn_closeHowTo"
-[[ "$ANSWER" == *'"active":true'* ]] && click btn_closeHowTo
-must "wait 1.0"
-for i in 1 2 3; do
-  b=$(right_step) || fail "no stair ahead"
-  click "$b" 0.35
-done
-must "wait 0.3"
-shot time_limit
 
 # --- the window: letterbox on any shape, F11 fullscreen and back --------------------------------
 STEP="letterbox"
