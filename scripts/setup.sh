@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev fonts-dejavu-core
   libbox2d-dev
   googletest libgtest-dev libbenchmark-dev
-  xvfb xdotool
+  xvfb xdotool imagemagick
 )
 
 missing=()
