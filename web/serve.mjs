@@ -5,7 +5,7 @@
 //
 //   node web/serve.mjs [--host ADDRESS] [--port N] [--quiet] DIR
 //
-// --port 0 (the default 8080 when not given) picks a free port; the first line on stdout is
+// The port is 8080 unless given; --port 0 picks a free one. The first line on stdout is
 // "serving DIR at http://HOST:PORT/", which scripts read to find the address.
 import fs from 'node:fs';
 import http from 'node:http';
@@ -136,7 +136,9 @@ server.on('error', (err) => {
 });
 server.listen(port, host, () => {
   const { port: actual } = server.address();
-  const shown = host.includes(':') ? `[${host}]` : host;
+  // On every address, the local one is the one to click here.
+  const local = host === '0.0.0.0' ? '127.0.0.1' : host === '::' ? '::1' : host;
+  const shown = local.includes(':') ? `[${local}]` : local;
   console.log(`serving ${root} at http://${shown}:${actual}/`);
   // Listening on every address: the addresses a phone on the same network can reach.
   if (host === '0.0.0.0' || host === '::') {

@@ -207,11 +207,12 @@ async function runState(game) {
            gameOver: c.GameOverPanel, player: p };
 }
 
-/// One right step by touch; resolves once the game has counted it.
-async function stepRight(game) {
+/// One right step by touch (or by the keyboard's arrows); resolves once the game has counted it.
+async function stepRight(game, how = 'touch') {
   const before = await runState(game);
   const button = await rightButton(game);
-  await game.tap(button);
+  if (how === 'key') await game.page.keyboard.press(button === 'btn_move' ? 'ArrowRight' : 'ArrowLeft');
+  else await game.tap(button);
   try {
     // The score counts the steps of the level: it starts again at 0 after a level up.
     await game.until(async () => (await runState(game)).score !== before.score, 'the step to count', 3000);
@@ -326,7 +327,8 @@ async function playthrough(context) {
   let unlocked = 1;
   let state = await runState(game);
   for (; steps < 60 && !(unlocked >= 2 && state.coins > 0); ++steps) {
-    await stepRight(game);
+    // Two of the steps by the keyboard: a desktop browser plays with the arrows too.
+    await stepRight(game, steps === 5 || steps === 6 ? 'key' : 'touch');
     const sounds = (await game.ask('sounds')).sounds || [];
     itemsTaken += sounds.filter((s) => s.name === 'item').length;
     movesHeard += sounds.filter((s) => s.name === 'move').length;
@@ -336,7 +338,7 @@ async function playthrough(context) {
   }
   check(unlocked >= 2, 'right steps clear level 1 and unlock level 2', `${steps} steps, progress_lv ${unlocked}`);
   // A touch must not also arrive as the mouse click the browser makes of it.
-  check(movesHeard === steps, 'one touch is one step', `${movesHeard} steps heard for ${steps} touches`);
+  check(movesHeard === steps, 'one touch (or key) is one step', `${movesHeard} steps heard for ${steps} presses`);
   check(itemsTaken > 0 && state.coins > 0, 'items are taken on the way', `items ${itemsTaken}, coins ${state.coins}`);
   const coinsOfTheRun = state.coins;
 
