@@ -43,7 +43,7 @@ void BuildIntroScene() {
 
   GameObject* canvas = ui::MakeCanvas("Canvas", 0);
   ui::MakeIcon(canvas, "img_logo", {90, 560, 900, 300}, "logo");
-  ui::MakeIcon(canvas, "img_character", {390, 880, 300, 300}, "player");
+  ui::AddBob(ui::MakeIcon(canvas, "img_character", {390, 880, 300, 300}, "player"));
   ui::MakeLabel(canvas, "lab_title", {0, 1200, kCanvasWidth, 180}, "Stairfall", 150, ui::palette::kGold,
                 TextAlign::Center, 8);
   ui::MakeLabel(canvas, "lab_subtitle", {0, 1380, kCanvasWidth, 80}, "one step at a time", 54,

@@ -93,7 +93,7 @@ void BuildMainPanel(GameObject* canvas, MenuController* menu) {
                      [menu] { menu->menu_settingClicked(); });
   ui::MakeIcon(panel, "img_logo", {90, 280, 900, 300}, "logo");
   ui::MakeLabel(panel, "lab_title", {0, 590, kCanvasWidth, 180}, "Stairfall", 150, pal::kGold, TextAlign::Center, 8);
-  ui::MakeIcon(panel, "img_character", {390, 800, 300, 300}, "player");
+  ui::AddBob(ui::MakeIcon(panel, "img_character", {390, 800, 300, 300}, "player"));
 
   WideButton(panel, "btn_gameMode", {165, 1170, 750, 230}, "ui_play", "PLAY", "", pal::kPrimary, 110)
       ->AddListener([menu] { menu->menu_gameModeClicked(); });

@@ -1,6 +1,7 @@
 #include "scenes/UiKit.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/Time.h"
 
@@ -48,6 +49,25 @@ class PressFlash : public Component {
   Color base_;
   float age_ = 0;
   bool lit_ = false;
+};
+
+/// Floats a widget up and down around the place it was built at (real time, so a pause of the
+/// game's clock does not freeze it).
+class Bob : public Component {
+ public:
+  const char* TypeName() const override { return "Bob"; }
+  float amplitude = 14, period = 1.6f;
+  void Start() override {
+    if (auto* r = GetComponent<UIRect>()) baseY_ = r->rect.y;
+  }
+  void Update() override {
+    age_ += Time::unscaledDeltaTime();
+    if (auto* r = GetComponent<UIRect>())
+      r->rect.y = baseY_ - amplitude * 0.5f * (1 - std::cos(6.2831853f * age_ / std::max(0.1f, period)));
+  }
+
+ private:
+  float baseY_ = 0, age_ = 0;
 };
 
 void AddPressFlash(Button* b) {
@@ -124,6 +144,12 @@ Button* MakeIconButton(GameObject* parent, const std::string& name, Rect rect, c
   float pad = std::min(rect.w, rect.h) * 0.2f;
   MakeIcon(go, "Icon", {pad, pad, rect.w - 2 * pad, rect.h - 2 * pad}, sprite);
   return b;
+}
+
+void AddBob(GameObject* widget, float amplitude, float period) {
+  auto* bob = widget->AddComponent<Bob>();
+  bob->amplitude = amplitude;
+  bob->period = period;
 }
 
 Slider* MakeSlider(GameObject* parent, const std::string& name, Rect rect, float value) {

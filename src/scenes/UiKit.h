@@ -42,6 +42,8 @@ Button* MakeButton(GameObject* parent, const std::string& name, Rect rect, const
 /// A round or rounded button showing an icon sprite (and an optional caption under it).
 Button* MakeIconButton(GameObject* parent, const std::string& name, Rect rect, const std::string& sprite, Color color,
                        std::function<void()> onClick = {});
+/// Makes a widget float gently up and down (`amplitude` canvas pixels, one cycle a `period`).
+void AddBob(GameObject* widget, float amplitude = 14, float period = 1.6f);
 /// A horizontal slider.
 Slider* MakeSlider(GameObject* parent, const std::string& name, Rect rect, float value);
 
