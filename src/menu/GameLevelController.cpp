@@ -80,12 +80,12 @@ void GameLevelController::Inspect(Inspector& out) const {
   out.Field("panel_levels", panel_levels);
   out.Field("current_page", current_page);
   out.Field("max_page", max_page);
-  out.Field("btn_leftPage", btn_leftPage ? btn_leftPage->gameObject() : nullptr);
-  out.Field("btn_rightPage", btn_rightPage ? btn_rightPage->gameObject() : nullptr);
+  out.Field("btn_leftPage", btn_leftPage);
+  out.Field("btn_rightPage", btn_rightPage);
   std::vector<const GameObject*> buttons;
   for (Button* b : array_btn_levels) buttons.push_back(b ? b->gameObject() : nullptr);
   out.Field("array_btn_levels", buttons);
-  out.Field("gm", gm ? gm->gameObject() : nullptr);
+  out.Field("gm", gm);
 }
 
 }  // namespace sf

@@ -11,10 +11,6 @@
 #include "platform/services/Services.h"
 
 namespace sf {
-namespace {
-const GameObject* ObjectOf(const Component* c) { return c ? c->gameObject() : nullptr; }
-}  // namespace
-
 void MenuController::Awake() {
   if (lab_version) lab_version->text = "v" + Application::version();
 }
@@ -148,16 +144,16 @@ void MenuController::Inspect(Inspector& out) const {
   out.Field("panel_gameMode", panel_gameMode);
   out.Field("panel_gameLevel", panel_gameLevel);
   out.Field("panel_setting", panel_setting);
-  out.Field("lab_version", ObjectOf(lab_version));
-  out.Field("slider_bgm", ObjectOf(slider_bgm));
-  out.Field("slider_sfx", ObjectOf(slider_sfx));
-  out.Field("lab_btnClasic_currentLevel", ObjectOf(lab_btnClasic_currentLevel));
-  out.Field("btn_classic", ObjectOf(btn_classic));
-  out.Field("lab_timming_timeRemain", ObjectOf(lab_timming_timeRemain));
+  out.Field("lab_version", lab_version);
+  out.Field("slider_bgm", slider_bgm);
+  out.Field("slider_sfx", slider_sfx);
+  out.Field("lab_btnClasic_currentLevel", lab_btnClasic_currentLevel);
+  out.Field("btn_classic", btn_classic);
+  out.Field("lab_timming_timeRemain", lab_timming_timeRemain);
   out.Field("panel_getGemHere", panel_getGemHere);
   out.Field("panel_timeRemain", panel_timeRemain);
   out.Field("btn_gameMode_timming", btn_gameMode_timming);
-  out.Field("gm", ObjectOf(gm));
+  out.Field("gm", gm);
 }
 
 }  // namespace sf

@@ -88,7 +88,7 @@ Task IntTextChanging::changing(int32_t ToValue) {
 }
 
 void IntTextChanging::Inspect(Inspector& out) const {
-  out.Field("lab_intText", lab_intText ? lab_intText->gameObject() : nullptr);
+  out.Field("lab_intText", lab_intText);
   out.Field("real_value", static_cast<int>(real_value));
 }
 
@@ -127,9 +127,9 @@ void CoinAndGemController::change_gem(int32_t changeValue) {
 }
 
 void CoinAndGemController::Inspect(Inspector& out) const {
-  out.Field("lab_coin", lab_coin ? lab_coin->gameObject() : nullptr);
-  out.Field("lab_gem", lab_gem ? lab_gem->gameObject() : nullptr);
-  out.Field("gm", gm ? gm->gameObject() : nullptr);
+  out.Field("lab_coin", lab_coin);
+  out.Field("lab_gem", lab_gem);
+  out.Field("gm", gm);
 }
 
 }  // namespace sf

@@ -91,21 +91,20 @@ void GameBoostController::go_clicked() {
 }
 
 void GameBoostController::Inspect(Inspector& out) const {
-  auto ref = [](const Component* c) { return c ? c->gameObject() : nullptr; };
-  out.Field("mainGameController", ref(mainGameController));
-  out.Field("lab_boost_coin", ref(lab_boost_coin));
-  out.Field("lab_boost_time", ref(lab_boost_time));
-  out.Field("lab_boost_stairs", ref(lab_boost_stairs));
-  out.Field("lab_price_coin", ref(lab_price_coin));
-  out.Field("lab_price_time", ref(lab_price_time));
+  out.Field("mainGameController", mainGameController);
+  out.Field("lab_boost_coin", lab_boost_coin);
+  out.Field("lab_boost_time", lab_boost_time);
+  out.Field("lab_boost_stairs", lab_boost_stairs);
+  out.Field("lab_price_coin", lab_price_coin);
+  out.Field("lab_price_time", lab_price_time);
   out.Field("base_coin_rate", static_cast<int>(base_coin_rate));
   out.Field("boost_coin", static_cast<int>(boost_coin));
   out.Field("boost_time", boost_time);
-  out.Field("btn_boost_coin", ref(btn_boost_coin));
-  out.Field("btn_boost_time", ref(btn_boost_time));
+  out.Field("btn_boost_coin", btn_boost_coin);
+  out.Field("btn_boost_time", btn_boost_time);
   out.Field("price_boost_coin", static_cast<int>(price_boost_coin));
   out.Field("price_boost_time", static_cast<int>(price_boost_time));
-  out.Field("gm", ref(gm));
+  out.Field("gm", gm);
   out.Field("isUsed_coinBoost", isUsed_coinBoost);
   out.Field("isUsed_timeBoost", isUsed_timeBoost);
 }

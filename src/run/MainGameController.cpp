@@ -245,14 +245,13 @@ void MainGameController::CloseButton() {
 }
 
 void MainGameController::Inspect(Inspector& out) const {
-  auto ref = [](const Component* c) -> const GameObject* { return c ? c->gameObject() : nullptr; };
   out.Field("current_rewardType", static_cast<int>(current_rewardType));
   out.Field("GameOverPanel", GameOverPanel);
   out.Field("fadeInPanel", fadeInPanel);
-  out.Field("currentScoreText", ref(currentScoreText));
-  out.Field("currentScoreText_gameover", ref(currentScoreText_gameover));
-  out.Field("BestScoreText", ref(BestScoreText));
-  out.Field("BestText", ref(BestText));
+  out.Field("currentScoreText", currentScoreText);
+  out.Field("currentScoreText_gameover", currentScoreText_gameover);
+  out.Field("BestScoreText", BestScoreText);
+  out.Field("BestText", BestText);
   out.Field("panel_buttons", panel_buttons);
   out.Field("btn_pause", btn_pause);
   out.Field("panel_pause", panel_pause);
@@ -263,19 +262,19 @@ void MainGameController::Inspect(Inspector& out) const {
   out.Field("btn_gameover_continue_ads", btn_gameover_continue_ads);
   out.Field("btn_gameover_doubleCoins", btn_gameover_doubleCoins);
   out.Field("btn_restart", btn_restart);
-  out.Field("lab_gameover_coinsOrGems", ref(lab_gameover_coinsOrGems));
-  out.Field("lab_collectedCoinsOrGems", ref(lab_collectedCoinsOrGems));
-  out.Field("img_coinsOrGems", ref(img_coinsOrGems));
-  out.Field("img_gameover_coinsOrGems", ref(img_gameover_coinsOrGems));
+  out.Field("lab_gameover_coinsOrGems", lab_gameover_coinsOrGems);
+  out.Field("lab_collectedCoinsOrGems", lab_collectedCoinsOrGems);
+  out.Field("img_coinsOrGems", img_coinsOrGems);
+  out.Field("img_gameover_coinsOrGems", img_gameover_coinsOrGems);
   out.Field("panel_collectedCoins", panel_collectedCoins);
   out.Field("panel_scoresProgres", panel_scoresProgres);
   out.Field("panel_buyBoost", panel_buyBoost);
   out.Field("btn_buyBoost", btn_buyBoost);
-  out.Field("lab_scoresProgres", ref(lab_scoresProgres));
-  out.Field("slider_progress", ref(slider_progress));
+  out.Field("lab_scoresProgres", lab_scoresProgres);
+  out.Field("slider_progress", slider_progress);
   out.Field("sp_coins", sp_coins);
   out.Field("sp_gems", sp_gems);
-  out.Field("lab_currentLv", ref(lab_currentLv));
+  out.Field("lab_currentLv", lab_currentLv);
   out.Field("hueValueForBackgroundColor", hueValueForBackgroundColor);
   out.Field("currentScore", static_cast<int>(currentScore));
   out.Field("current_collectedCoin", static_cast<int>(current_collectedCoin));
@@ -284,11 +283,11 @@ void MainGameController::Inspect(Inspector& out) const {
   out.Field("isUsed_doubleCoin", isUsed_doubleCoin);
   out.Field("level_data_time", level_data_time);
   out.Field("level_data_stairs", static_cast<int>(level_data_stairs));
-  out.Field("gameBoostController", ref(gameBoostController));
-  out.Field("obj_player", ref(obj_player));
-  out.Field("coinAndGemController", ref(coinAndGemController));
+  out.Field("gameBoostController", gameBoostController);
+  out.Field("obj_player", obj_player);
+  out.Field("coinAndGemController", coinAndGemController);
   out.Field("current_difficulity", current_difficulity);
-  out.Field("gm", ref(gm));
+  out.Field("gm", gm);
 }
 
 }  // namespace sf

@@ -17,9 +17,4 @@ inline void ClipField(Inspector& out, const char* name, const std::shared_ptr<Au
   out.Raw(name, clip ? Inspector::Quote(clip->path) : "null");
 }
 
-/// A component reference as the path of its object, or null.
-inline void RefField(Inspector& out, const char* name, const Component* c) {
-  out.Field(name, c ? c->gameObject() : nullptr);
-}
-
 }  // namespace sf

@@ -38,7 +38,7 @@ void ItemManager::Inspect(Inspector& out) const {
   TemplateField(out, "itemPrefab_time", itemPrefab_time);
   TemplateField(out, "itemPrefab_coin", itemPrefab_coin);
   TemplateField(out, "itemPrefab_gem", itemPrefab_gem);
-  RefField(out, "stairsManager", stairsManager);
+  out.Field("stairsManager", stairsManager);
   out.Field("percentage_bonusItem", percentage_bonusItem);
 }
 
@@ -72,7 +72,7 @@ void Item::SetCoinsOfItem() {
 
 void Item::Inspect(Inspector& out) const {
   out.Field("value", value);
-  RefField(out, "timeText", timeText);
+  out.Field("timeText", timeText);
 }
 
 }  // namespace sf

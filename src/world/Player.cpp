@@ -300,8 +300,8 @@ void Player::Inspect(Inspector& out) const {
   out.Field("downMoveDistance", downMoveDistance);
   out.Field("isDead", isDead);
   TemplateField(out, "fx_Dead", fx_Dead);
-  RefField(out, "stairsManager", stairsManager);
-  RefField(out, "timeText", timeText);
+  out.Field("stairsManager", stairsManager);
+  out.Field("timeText", timeText);
   out.Field("timeRemaining", timeRemaining);
   out.Field("itemMagerObj", itemMagerObj);
   TemplateField(out, "fxItem_1", fxItem_1);
@@ -312,12 +312,12 @@ void Player::Inspect(Inspector& out) const {
   out.Field("isStairsReady", isStairsReady);
   out.Field("isFirstTouch", isFirstTouch);
   out.Field("respawnPos", respawnPos);
-  RefField(out, "source", source);
+  out.Field("source", source);
   ClipField(out, "moveClip", moveClip);
   ClipField(out, "itemClip", itemClip);
   ClipField(out, "deadClip", deadClip);
   out.Field("isPlayingTimeClose", isPlayingTimeClose);
-  RefField(out, "gm", gm);
+  out.Field("gm", gm);
 }
 
 }  // namespace sf

@@ -159,7 +159,7 @@ void StairsManager::Inspect(Inspector& out) const {
   for (const Transform* t : childTransformList) positions.push_back(t->position());
   out.Field("childTransformList", positions);
   out.Field("lastStarePos", lastStarePos);
-  RefField(out, "gm", gm);
+  out.Field("gm", gm);
 }
 
 }  // namespace sf

@@ -72,6 +72,7 @@ void Inspector::Field(const char* name, const GameObject* v) {
   Key(name);
   body_ += v ? Quote(v->Path()) : "null";
 }
+void Inspector::Field(const char* name, const Component* v) { Field(name, v ? v->gameObject() : nullptr); }
 void Inspector::Field(const char* name, const std::vector<Vector3>& v) {
   Key(name);
   body_ += "[";

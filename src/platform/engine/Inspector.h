@@ -7,6 +7,7 @@
 
 namespace sf {
 
+class Component;
 class GameObject;
 
 /// Collects a component's inspected fields as one JSON object, for the automation interface's
@@ -25,6 +26,8 @@ class Inspector {
   void Field(const char* name, Color v);
   /// A reference: the object's path, or null.
   void Field(const char* name, const GameObject* v);
+  /// A component reference: the path of its object, or null.
+  void Field(const char* name, const Component* v);
   void Field(const char* name, const std::vector<Vector3>& v);
   void Field(const char* name, const std::vector<const GameObject*>& v);
   /// An already formatted JSON value.
