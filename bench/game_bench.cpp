@@ -1,7 +1,8 @@
 // The game's own frame, headless (physics, UI, the game's components; nothing drawn), with the
 // bot playing as fast as it is allowed:
 //   BM_EmptyScene        the engine with nothing in it: the floor the game's frame stands on
-//   BM_NormalRun         a running normal game (frames per second; compare with the empty scene)
+//   BM_NormalRun         a running normal game (frames per second; compare with the empty scene),
+//                        with a record the run never beats, so that no frame saves
 //   BM_NormalRunAllocs   heap allocations per frame over 20,000 frames of a run, apart from the
 //                        frames that make an object (an item, an effect, a sound's object) and
 //                        the frames after them, in which the new objects start;
@@ -51,7 +52,9 @@ class Game {
  public:
   /// `bot`: the built-in bot plays (its look-ups by name run inside the frame); otherwise the
   /// benchmark taps the right button itself between frames, like a player's finger.
-  explicit Game(sf::GameManager::Game_mode mode, bool bot = true, int bestScore = 0) {
+  /// `saves`: false gives the record a best score and a level no run reaches, so that the run
+  /// never saves (the saves are measured on their own).
+  explicit Game(sf::GameManager::Game_mode mode, bool bot = true, bool saves = true) {
     namespace fs = std::filesystem;
     dir_ = fs::temp_directory_path() / ("sf_game_bench_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
@@ -63,7 +66,10 @@ class Game {
     sf::Advertising::SetReady(true);
     sf::PlayerData record;
     record.first_shown_howToPlay = true;
-    record.best_score = bestScore;
+    if (!saves) {
+      record.best_score = 1'000'000;
+      record.progress_lv = 100'000;
+    }
     sf::SavePlayerDataFile(dir_.string() + "/save.dat", record);
     engine_ = std::make_unique<sf::Engine>();
     sf::RegisterScenes(*engine_);
@@ -137,7 +143,7 @@ void BM_EmptyScene(benchmark::State& state) {
 }
 
 void BM_NormalRun(benchmark::State& state) {
-  Game game(sf::GameManager::Game_mode::Normal);
+  Game game(sf::GameManager::Game_mode::Normal, /*bot=*/true, /*saves=*/false);
   uint64_t frames = 0;
   for (auto _ : state) {
     game.Frame();
@@ -156,7 +162,7 @@ void BM_NormalRun(benchmark::State& state) {
 void BM_NormalRunAllocs(benchmark::State& state) {
   const bool bot = state.range(0) != 0;
   for (auto _ : state) {
-    Game game(sf::GameManager::Game_mode::Normal, bot);
+    Game game(sf::GameManager::Game_mode::Normal, bot, /*saves=*/false);
     constexpr int kFrames = 20'000;
     // The records of sounds and log lines that tests read are left to fill up to their bounds,
     // as in a long session where nobody reads them: their lists grow a few times, then stay.
