@@ -234,7 +234,7 @@ void BuildGameOver(MainGameController* mgc) {
       ui::MakeLabel(card, "lab_gameover_coinsOrGems", {410, 385, 320, 100}, "0", 76, pal::kText, TextAlign::Left, 4);
 
   // The ad offers start off: they come on at the game over when an ad is ready.
-  Button* twice = IconTextButton(card, "btn_gameover_doubleCoins", {190, 505, 520, 140}, "ui_ad", "x2", pal::kViolet, 72);
+  Button* twice = IconTextButton(card, "btn_gameover_doubleCoins", {190, 500, 520, 150}, "ui_ad", "x2", pal::kViolet, 72);
   twice->interactable = false;
   twice->AddListener([mgc] { mgc->gameover_continue_doubleCoin_clicked(); });
   mgc->btn_gameover_doubleCoins = twice->gameObject();
