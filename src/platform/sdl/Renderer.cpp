@@ -98,6 +98,9 @@ bool Renderer::Open(SDL_Renderer* sdl, std::string& error, bool requireFont) {
 }
 
 void Renderer::Close() {
+  if (bgTex_) SDL_DestroyTexture(bgTex_);
+  bgTex_ = nullptr;
+  bgKey_ = 0xFFFFFFFFu;
   for (auto& [name, s] : sprites_)
     if (s.tex) SDL_DestroyTexture(s.tex);
   sprites_.clear();
@@ -148,31 +151,38 @@ void Renderer::DrawBackground(const Camera* cam) {
     return;
   }
   // A soft vertical gradient through the camera's colour: lighter at the top, darker at the
-  // bottom, the exact colour across the middle.
+  // bottom, the exact colour across the middle. Drawn into a texture once per colour and copied
+  // every frame: rasterising the gradient anew costs a software renderer most of a frame.
   Color bg = cam->backgroundColor;
   bg.a = 1;
   SDL_Color mid = ToSdl(bg);
+  const uint32_t key = (uint32_t{mid.r} << 16) | (uint32_t{mid.g} << 8) | mid.b;
+  if (!bgTex_ || key != bgKey_) {
+    if (!bgTex_) {
+      bgTex_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, static_cast<int>(kW),
+                                 static_cast<int>(kH));
+      if (bgTex_) SDL_SetTextureBlendMode(bgTex_, SDL_BLENDMODE_NONE);
+    }
+    if (bgTex_) {
+      const int w = static_cast<int>(kW), h = static_cast<int>(kH);
+      bgPixels_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+      const Color topC = Lerp(bg, Color::White(), 0.10f), botC = Lerp(bg, Color::Black(), 0.16f);
+      for (int y = 0; y < h; ++y) {
+        float t = (static_cast<float>(y) + 0.5f) / kH;
+        Color c = t < 0.5f ? Lerp(topC, bg, t * 2) : Lerp(bg, botC, t * 2 - 1);
+        SDL_Color sc = ToSdl(c);
+        uint32_t px = 0xFF000000u | (uint32_t{sc.r} << 16) | (uint32_t{sc.g} << 8) | sc.b;
+        std::fill_n(bgPixels_.begin() + static_cast<std::ptrdiff_t>(y) * w, w, px);
+      }
+      if (SDL_UpdateTexture(bgTex_, nullptr, bgPixels_.data(), w * 4) == 0) bgKey_ = key;
+    }
+  }
+  if (bgTex_ && key == bgKey_) {
+    SDL_RenderCopy(r_, bgTex_, nullptr, nullptr);
+    return;
+  }
   SDL_SetRenderDrawColor(r_, mid.r, mid.g, mid.b, 255);
   SDL_RenderClear(r_);
-  Color topC = Lerp(bg, Color::White(), 0.10f);
-  Color botC = Lerp(bg, Color::Black(), 0.16f);
-  SDL_Color top = ToSdl(topC), bot = ToSdl(botC);
-  verts_.clear();
-  indices_.clear();
-  const float ys[3] = {0, kH * 0.5f, kH};
-  const SDL_Color cs[3] = {top, mid, bot};
-  for (int row = 0; row < 3; ++row) {
-    verts_.push_back({{0, ys[row]}, cs[row], {0, 0}});
-    verts_.push_back({{kW, ys[row]}, cs[row], {0, 0}});
-  }
-  for (int row = 0; row < 2; ++row) {
-    int a = row * 2;
-    indices_.insert(indices_.end(), {a, a + 1, a + 2, a + 1, a + 3, a + 2});
-  }
-  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-  SDL_RenderGeometry(r_, nullptr, verts_.data(), static_cast<int>(verts_.size()), indices_.data(),
-                     static_cast<int>(indices_.size()));
-  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
 }
 
 void Renderer::CollectWorld() {
@@ -372,6 +382,14 @@ int SegmentsFor(float radius) { return std::clamp(static_cast<int>(std::ceil(rad
 void Renderer::FillRoundRect(float cx, float cy, float w, float h, float radius, float angleDeg, SDL_Color c) {
   if (w <= 0 || h <= 0 || c.a == 0) return;
   float hw = w * 0.5f, hh = h * 0.5f;
+  if (radius < 0.5f && angleDeg == 0) {
+    // A plain upright box (the full-screen shades): a rectangle fill, much cheaper than
+    // triangles for a software renderer, and on whole pixels as the canvas lays it out.
+    SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
+    SDL_FRect box{cx - hw, cy - hh, w, h};
+    SDL_RenderFillRectF(r_, &box);
+    return;
+  }
   radius = std::clamp(radius, 0.0f, std::min(hw, hh));
   Contour(hw, hh, radius, SegmentsFor(radius), outer_);
   float ca = 1, sa = 0;

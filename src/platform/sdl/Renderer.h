@@ -133,6 +133,11 @@ class Renderer {
   std::vector<TextLine*> lines_;
   std::string lineBuf_;
 
+  // The background gradient, drawn once per colour (bgKey_ is its RGB).
+  SDL_Texture* bgTex_ = nullptr;
+  uint32_t bgKey_ = 0xFFFFFFFFu;
+  std::vector<uint32_t> bgPixels_;
+
   std::string toast_;
   double toastUntil_ = -1;
   double toastFrom_ = 0;
