@@ -15,6 +15,9 @@ namespace sf {
 void GameLevelController::Awake() {
   assert(!array_btn_levels.empty() && "give the level panel at least one level button");
   gm = FindComponent<GameManager>(names::kGM);
+  // The first frame sets the page from the progress; doing it here too means the panel's first
+  // showing, which comes before that frame, already draws the right page rather than page 0.
+  if (gm) current_page = LastPage();
 }
 
 void GameLevelController::OnEnable() { refresh_UI(); }

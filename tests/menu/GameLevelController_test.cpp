@@ -16,12 +16,11 @@ class LevelPagesTest : public MenuFixture {
   /// Levels on a page, the scene's value.
   int N() { return static_cast<int>(levels()->array_btn_levels.size()); }
 
-  /// From the main panel to the level panel, then the frame on which its first-frame set-up
-  /// runs.
+  /// From the main panel to the level panel. The checks that follow see the frame in which the
+  /// panel first shows: it must already draw the page the progress gives, not page 0.
   void OpenLevels() {
     ASSERT_TRUE(Press("btn_gameMode"));
     ASSERT_TRUE(Press("btn_normalMode"));
-    Step();
     Sounds();
   }
 
