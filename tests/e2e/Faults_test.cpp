@@ -246,8 +246,7 @@ TEST(DataDirFaults, AFailedSaveSaysWhyAndKeepsTheLastSavedFile) {
     const std::string dir = t / "data";
     ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
     Outcome o = RunGameAfter([&] { return c.setup(dir); },
-                             {"--headless", "--automation", "--data-dir", dir, "--scene", "MenuScene"}, script,
-                             {"ASAN_OPTIONS=detect_leaks=0:log_path=/dev/stderr"});
+                             {"--headless", "--automation", "--data-dir", dir, "--scene", "MenuScene"}, script);
     if (o.status == 77) {
       std::cout << "[ skipped case ] " << c.name << ": " << o.err;
       continue;
