@@ -83,6 +83,10 @@ bool Player::LandsOnStair(Vector3 position) {
 }
 
 void Player::Move() {
+  // A step that left the staircase already decided the run. Letting a second tap move on from
+  // there would set the respawn point beside the staircase and recycle a stair that a respawn
+  // cannot put back, so a paid continue would drop the character again at once.
+  if (stepMissed_) return;
   StartGame();
   const Vector3 p = transform()->position();
   respawnPos = {p.x, p.y};
@@ -93,6 +97,8 @@ void Player::Move() {
   // the stair before the door does not clear the level while the character falls.
   if (LandsOnStair(next)) {
     if (auto* mgc = Controller()) mgc->AddScore(1);
+  } else {
+    stepMissed_ = true;
   }
   // The score is counted before the stair just left is recycled.
   if (stairsManager) stairsManager->StairsReposition();
@@ -266,6 +272,7 @@ void Player::respawn() {
     body->SetAngularVelocity(0);
   }
   isFirstTouch = false;
+  stepMissed_ = false;
   transform()->SetPosition({respawnPos.x, respawnPos.y, 0});
   triggerCount = 0;
   if (body) body->gravityScale = 0;

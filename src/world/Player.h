@@ -78,6 +78,9 @@ class Player : public Component {
   bool isFirstTouch = false;
   AudioSource* source = nullptr;
   bool isPlayingTimeClose = false;
+  /// The last step landed on no stair: the character is about to fall, and further steps
+  /// (a second tap before the fall shows) are ignored until a respawn.
+  bool stepMissed_ = false;
   GameManager* gm = nullptr;
   std::vector<Collider2D*> overlaps_;  // reused by LandsOnStair
 };

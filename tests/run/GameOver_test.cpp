@@ -57,6 +57,28 @@ TEST_F(GameOverTest, GemContinueSpendsTenRespawnsOneStepBackAndIsOfferedOnce) {
   EXPECT_EQ(Text("lab_gem"), "2") << "the wallet shows the balance, not a step of the old count";
 }
 
+// Two quick taps, the first a slip: the second comes before the fall shows and must not move the
+// character on, or the continue would put it back beside the staircase.
+TEST_F(GameOverTest, ASecondTapAfterASlipLeavesTheContinueOnTheStaircase) {
+  StartPlaying(Record(0, 50));
+  StepDown(3);
+  const Vector3 lastStair = Spot();
+  const int score = mgc().currentScore;
+  ASSERT_TRUE(Press(WrongButton()));
+  ASSERT_TRUE(Press("btn_move")) << "the buttons are still shown: the fall has not shown yet";
+  EXPECT_EQ(mgc().currentScore, score) << "neither tap scored";
+  ASSERT_TRUE(StepUntil([&] { return Shown("GameOverPanel"); }, 300, "game over"));
+  Step(120);
+  ASSERT_TRUE(Press("btn_gameover_continue_gem"));
+  Step(60);
+  EXPECT_EQ(player()->triggerCount, 1) << "back on a stair";
+  EXPECT_FLOAT_EQ(Spot().x, lastStair.x);
+  EXPECT_FLOAT_EQ(Spot().y, lastStair.y);
+  StepDown(2);
+  EXPECT_EQ(mgc().currentScore, score + 2);
+  EXPECT_FALSE(player()->isDead);
+}
+
 TEST_F(GameOverTest, NineGemsAndNoAdLeaveTheContinueGroupShownButOff) {
   Advertising::SetReady(false);
   StartPlaying(Record(0, 9));
