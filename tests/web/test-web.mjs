@@ -113,7 +113,9 @@ class Game {
   }
   /// Polls `fn` (between the browser's own frames) until it is true.
   async until(fn, what, timeoutMs = 15000) {
-    const end = Date.now() + timeoutMs;
+    // A loaded machine (two cores building while Chromium rasterises in software) can run the page
+    // at a few frames a second, and the game's clock caps a frame at 0.1 s: give waits room.
+    const end = Date.now() + timeoutMs * 4;
     for (;;) {
       const v = await fn();
       if (v) return v;
@@ -383,7 +385,7 @@ async function playthrough(context) {
   // Continue after the stand-in ad (it counts down and completes by itself).
   await game.press('btn_gameover_continue_ads');
   await game.until(() => game.shown('btn_ad_skip'), 'the ad break');
-  await game.until(async () => !(await game.shown('btn_ad_skip')), 'the ad break to end', 20000);
+  await game.until(async () => !(await game.shown('btn_ad_skip')), 'the ad break to end', 30000);
   await game.until(async () => !(await runState(game)).dead && (await game.clickable('btn_move')), 'the run to go on', 10000);
   check(true, 'a continue after the ad puts the character back');
   const continued = await runState(game);
