@@ -11,7 +11,7 @@
 #include "platform/Backend.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Inspector.h"
+#include "platform/engine/FieldWriter.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/services/Services.h"
@@ -48,7 +48,7 @@ std::vector<std::string> Words(const std::string& s) {
 
 // Answers are built with the inspector, so numbers and strings read the same as in `get`.
 struct Answer {
-  Inspector fields;
+  FieldWriter fields;
   Answer() { fields.Field("ok", true); }
   std::string Json() const { return fields.Json(); }
 };
@@ -56,7 +56,7 @@ struct Answer {
 std::string Ok() { return Answer().Json(); }
 
 std::string PlayerDataJson(const PlayerData& d) {
-  Inspector f;
+  FieldWriter f;
   f.Field("first_shown_howToPlay", d.first_shown_howToPlay);
   f.Field("coin", static_cast<int>(d.coin));
   f.Field("gem", static_cast<int>(d.gem));
@@ -70,14 +70,14 @@ std::string PlayerDataJson(const PlayerData& d) {
 
 std::string StringArray(const std::vector<std::string>& items) {
   std::string out = "[";
-  for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + Inspector::Quote(items[i]);
+  for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + FieldWriter::Quote(items[i]);
   return out + "]";
 }
 
 }  // namespace
 
 std::string ErrorAnswer(const std::string& reason) {
-  Inspector f;
+  FieldWriter f;
   f.Field("ok", false);
   f.Field("error", reason);
   return f.Json();
@@ -185,7 +185,7 @@ std::string Automation::Dispatch(const std::string& verb, const std::string& res
     std::string list = "[";
     bool first = true;
     for (const SoundRecord& r : TakeSoundRecords()) {
-      Inspector s;
+      FieldWriter s;
       s.Field("name", r.name);
       s.Field("volume", r.volume);
       s.Field("frame", static_cast<int64_t>(r.frame));

@@ -1,7 +1,7 @@
 #include "automation/ObjectQuery.h"
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/Inspector.h"
+#include "platform/engine/FieldWriter.h"
 #include "platform/ui/Widgets.h"
 
 namespace sf {
@@ -81,7 +81,7 @@ std::vector<std::string> FindActivePaths(const std::string& text) {
 }
 
 std::string ObjectJson(const GameObject& object) {
-  Inspector out;
+  FieldWriter out;
   const Transform& t = object.transform();
   out.Field("name", object.name);
   out.Field("path", object.Path());
@@ -93,12 +93,12 @@ std::string ObjectJson(const GameObject& object) {
   out.Field("scale", t.localScale);
   std::string children = "[";
   for (size_t i = 0; i < t.children().size(); ++i)
-    children += (i ? "," : "") + Inspector::Quote(t.children()[i]->gameObject()->name);
+    children += (i ? "," : "") + FieldWriter::Quote(t.children()[i]->gameObject()->name);
   out.Raw("children", children + "]");
   if (auto* r = object.GetComponent<UIRect>()) {
     Rect sr = r->ScreenRect();
-    out.Raw("rect", "[" + Inspector::Number(sr.x) + "," + Inspector::Number(sr.y) + "," + Inspector::Number(sr.w) +
-                        "," + Inspector::Number(sr.h) + "]");
+    out.Raw("rect", "[" + FieldWriter::Number(sr.x) + "," + FieldWriter::Number(sr.y) + "," + FieldWriter::Number(sr.w) +
+                        "," + FieldWriter::Number(sr.h) + "]");
   }
   // One member per component; a second component of the same class gets "#2", "#3"...
   std::vector<std::string> keys;
@@ -108,7 +108,7 @@ std::string ObjectJson(const GameObject& object) {
     for (const std::string& k : keys) n += k == key ? 1 : 0;
     keys.push_back(key);
     if (n > 1) key += "#" + std::to_string(n);
-    Inspector fields;
+    FieldWriter fields;
     c->Inspect(fields);
     out.Raw(key.c_str(), fields.Json());
   }

@@ -77,7 +77,7 @@ int64_t GameManager::UnixTimestampToDateTime(double unixTime) {
   return static_cast<int64_t>(unixTime * 10000000.0);  // truncated toward zero
 }
 
-void GameManager::Inspect(Inspector& out) const {
+void GameManager::Inspect(FieldWriter& out) const {
   out.Field("isGamePause", isGamePause);
   out.Field("current_gameMode", static_cast<int>(current_gameMode));
   out.Field("gameMode_normal_selectedLevel", gameMode_normal_selectedLevel);
@@ -100,7 +100,7 @@ void SEController::Update() {
   if (startPlayed && !audioSource->isPlaying()) Destroy(gameObject());
 }
 
-void SEController::Inspect(Inspector& out) const { out.Field("startPlayed", startPlayed); }
+void SEController::Inspect(FieldWriter& out) const { out.Field("startPlayed", startPlayed); }
 
 void IntroSceneManager::Start() { StartSequence(GoToMainScene()); }
 

@@ -52,7 +52,7 @@ class GameManager : public Component {
   /// Unix seconds to 100-ns ticks since 1970-01-01 UTC (truncated), the date-time's own unit.
   static int64_t UnixTimestampToDateTime(double unixTime);
 
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
 
  private:
   PlayerData record_;
@@ -66,7 +66,7 @@ class SEController : public Component {
   void Awake() override;
   void Update() override;
   void set_clipAndPlay(const std::string& fileName, float volume);
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
 
  private:
   AudioSource* audioSource = nullptr;

@@ -79,7 +79,7 @@ void GameLevelController::levelSelected(int btnIndex) {
   if (auto* menu = FindComponent<MenuController>(names::kMenuController)) menu->gameLevel_selected(level);
 }
 
-void GameLevelController::Inspect(Inspector& out) const {
+void GameLevelController::Inspect(FieldWriter& out) const {
   out.Field("panel_levels", panel_levels);
   out.Field("current_page", current_page);
   out.Field("max_page", max_page);

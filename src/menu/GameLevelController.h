@@ -44,7 +44,7 @@ class GameLevelController : public Component {
   /// A level button was clicked; `btnIndex` is its position on the page, counted from 1.
   void levelSelected(int btnIndex);
 
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
 
  private:
   int PageSize() const { return static_cast<int>(array_btn_levels.size()); }

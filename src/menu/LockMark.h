@@ -13,7 +13,7 @@ class LockMark : public Component {
   GameObject* lock = nullptr;
   void OnEnable() override { Refresh(); }
   void Update() override { Refresh(); }
-  void Inspect(Inspector& out) const override { out.Field("lock", lock); }
+  void Inspect(FieldWriter& out) const override { out.Field("lock", lock); }
 
  private:
   void Refresh();

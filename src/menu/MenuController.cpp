@@ -139,7 +139,7 @@ void MenuController::SetBackgroundColor() {
   if (Camera* cam = Camera::main()) cam->backgroundColor = HSVToRGB(static_cast<float>(a) / 10.0f, 0.6f, 0.8f);
 }
 
-void MenuController::Inspect(Inspector& out) const {
+void MenuController::Inspect(FieldWriter& out) const {
   out.Field("panel_menu", panel_menu);
   out.Field("panel_gameMode", panel_gameMode);
   out.Field("panel_gameLevel", panel_gameLevel);

@@ -85,7 +85,7 @@ class MenuController : public Component {
   /// "MM:SS" for a cool-down of `remaining` seconds: 300 gives 05:00, 86700 gives 1445:00.
   static std::string FormatRemain(int64_t remaining);
 
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
 
  private:
   void PlaySound(const char* name);

@@ -42,7 +42,7 @@ Task AdBreak::Countdown() {
   Advertising::Finish("completed");
 }
 
-void AdBreak::Inspect(Inspector& out) const {
+void AdBreak::Inspect(FieldWriter& out) const {
   out.Field("panel", static_cast<const GameObject*>(panel));
   out.Field("duration", duration);
   out.Field("showing", showing_);

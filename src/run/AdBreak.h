@@ -23,7 +23,7 @@ class AdBreak : public Component {
   void Present(bool show);
   /// The skip button.
   void skipClicked();
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
 
  private:
   Task Countdown();

@@ -87,7 +87,7 @@ Task IntTextChanging::changing(int32_t ToValue) {
   Show(ToValue);
 }
 
-void IntTextChanging::Inspect(Inspector& out) const {
+void IntTextChanging::Inspect(FieldWriter& out) const {
   out.Field("lab_intText", lab_intText);
   out.Field("real_value", static_cast<int>(real_value));
 }
@@ -126,7 +126,7 @@ void CoinAndGemController::change_gem(int32_t changeValue) {
   if (lab_gem) lab_gem->changeToValue(gm->playerData->gem);
 }
 
-void CoinAndGemController::Inspect(Inspector& out) const {
+void CoinAndGemController::Inspect(FieldWriter& out) const {
   out.Field("lab_coin", lab_coin);
   out.Field("lab_gem", lab_gem);
   out.Field("gm", gm);

@@ -17,7 +17,7 @@ class IntTextChanging : public Component {
   /// Counts from the value shown now to `toValue`; a count still running is replaced.
   void changeToValue(int32_t toValue);
   int32_t realValue() const { return real_value; }
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
 
  private:
   Task changing(int32_t ToValue);
@@ -41,7 +41,7 @@ class CoinAndGemController : public Component {
   void SetGemAndCoin();
   void change_coin(int32_t changeValue);
   void change_gem(int32_t changeValue);
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
 
  private:
   GameManager* gm = nullptr;

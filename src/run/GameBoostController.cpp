@@ -90,7 +90,7 @@ void GameBoostController::go_clicked() {
   if (mainGameController) mainGameController->boostCloseClicked();
 }
 
-void GameBoostController::Inspect(Inspector& out) const {
+void GameBoostController::Inspect(FieldWriter& out) const {
   out.Field("mainGameController", mainGameController);
   out.Field("lab_boost_coin", lab_boost_coin);
   out.Field("lab_boost_time", lab_boost_time);

@@ -32,7 +32,7 @@ class GameBoostController : public Component {
   void buy_boost_coin_clicked();
   void buy_boost_time_clicked();
   void go_clicked();
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
 
  private:
   int32_t base_coin_rate = 1;

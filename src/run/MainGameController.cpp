@@ -244,7 +244,7 @@ void MainGameController::CloseButton() {
   gm->playSound_SE("se_no", gm->playerData->volume_sfx);
 }
 
-void MainGameController::Inspect(Inspector& out) const {
+void MainGameController::Inspect(FieldWriter& out) const {
   out.Field("current_rewardType", static_cast<int>(current_rewardType));
   out.Field("GameOverPanel", GameOverPanel);
   out.Field("fadeInPanel", fadeInPanel);

@@ -108,7 +108,7 @@ class MainGameController : public Component {
   void pause_contuineClicked();
   void shareClicked();
 
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
 
  private:
   Task SaveScreenshot();

@@ -119,7 +119,7 @@ void AutoPlayer::PlayRun() {
   TryPress(side == player->direction ? "btn_move" : "btn_change", true);
 }
 
-void AutoPlayer::Inspect(Inspector& out) const {
+void AutoPlayer::Inspect(FieldWriter& out) const {
   out.Field("humanPace", humanPace);
   out.Field("presses", presses_);
   out.Field("steps", steps_);

@@ -26,7 +26,7 @@ class AutoPlayer : public Component {
   float pressInterval = 0.25f;
 
   void Update() override;
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
   /// Presses made so far (every button).
   int presses() const { return presses_; }
   /// Steps (move or change presses) made so far.

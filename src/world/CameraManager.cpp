@@ -48,7 +48,7 @@ Task CameraManager::ZoomInToPlayerWhenGameOver() {
   }
 }
 
-void CameraManager::Inspect(Inspector& out) const {
+void CameraManager::Inspect(FieldWriter& out) const {
   out.Field("PlayerObj", PlayerObj);
   out.Field("velocity", velocity);
   out.Field("yOffset", yOffset);

@@ -20,7 +20,7 @@ class CameraManager : public Component {
   void InitOrthographicSize();
   Task ZoomInToPlayerWhenStartGame();
   Task ZoomInToPlayerWhenGameOver();
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
 
  private:
   void FollowThePlayer();

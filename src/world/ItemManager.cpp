@@ -7,7 +7,7 @@
 #include "core/GameSetting.h"
 #include "core/SceneNames.h"
 #include "platform/engine/Random.h"
-#include "world/InspectHelpers.h"
+#include "world/FieldHelpers.h"
 #include "world/StairsManager.h"
 
 namespace sf {
@@ -33,7 +33,7 @@ void ItemManager::MakeNewItem() {
   if (*prefab) Instantiate(*prefab, position, transform());
 }
 
-void ItemManager::Inspect(Inspector& out) const {
+void ItemManager::Inspect(FieldWriter& out) const {
   out.Field("bonusItemType", static_cast<int>(bonusItemType));
   TemplateField(out, "itemPrefab_time", itemPrefab_time);
   TemplateField(out, "itemPrefab_coin", itemPrefab_coin);
@@ -70,7 +70,7 @@ void Item::SetCoinsOfItem() {
   if (timeText) timeText->text = std::to_string(value);
 }
 
-void Item::Inspect(Inspector& out) const {
+void Item::Inspect(FieldWriter& out) const {
   out.Field("value", value);
   out.Field("timeText", timeText);
 }

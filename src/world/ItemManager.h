@@ -20,7 +20,7 @@ class ItemManager : public Component {
   float percentage_bonusItem = 0;
 
   void MakeNewItem();
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
 };
 
 /// On the tagged child of an item: draws the item's value on its first frame.
@@ -31,7 +31,7 @@ class Item : public Component {
   int32_t value = 0;
   Label* timeText = nullptr;
   void Start() override;
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
 
  private:
   void SetTimeOfItem();

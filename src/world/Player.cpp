@@ -11,7 +11,7 @@
 #include "platform/services/Services.h"
 #include "run/MainGameController.h"
 #include "world/CameraManager.h"
-#include "world/InspectHelpers.h"
+#include "world/FieldHelpers.h"
 #include "world/ItemManager.h"
 #include "world/StairsManager.h"
 
@@ -300,7 +300,7 @@ void Player::respawn() {
 
 // --- Inspection ------------------------------------------------------------------------------
 
-void Player::Inspect(Inspector& out) const {
+void Player::Inspect(FieldWriter& out) const {
   out.Field("triggerCount", triggerCount);
   out.Field("direction", direction);
   out.Field("sideMoveDistance", sideMoveDistance);

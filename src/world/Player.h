@@ -50,7 +50,7 @@ class Player : public Component {
   void respawn();
   bool stairsReady() const { return isStairsReady; }
   bool firstTouch() const { return isFirstTouch; }
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
 
  private:
   void Move();

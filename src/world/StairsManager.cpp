@@ -8,7 +8,7 @@
 #include "core/SceneNames.h"
 #include "platform/engine/Random.h"
 #include "run/MainGameController.h"
-#include "world/InspectHelpers.h"
+#include "world/FieldHelpers.h"
 #include "world/ItemManager.h"
 #include "world/Player.h"
 
@@ -42,7 +42,7 @@ Task Stairs::StairsEffect() {
   t->localScale = {restScale.x, restScale.y, 0};
 }
 
-void Stairs::Inspect(Inspector& out) const {
+void Stairs::Inspect(FieldWriter& out) const {
   out.Field("xValue", xValue);
   out.Field("yValue", yValue);
   out.Field("originalScale", originalScale);
@@ -146,7 +146,7 @@ Vector3 StairsManager::GetNextStairsForItem() {
   return childTransformList[static_cast<size_t>(index)]->position();
 }
 
-void StairsManager::Inspect(Inspector& out) const {
+void StairsManager::Inspect(FieldWriter& out) const {
   out.Field("PlayerObj", PlayerObj);
   TemplateField(out, "stairsPrefab", stairsPrefab);
   out.Field("numberOfStairs", numberOfStairs);

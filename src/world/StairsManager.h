@@ -19,7 +19,7 @@ class Stairs : public Component {
   Task StairsEffect();
   /// The rest scale the pulse starts from and returns to (the staircase sets it).
   Vector2 restScale{3.0f, 0.5f};
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
 
  private:
   float xValue = 0, yValue = 0;
@@ -48,7 +48,7 @@ class StairsManager : public Component {
   void StairsReposition();
   void StairRespawn();
   Vector3 GetNextStairsForItem();
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
 
  private:
   void MakeStairs();

@@ -121,7 +121,7 @@ void AudioSource::OnDestroy() {
   if (loop) Stop();
 }
 
-void AudioSource::Inspect(Inspector& out) const {
+void AudioSource::Inspect(FieldWriter& out) const {
   out.Field("clip", clip ? clip->name : std::string());
   out.Field("volume", volume_);
   out.Field("isPlaying", isPlaying());

@@ -61,7 +61,7 @@ class AudioSource : public Component {
   bool isPlaying() const;
   void Stop();
   void OnDestroy() override;
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
 
  private:
   float volume_ = 1;

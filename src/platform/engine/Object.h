@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/Inspector.h"
+#include "platform/engine/FieldWriter.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Sequence.h"
 
@@ -83,7 +83,7 @@ class Component {
   /// The application went to the background (true) or came back (false).
   virtual void OnApplicationPause(bool /*paused*/) {}
   /// Inspected fields for the automation interface.
-  virtual void Inspect(Inspector& /*out*/) const {}
+  virtual void Inspect(FieldWriter& /*out*/) const {}
 
   GameObject* gameObject() const { return gameObject_; }
   Transform* transform() const;

@@ -65,7 +65,7 @@ void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
   impl_->body->ApplyAngularImpulse(torque, true);
 }
 
-void Rigidbody2D::Inspect(Inspector& out) const {
+void Rigidbody2D::Inspect(FieldWriter& out) const {
   out.Field("bodyType", BodyTypeName(bodyType));
   out.Field("velocity", velocity());
   out.Field("angularVelocity", angularVelocity());
@@ -87,13 +87,13 @@ void Collider2D::OnEnable() { World().AddCollider(this); }
 void Collider2D::OnDisable() { World().RemoveCollider(this); }
 void Collider2D::OnDestroy() { World().RemoveCollider(this); }
 
-void BoxCollider2D::Inspect(Inspector& out) const {
+void BoxCollider2D::Inspect(FieldWriter& out) const {
   out.Field("isTrigger", isTrigger);
   out.Field("size", size);
   out.Field("offset", offset);
 }
 
-void CircleCollider2D::Inspect(Inspector& out) const {
+void CircleCollider2D::Inspect(FieldWriter& out) const {
   out.Field("isTrigger", isTrigger);
   out.Field("radius", radius);
   out.Field("offset", offset);

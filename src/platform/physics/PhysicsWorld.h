@@ -40,7 +40,7 @@ class Rigidbody2D : public Component {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
 
   struct Impl;
   Impl* impl() const { return impl_.get(); }
@@ -75,7 +75,7 @@ class BoxCollider2D : public Collider2D {
  public:
   const char* TypeName() const override { return "BoxCollider2D"; }
   Vector2 size{1, 1};
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
 };
 
 /// A circle of `radius` in the object's local units (scaled by the larger of x and y scale).
@@ -83,7 +83,7 @@ class CircleCollider2D : public Collider2D {
  public:
   const char* TypeName() const override { return "CircleCollider2D"; }
   float radius = 0.5f;
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
 };
 
 /// The world: fixed 0.02 s steps of the game time it is given; contact begin/end events are

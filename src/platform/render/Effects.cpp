@@ -89,7 +89,7 @@ Color ParticleBurst::ColorOf(const Particle& p) const {
   return c;
 }
 
-void ParticleBurst::Inspect(Inspector& out) const {
+void ParticleBurst::Inspect(FieldWriter& out) const {
   out.Field("count", count);
   out.Field("alive", static_cast<int>(particles_.size()));
   out.Field("color", color);
@@ -133,7 +133,7 @@ void FloatUp::Update() {
   if (after >= 1.0f && destroyWhenDone) Destroy(gameObject());
 }
 
-void FloatUp::Inspect(Inspector& out) const {
+void FloatUp::Inspect(FieldWriter& out) const {
   out.Field("riseSpeed", riseSpeed);
   out.Field("lifetime", lifetime);
   out.Field("progress", std::clamp(progress(), 0.0f, 1.0f));

@@ -52,7 +52,7 @@ class ParticleBurst : public Component {
 
   void Start() override;
   void Update() override;
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
 
   /// Emits `count` new particles now (Start calls it once).
   void Emit();
@@ -84,7 +84,7 @@ class FloatUp : public Component {
 
   void Start() override;
   void Update() override;
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
   /// 0 at Start, 1 when the lifetime is over.
   float progress() const { return lifetime > 0 ? age_ / lifetime : 1; }
 

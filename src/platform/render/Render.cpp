@@ -4,7 +4,7 @@
 
 namespace sf {
 
-void SpriteRenderer::Inspect(Inspector& out) const {
+void SpriteRenderer::Inspect(FieldWriter& out) const {
   out.Field("sprite", sprite);
   out.Field("color", color);
   out.Field("flipX", flipX);
@@ -24,7 +24,7 @@ Camera* Camera::main() {
   return tagged ? tagged : first;
 }
 
-void Camera::Inspect(Inspector& out) const {
+void Camera::Inspect(FieldWriter& out) const {
   out.Field("orthographicSize", orthographicSize);
   out.Field("backgroundColor", backgroundColor);
 }

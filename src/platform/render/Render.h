@@ -17,7 +17,7 @@ class SpriteRenderer : public Component {
   Vector2 size{1, 1};
   /// Higher draws later (on top).
   int sortingOrder = 0;
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
 };
 
 /// The orthographic camera. `orthographicSize` is the half-height of the view in world units.
@@ -28,7 +28,7 @@ class Camera : public Component {
   Color backgroundColor{0.2f, 0.3f, 0.5f, 1};
   /// The camera tagged "MainCamera" that is active, or the first active camera.
   static Camera* main();
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
 };
 
 }  // namespace sf

@@ -15,19 +15,19 @@ Rect UIRect::ScreenRect() const {
   return r;
 }
 
-void UIRect::Inspect(Inspector& out) const {
+void UIRect::Inspect(FieldWriter& out) const {
   Rect r = ScreenRect();
-  out.Raw("rect", "[" + Inspector::Number(r.x) + "," + Inspector::Number(r.y) + "," + Inspector::Number(r.w) +
-                      "," + Inspector::Number(r.h) + "]");
+  out.Raw("rect", "[" + FieldWriter::Number(r.x) + "," + FieldWriter::Number(r.y) + "," + FieldWriter::Number(r.w) +
+                      "," + FieldWriter::Number(r.h) + "]");
 }
 
-void Image::Inspect(Inspector& out) const {
+void Image::Inspect(FieldWriter& out) const {
   out.Field("color", color);
   out.Field("enabled", enabled());
   out.Field("sprite", sprite);
 }
 
-void Label::Inspect(Inspector& out) const {
+void Label::Inspect(FieldWriter& out) const {
   out.Field("text", text);
   out.Field("color", color);
   out.Field("enabled", enabled());
@@ -44,7 +44,7 @@ void Button::Fire() {
   }
 }
 
-void Button::Inspect(Inspector& out) const { out.Field("interactable", interactable); }
+void Button::Inspect(FieldWriter& out) const { out.Field("interactable", interactable); }
 
 void Slider::Set(float v) {
   v = std::clamp(v, minValue, maxValue);
@@ -56,7 +56,7 @@ void Slider::Set(float v) {
 
 void Slider::SetValueWithoutNotify(float v) { value_ = std::clamp(v, minValue, maxValue); }
 
-void Slider::Inspect(Inspector& out) const {
+void Slider::Inspect(FieldWriter& out) const {
   out.Field("value", value_);
   out.Field("interactable", interactable);
 }

@@ -33,7 +33,7 @@ class UIRect : public Component {
   Rect rect;
   /// The rectangle on the reference canvas.
   Rect ScreenRect() const;
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
 };
 
 /// A filled, optionally rounded rectangle or a sprite. Catches taps unless raycastTarget is off.
@@ -49,7 +49,7 @@ class Image : public Component {
   /// Sprite kept at its aspect ratio inside the rectangle.
   bool preserveAspect = true;
   bool raycastTarget = true;
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -67,7 +67,7 @@ class Label : public Component {
   /// every background colour.
   float outline = 0;
   Color outlineColor{0.1f, 0.1f, 0.15f, 1};
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
 };
 
 /// A button: fires its listeners on a tap, once per press, while shown and interactable.
@@ -80,7 +80,7 @@ class Button : public Component {
   /// Runs the listeners (the input system calls this; tests press through the input system).
   void Fire();
   std::vector<std::function<void()>> onClick;
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
 };
 
 /// A horizontal slider from minValue to maxValue.
@@ -98,7 +98,7 @@ class Slider : public Component {
   /// Sets the value from code: listeners do not run.
   void SetValueWithoutNotify(float v);
   std::vector<std::function<void(float)>> onValueChanged;
-  void Inspect(Inspector& out) const override;
+  void Inspect(FieldWriter& out) const override;
 
  private:
   float value_ = 0;

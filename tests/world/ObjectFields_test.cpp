@@ -26,7 +26,7 @@ TEST_P(Inspected, EveryFieldUnderItsName) {
   for (Component* each : all)
     if (!c && std::string(each->TypeName()) == GetParam().type) c = each;
   ASSERT_NE(c, nullptr) << GetParam().type;
-  Inspector out;
+  FieldWriter out;
   c->Inspect(out);
   const std::string json = out.Json();
   for (const char* field : GetParam().fields)
@@ -57,10 +57,10 @@ TEST_F(Inspected, TheStaircaseListsItsStairsPositionsInOrder) {
   StartRun({.level = 1, .seed = 2});
   ASSERT_TRUE(WaitPlayable());
   ASSERT_TRUE(StepRight());
-  Inspector out;
+  FieldWriter out;
   stairs()->Inspect(out);
   std::string list;
-  for (Transform* t : stairs()->childTransformList) list += (list.empty() ? "" : ",") + Inspector::Vec(t->position());
+  for (Transform* t : stairs()->childTransformList) list += (list.empty() ? "" : ",") + FieldWriter::Vec(t->position());
   EXPECT_NE(out.Json().find("\"childTransformList\":[" + list + "]"), std::string::npos) << out.Json();
   EXPECT_NE(out.Json().find("\"PlayerObj\":\"Player Parent/Player\""), std::string::npos);
 }

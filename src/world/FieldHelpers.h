@@ -8,13 +8,13 @@
 namespace sf {
 
 /// A template has no path of its own: "template" when the scene gave one, null otherwise.
-inline void TemplateField(Inspector& out, const char* name, const Prefab& prefab) {
+inline void TemplateField(FieldWriter& out, const char* name, const Prefab& prefab) {
   out.Raw(name, prefab ? "\"template\"" : "null");
 }
 
 /// A clip by its resource path, or null.
-inline void ClipField(Inspector& out, const char* name, const std::shared_ptr<AudioClip>& clip) {
-  out.Raw(name, clip ? Inspector::Quote(clip->path) : "null");
+inline void ClipField(FieldWriter& out, const char* name, const std::shared_ptr<AudioClip>& clip) {
+  out.Raw(name, clip ? FieldWriter::Quote(clip->path) : "null");
 }
 
 }  // namespace sf

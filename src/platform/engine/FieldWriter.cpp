@@ -1,4 +1,4 @@
-#include "platform/engine/Inspector.h"
+#include "platform/engine/FieldWriter.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 namespace sf {
 
-std::string Inspector::Quote(const std::string& s) {
+std::string FieldWriter::Quote(const std::string& s) {
   std::string out = "\"";
   for (unsigned char c : s) {
     switch (c) {
@@ -29,7 +29,7 @@ std::string Inspector::Quote(const std::string& s) {
   return out + "\"";
 }
 
-std::string Inspector::Number(double v) {
+std::string FieldWriter::Number(double v) {
   if (!std::isfinite(v)) return "null";
   char buf[40];
   // Shortest form that reads back as the same float for the usual game values.
@@ -37,55 +37,55 @@ std::string Inspector::Number(double v) {
   return buf;
 }
 
-std::string Inspector::Vec(Vector3 v) {
+std::string FieldWriter::Vec(Vector3 v) {
   return "[" + Number(v.x) + "," + Number(v.y) + "," + Number(v.z) + "]";
 }
 
-void Inspector::Key(const char* name) {
+void FieldWriter::Key(const char* name) {
   if (!body_.empty()) body_ += ",";
   body_ += Quote(name);
   body_ += ":";
 }
 
-void Inspector::Field(const char* name, bool v) { Key(name); body_ += v ? "true" : "false"; }
-void Inspector::Field(const char* name, int v) { Key(name); body_ += std::to_string(v); }
-void Inspector::Field(const char* name, int64_t v) { Key(name); body_ += std::to_string(v); }
-void Inspector::Field(const char* name, float v) {
+void FieldWriter::Field(const char* name, bool v) { Key(name); body_ += v ? "true" : "false"; }
+void FieldWriter::Field(const char* name, int v) { Key(name); body_ += std::to_string(v); }
+void FieldWriter::Field(const char* name, int64_t v) { Key(name); body_ += std::to_string(v); }
+void FieldWriter::Field(const char* name, float v) {
   Key(name);
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
   body_ += std::isfinite(v) ? buf : "null";
 }
-void Inspector::Field(const char* name, double v) { Key(name); body_ += Number(v); }
-void Inspector::Field(const char* name, const char* v) { Key(name); body_ += Quote(v ? v : ""); }
-void Inspector::Field(const char* name, const std::string& v) { Key(name); body_ += Quote(v); }
-void Inspector::Field(const char* name, Vector2 v) {
+void FieldWriter::Field(const char* name, double v) { Key(name); body_ += Number(v); }
+void FieldWriter::Field(const char* name, const char* v) { Key(name); body_ += Quote(v ? v : ""); }
+void FieldWriter::Field(const char* name, const std::string& v) { Key(name); body_ += Quote(v); }
+void FieldWriter::Field(const char* name, Vector2 v) {
   Key(name);
   body_ += "[" + Number(v.x) + "," + Number(v.y) + "]";
 }
-void Inspector::Field(const char* name, Vector3 v) { Key(name); body_ += Vec(v); }
-void Inspector::Field(const char* name, Color v) {
+void FieldWriter::Field(const char* name, Vector3 v) { Key(name); body_ += Vec(v); }
+void FieldWriter::Field(const char* name, Color v) {
   Key(name);
   body_ += "[" + Number(v.r) + "," + Number(v.g) + "," + Number(v.b) + "," + Number(v.a) + "]";
 }
-void Inspector::Field(const char* name, const GameObject* v) {
+void FieldWriter::Field(const char* name, const GameObject* v) {
   Key(name);
   body_ += v ? Quote(v->Path()) : "null";
 }
-void Inspector::Field(const char* name, const Component* v) { Field(name, v ? v->gameObject() : nullptr); }
-void Inspector::Field(const char* name, const std::vector<Vector3>& v) {
+void FieldWriter::Field(const char* name, const Component* v) { Field(name, v ? v->gameObject() : nullptr); }
+void FieldWriter::Field(const char* name, const std::vector<Vector3>& v) {
   Key(name);
   body_ += "[";
   for (size_t i = 0; i < v.size(); ++i) body_ += (i ? "," : "") + Vec(v[i]);
   body_ += "]";
 }
-void Inspector::Field(const char* name, const std::vector<const GameObject*>& v) {
+void FieldWriter::Field(const char* name, const std::vector<const GameObject*>& v) {
   Key(name);
   body_ += "[";
   for (size_t i = 0; i < v.size(); ++i)
     body_ += std::string(i ? "," : "") + (v[i] ? Quote(v[i]->Path()) : "null");
   body_ += "]";
 }
-void Inspector::Raw(const char* name, const std::string& json) { Key(name); body_ += json; }
+void FieldWriter::Raw(const char* name, const std::string& json) { Key(name); body_ += json; }
 
 }  // namespace sf

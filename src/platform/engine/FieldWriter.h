@@ -12,7 +12,7 @@ class GameObject;
 
 /// Collects a component's inspected fields as one JSON object, for the automation interface's
 /// `get`. Components call it from `Inspect`; names are the fields' own names.
-class Inspector {
+class FieldWriter {
  public:
   void Field(const char* name, bool v);
   void Field(const char* name, int v);
