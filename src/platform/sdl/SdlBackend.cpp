@@ -7,7 +7,6 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 
 #include "platform/Backend.h"
@@ -15,10 +14,10 @@
 #include "platform/engine/Log.h"
 #include "platform/headless/SilentAudio.h"
 #include "platform/sdl/FrameTimes.h"
-#include "platform/sdl/Renderer.h"
 #include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlCanvas.h"
+#include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlPlatform.h"
-#include "platform/ui/UISystem.h"
 
 namespace sf {
 namespace {
@@ -44,7 +43,7 @@ const char* PadKey(Uint8 button) {
 class SdlBackend : public Backend {
  public:
   explicit SdlBackend(const BackendOptions& options)
-      : options_(options), platform_(renderer_, [this] { return Now(); }), silent_([this] { return Now(); }) {}
+      : options_(options), platform_(canvas_.renderer(), [this] { return Now(); }), silent_([this] { return Now(); }) {}
 
   ~SdlBackend() override {
     if (Application::platform() == &platform_) Application::SetPlatform(nullptr);
@@ -53,10 +52,7 @@ class SdlBackend : public Backend {
     if (Engine::Exists()) Engine::Get().onRender = nullptr;
     mixer_.Close();
     platform_.CloseGamepads();
-    renderer_.Close();
-    if (canvas_) SDL_DestroyTexture(canvas_);
-    if (sdl_) SDL_DestroyRenderer(sdl_);
-    if (window_) SDL_DestroyWindow(window_);
+    canvas_.Close();
     if (initialised_) SDL_Quit();
   }
 
@@ -93,36 +89,23 @@ class SdlBackend : public Backend {
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("Stairfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-    if (!window_) {
+    SDL_Window* window = SDL_CreateWindow("Stairfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window) {
       error = std::string("No display found (SDL: ") + SDL_GetError() + "). Run with --headless to play without a window.";
       return false;
     }
-    SDL_SetWindowMinimumSize(window_, 180, 320);
-    sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (!sdl_) {
-      Log::Write(std::string("No accelerated renderer (") + SDL_GetError() + "); drawing in software.");
-      sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-    }
-    if (!sdl_) {
-      error = std::string("The window cannot be drawn on (SDL: ") + SDL_GetError() + ").";
-      return false;
-    }
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(sdl_, &info) == 0) vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    // The reference canvas, scaled to fit the window with bars on the long sides.
-    SDL_RenderSetLogicalSize(sdl_, Screen::width, Screen::height);
-    canvas_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, Screen::width, Screen::height);
-    if (!canvas_) {
-      error = std::string("The window cannot be drawn on (SDL: ") + SDL_GetError() + ").";
-      return false;
-    }
-    if (!renderer_.Open(sdl_, error)) return false;
-    platform_.Attach(sdl_, canvas_);
+    SDL_SetWindowMinimumSize(window, 180, 320);
+    SdlCanvas::Setup setup;
+    setup.rendererFlags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC;
+    setup.softwareFallback = true;
+    setup.noRenderer = setup.cannotDraw = "The window cannot be drawn on";
+    if (!canvas_.Open(window, setup, error)) return false;
+    vsync_ = canvas_.vsync();
+    platform_.Attach(canvas_.sdl(), canvas_.texture());
 
     std::string iconFile = Resources::assetRoot() + "/sprites/icon.png";
     if (SDL_Surface* icon = IMG_Load(iconFile.c_str())) {
-      SDL_SetWindowIcon(window_, icon);
+      SDL_SetWindowIcon(window, icon);
       SDL_FreeSurface(icon);
     }
 
@@ -153,16 +136,16 @@ class SdlBackend : public Backend {
     ++frames_;
 
     Engine& engine = Engine::Get();
-    engine.onRender = [this] { RenderCanvas(); };
+    engine.onRender = [this] { canvas_.Render(Now()); };
     engine.Frame(delta, delta);
-    Present();
+    canvas_.Present();
     frameTimes_.Presented();
     Pace(now);
     return true;
   }
 
   bool Screenshot(const std::string& file, std::string& error) override {
-    if (!rendered_) RenderCanvas();
+    if (!canvas_.rendered()) canvas_.Render(Now());
     return platform_.WriteCanvas(file, {0, 0, kCanvasWidth, kCanvasHeight}, error);
   }
 
@@ -178,41 +161,9 @@ class SdlBackend : public Backend {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
-        case SDL_QUIT:
-          quit_ = true;
-          break;
-        case SDL_WINDOWEVENT:
-          switch (e.window.event) {
-            case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
-            case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false; break;
-            default: break;
-          }
-          UpdatePause();
-          break;
-        case SDL_MOUSEBUTTONDOWN:
-          // With a logical size set, SDL already reports mouse positions on the canvas. Touches
-          // also arrive as mouse events; those are taken from the finger events below.
-          if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-            Tap(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-          break;
-        case SDL_FINGERDOWN:
-          // Normalised to the canvas's part of the window (the letterbox is taken out).
-          Tap(e.tfinger.x * kCanvasWidth, e.tfinger.y * kCanvasHeight);
-          break;
         case SDL_KEYDOWN:
-          if (e.key.repeat) break;
-          if (e.key.keysym.sym == SDLK_F11) {
-            bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-            if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
-              Log::Write(full ? "Window: windowed" : "Window: fullscreen");
-            else
-              Log::Write(std::string("Window: no fullscreen (") + SDL_GetError() + ")");
-            break;
-          }
-          Key(SDL_GetKeyName(e.key.keysym.sym));
+          if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
+          else input_.Translate(e);
           break;
         case SDL_CONTROLLERDEVICEADDED:
           platform_.AddGamepad(e.cdevice.which);
@@ -221,24 +172,34 @@ class SdlBackend : public Backend {
           platform_.RemoveGamepad(e.cdevice.which);
           break;
         case SDL_CONTROLLERBUTTONDOWN:
-          if (const char* k = PadKey(e.cbutton.button)) Key(k);
+          if (const char* k = PadKey(e.cbutton.button)) input_.Key(k);
           break;
         default:
+          WindowEvent(input_.Translate(e));
           break;
       }
     }
   }
 
-  void Tap(float x, float y) {
-    if (x < 0 || y < 0 || x >= kCanvasWidth || y >= kCanvasHeight) return;  // on a letterbox bar
-    Engine::Get().ui().QueueTap(x, y);
+  void ToggleFullscreen() {
+    SDL_Window* window = canvas_.window();
+    bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
+      Log::Write(full ? "Window: windowed" : "Window: fullscreen");
+    else
+      Log::Write(std::string("Window: no fullscreen (") + SDL_GetError() + ")");
   }
 
-  void Key(const char* name) {
-    if (!name || !*name) return;
-    key_.assign(name);
-    for (char& c : key_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    Engine::Get().ui().QueueKey(key_);
+  void WindowEvent(SdlInput::Outcome what) {
+    switch (what) {
+      case SdlInput::Outcome::Quit: quit_ = true; return;
+      case SdlInput::Outcome::FocusLost: focused_ = false; break;
+      case SdlInput::Outcome::FocusGained: focused_ = true; break;
+      case SdlInput::Outcome::Minimised: minimised_ = true; break;
+      case SdlInput::Outcome::Restored: minimised_ = false; break;
+      default: return;
+    }
+    UpdatePause();
   }
 
   void UpdatePause() {
@@ -246,21 +207,6 @@ class SdlBackend : public Backend {
     if (paused == paused_) return;
     paused_ = paused;
     Engine::Get().SetApplicationPaused(paused);
-  }
-
-  // Frame phase 7: the scene goes onto the canvas texture, which also serves screenshots.
-  void RenderCanvas() {
-    SDL_SetRenderTarget(sdl_, canvas_);
-    renderer_.Draw(Now());
-    SDL_SetRenderTarget(sdl_, nullptr);
-    rendered_ = true;
-  }
-
-  void Present() {
-    SDL_SetRenderDrawColor(sdl_, 12, 12, 16, 255);
-    SDL_RenderClear(sdl_);
-    SDL_RenderCopy(sdl_, canvas_, nullptr, nullptr);
-    SDL_RenderPresent(sdl_);
   }
 
   // Without vsync (or while minimised, where vsync may not wait) keep to about 60 frames a
@@ -272,22 +218,18 @@ class SdlBackend : public Backend {
   }
 
   BackendOptions options_;
-  Renderer renderer_;
+  SdlCanvas canvas_;  // before platform_, which draws its toasts through the canvas's renderer
   SdlPlatform platform_;
   MixerAudio mixer_;
   SilentAudio silent_;
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* sdl_ = nullptr;
-  SDL_Texture* canvas_ = nullptr;
+  SdlInput input_;
   bool initialised_ = false;
   bool vsync_ = false;
   bool quit_ = false;
-  bool rendered_ = false;
   bool focused_ = true, minimised_ = false, paused_ = false;
   double freq_ = 0;
   Uint64 start_ = 0, last_ = 0;
   uint64_t frames_ = 0;
-  std::string key_;
   FrameTimes frameTimes_;  // STAIRFALL_FRAMETIMES
 };
 

@@ -4,15 +4,14 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/headless/SilentAudio.h"
-#include "platform/sdl/Renderer.h"
 #include "platform/sdl/SdlAudio.h"
-#include "platform/ui/UISystem.h"
+#include "platform/sdl/SdlCanvas.h"
+#include "platform/sdl/SdlInput.h"
 #include "platform/web/WebPlatform.h"
 #include "platform/web/WebStorage.h"
 
@@ -50,7 +49,7 @@ WebBackendImpl* g_live = nullptr;
 
 class WebBackendImpl : public WebBackend {
  public:
-  WebBackendImpl() : platform_(renderer_, [this] { return Now(); }), silent_([this] { return Now(); }) {}
+  WebBackendImpl() : platform_(canvas_.renderer(), [this] { return Now(); }), silent_([this] { return Now(); }) {}
 
   ~WebBackendImpl() override {
     if (g_live == this) g_live = nullptr;
@@ -59,10 +58,7 @@ class WebBackendImpl : public WebBackend {
     if (dev == &mixer_ || dev == &silent_) Resources::SetAudioDevice(nullptr);
     if (Engine::Exists()) Engine::Get().onRender = nullptr;
     mixer_.Close();
-    renderer_.Close();
-    if (canvas_) SDL_DestroyTexture(canvas_);
-    if (sdl_) SDL_DestroyRenderer(sdl_);
-    if (window_) SDL_DestroyWindow(window_);
+    canvas_.Close();
     if (initialised_) SDL_Quit();
   }
 
@@ -75,27 +71,19 @@ class WebBackendImpl : public WebBackend {
     initialised_ = true;
     // The page sizes the canvas (the whole viewport); SDL follows it because it is resizable,
     // and draws at the device's pixel density.
-    window_ = SDL_CreateWindow("Stairfall", 0, 0, 540, 960, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window_) {
+    SDL_Window* window = SDL_CreateWindow("Stairfall", 0, 0, 540, 960, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
       error = std::string("The game cannot draw on this page (SDL: ") + SDL_GetError() + ").";
       return false;
     }
-    sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!sdl_) {
-      error = std::string("This browser has no usable WebGL (SDL: ") + SDL_GetError() + ").";
-      return false;
-    }
-    // The reference canvas, scaled to fit the page with bars on the long sides.
-    SDL_RenderSetLogicalSize(sdl_, Screen::width, Screen::height);
-    canvas_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, Screen::width, Screen::height);
-    if (!canvas_) {
-      error = std::string("The game cannot draw on this page (SDL: ") + SDL_GetError() + ").";
-      return false;
-    }
-    if (!renderer_.Open(sdl_, error)) return false;
-    platform_.Attach(sdl_, canvas_);
+    SdlCanvas::Setup setup;
+    setup.rendererFlags = SDL_RENDERER_ACCELERATED;
+    setup.noRenderer = "This browser has no usable WebGL";
+    setup.cannotDraw = "The game cannot draw on this page";
+    if (!canvas_.Open(window, setup, error)) return false;
+    platform_.Attach(canvas_.sdl(), canvas_.texture());
     platform_.beforeRead = [this] {
-      if (!rendered_) RenderCanvas();
+      if (!canvas_.rendered()) canvas_.Render(Now());
     };
 
     std::string reason;
@@ -124,9 +112,9 @@ class WebBackendImpl : public WebBackend {
     if (stepping_) steppedNow_ += kStep;
 
     Engine& engine = Engine::Get();
-    engine.onRender = [this] { RenderCanvas(); };
+    engine.onRender = [this] { canvas_.Render(Now()); };
     engine.Frame(delta, delta);
-    Present();
+    canvas_.Present();
     web::AfterFrame();
     if (!firstShown_) {
       firstShown_ = true;
@@ -173,40 +161,11 @@ class WebBackendImpl : public WebBackend {
   void PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      switch (e.type) {
-        case SDL_MOUSEBUTTONDOWN:
-          // With a logical size set, SDL reports mouse positions on the canvas. Touches also
-          // arrive as mouse events; those are taken from the finger events below.
-          if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-            Tap(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-          break;
-        case SDL_FINGERDOWN:
-          // Normalised to the canvas's part of the page; a touch on a bar is clamped to 0 or 1.
-          if (e.tfinger.x > 0 && e.tfinger.x < 1 && e.tfinger.y > 0 && e.tfinger.y < 1)
-            Tap(e.tfinger.x * kCanvasWidth, e.tfinger.y * kCanvasHeight);
-          break;
-        case SDL_KEYDOWN:
-          if (e.key.repeat) break;
-          Key(SDL_GetKeyName(e.key.keysym.sym));
-          break;
-        default:
-          break;
-      }
+      // SDL clamps a touch on a letterbox bar to the canvas's edge (0 or 1): that is no tap.
+      if (e.type == SDL_FINGERDOWN && !(e.tfinger.x > 0 && e.tfinger.x < 1 && e.tfinger.y > 0 && e.tfinger.y < 1))
+        continue;
+      if (input_.Translate(e) == SdlInput::Outcome::Input) FirstInput();
     }
-  }
-
-  void Tap(float x, float y) {
-    FirstInput();
-    if (x < 0 || y < 0 || x >= kCanvasWidth || y >= kCanvasHeight) return;  // on a letterbox bar
-    Engine::Get().ui().QueueTap(x, y);
-  }
-
-  void Key(const char* name) {
-    FirstInput();
-    if (!name || !*name) return;
-    key_.assign(name);
-    for (char& c : key_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    Engine::Get().ui().QueueKey(key_);
   }
 
   void FirstInput() {
@@ -215,30 +174,12 @@ class WebBackendImpl : public WebBackend {
     JsResumeAudio();
   }
 
-  // Frame phase 7: the scene goes onto the canvas texture, which also serves screenshots.
-  void RenderCanvas() {
-    SDL_SetRenderTarget(sdl_, canvas_);
-    renderer_.Draw(Now());
-    SDL_SetRenderTarget(sdl_, nullptr);
-    rendered_ = true;
-  }
-
-  void Present() {
-    SDL_SetRenderDrawColor(sdl_, 12, 12, 16, 255);
-    SDL_RenderClear(sdl_);
-    SDL_RenderCopy(sdl_, canvas_, nullptr, nullptr);
-    SDL_RenderPresent(sdl_);
-  }
-
-  Renderer renderer_;
+  SdlCanvas canvas_;  // before platform_, which draws its toasts through the canvas's renderer
   WebPlatform platform_;
   MixerAudio mixer_;
   SilentAudio silent_;
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* sdl_ = nullptr;
-  SDL_Texture* canvas_ = nullptr;
+  SdlInput input_;
   bool initialised_ = false;
-  bool rendered_ = false;
   bool firstShown_ = false;
   bool audioNudged_ = false;
   bool stepping_ = false;
@@ -246,7 +187,6 @@ class WebBackendImpl : public WebBackend {
   bool hidden_ = false;
   double start_ = 0, last_ = 0, steppedNow_ = 0;
   uint64_t frames_ = 0;
-  std::string key_;
 };
 
 }  // namespace

@@ -1,0 +1,56 @@
+#include "platform/sdl/SdlInput.h"
+
+#include <cctype>
+
+#include "platform/engine/Engine.h"
+#include "platform/ui/UISystem.h"
+#include "platform/ui/Widgets.h"
+
+namespace sf {
+
+SdlInput::Outcome SdlInput::Translate(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      return Outcome::Quit;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST: return Outcome::FocusLost;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: return Outcome::FocusGained;
+        case SDL_WINDOWEVENT_MINIMIZED: return Outcome::Minimised;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: return Outcome::Restored;
+        default: return Outcome::Other;
+      }
+    case SDL_MOUSEBUTTONDOWN:
+      // With a logical size set, SDL already reports mouse positions on the canvas. Touches
+      // also arrive as mouse events; those are taken from the finger events below.
+      if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) return Outcome::Other;
+      Tap(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      return Outcome::Input;
+    case SDL_FINGERDOWN:
+      // Normalised to the canvas's part of the window (the letterbox is taken out). SDL clamps a
+      // touch on a bar onto the canvas's edge; the page drops those before they come here.
+      Tap(e.tfinger.x * kCanvasWidth, e.tfinger.y * kCanvasHeight);
+      return Outcome::Input;
+    case SDL_KEYDOWN:
+      if (e.key.repeat) return Outcome::Other;
+      Key(SDL_GetKeyName(e.key.keysym.sym));
+      return Outcome::Input;
+    default:
+      return Outcome::Other;
+  }
+}
+
+void SdlInput::Tap(float x, float y) {
+  if (x < 0 || y < 0 || x >= kCanvasWidth || y >= kCanvasHeight) return;  // on a letterbox bar
+  Engine::Get().ui().QueueTap(x, y);
+}
+
+void SdlInput::Key(const char* name) {
+  if (!name || !*name) return;
+  key_.assign(name);
+  for (char& c : key_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  Engine::Get().ui().QueueKey(key_);
+}
+
+}  // namespace sf

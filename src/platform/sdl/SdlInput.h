@@ -1,0 +1,36 @@
+#pragma once
+// SDL's events as the engine's input, the same in the window and on the page: a left click or a
+// touch becomes a tap on the canvas (one on a letterbox bar is dropped), a key press becomes its
+// lower-case SDL name; quitting and the window's focus and size come back to the backend.
+#include <SDL.h>
+
+#include <string>
+
+namespace sf {
+
+class SdlInput {
+ public:
+  /// What one event was, for the backend.
+  enum class Outcome {
+    Other,        ///< nothing this translates
+    Input,        ///< a tap or a key, handed to the UI (or dropped, as on a bar)
+    Quit,         ///< the window was closed
+    FocusLost,    ///< the window's focus and minimised state
+    FocusGained,
+    Minimised,
+    Restored,     ///< restored or maximised
+  };
+
+  /// Hands a tap or key in `e` to the live engine's UI, and says what `e` was. Needs a live
+  /// engine for input events.
+  Outcome Translate(const SDL_Event& e);
+  /// A tap at canvas coordinates; one outside the canvas (on a bar) is dropped.
+  void Tap(float x, float y);
+  /// A key by name, lower-cased ("space", "escape", "pad_a"); an empty name is dropped.
+  void Key(const char* name);
+
+ private:
+  std::string key_;  // kept, so a key press allocates nothing
+};
+
+}  // namespace sf
