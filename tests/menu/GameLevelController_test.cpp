@@ -34,7 +34,7 @@ class LevelPagesTest : public MenuFixture {
     for (int i = 1; i <= n; ++i) {
       const std::string name = "btn_level_" + std::to_string(i);
       const int level = page * n + i;
-      GameObject* button = Obj(name);
+      GameObject* button = Any(name);
       ASSERT_NE(button, nullptr);
       EXPECT_EQ(button->transform().GetChild(0)->gameObject()->GetComponent<Label>()->text, std::to_string(level))
           << context << ", " << name;

@@ -11,8 +11,6 @@ namespace {
 
 class MenuLoopTest : public MenuFixture {
  protected:
-  Player* player() { return FindComponent<Player>(names::kPlayerPath); }
-
   /// In a run: waits until the staircase is laid out and the in-run buttons are up, then
   /// closes the how-to panel if it is shown.
   void WaitForRun() {
@@ -29,12 +27,9 @@ class MenuLoopTest : public MenuFixture {
 
   /// One step down onto the next stair, then the frames the physics needs to see the contact.
   void StepDown() {
-    auto* stairs = FindComponent<StairsManager>(names::kStairsManager);
     ASSERT_TRUE(StepUntil([&] { return player()->triggerCount > 0; }, 30));
-    ASSERT_GE(stairs->childTransformList.size(), 2u);
-    const float here = stairs->childTransformList[0]->position().x;
-    const float next = stairs->childTransformList[1]->position().x;
-    ASSERT_TRUE(Press((next > here ? 1 : -1) == player()->direction ? "btn_move" : "btn_change"));
+    ASSERT_GE(stairs()->childTransformList.size(), 2u);
+    ASSERT_TRUE(Press(RightButton()));
     Step(2);
   }
 
@@ -52,12 +47,6 @@ class MenuLoopTest : public MenuFixture {
     Step();
   }
   int CurrentPage() { return Get<GameLevelController>("panel_gameLevel")->current_page; }
-
-  int CountNamed(const std::string& name) {
-    int n = 0;
-    engine_->ForEachObject([&](GameObject* o) { n += o->name == name; });
-    return n;
-  }
 };
 
 // A new player from a fresh data directory: intro, menu, level 1, the level cleared, home, and
@@ -80,7 +69,7 @@ TEST_F(MenuLoopTest, IntroMenuLevelRunHomeMenu) {
   EXPECT_EQ(data().progress_lv, 2) << "level 1 cleared";
 
   GoHome();
-  EXPECT_EQ(CountNamed(names::kGM), 1);
+  EXPECT_EQ(CountObjects(names::kGM), 1);
   EXPECT_EQ(Text("lab_version"), "v1.0.0");
   EXPECT_EQ(Text("lab_btnClasic_currentLevel"), "Lv 2");
   EXPECT_EQ(SavedFile().progress_lv, 2);

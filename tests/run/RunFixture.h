@@ -3,7 +3,6 @@
 // waited on until it is playable, look-ups of hidden widgets, sounds with their volumes, and
 // the two ways of ending a run's stretch (stepping down well, stepping off).
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -55,23 +54,6 @@ class RunFixture : public GameFixture {
 
   // --- objects -------------------------------------------------------------------------------
 
-  /// The one live object of that name, shown or hidden; null (and a failure) if none or several.
-  GameObject* Any(const std::string& name) {
-    GameObject* found = nullptr;
-    int count = 0;
-    engine_->ForEachObject([&](GameObject* o) {
-      if (o->name == name) {
-        found = o;
-        ++count;
-      }
-    });
-    EXPECT_EQ(count, 1) << "objects named " << name;
-    return count == 1 ? found : nullptr;
-  }
-  template <class T> T* Get(const std::string& name) {
-    GameObject* o = Any(name);
-    return o ? o->GetComponent<T>() : nullptr;
-  }
   /// Shown: an active object of that name exists (btn_home is there twice, never shown twice).
   bool Shown(const std::string& name) { return Obj(name) != nullptr; }
   /// The text of the label of that name, shown or hidden.
@@ -109,14 +91,7 @@ class RunFixture : public GameFixture {
   /// Sound effects played since the last call, as "name@volume" (the music and the
   /// character's own clips left out).
   Strings Effects() {
-    Strings out;
-    for (auto& r : TakeSoundRecords()) {
-      if (r.name.rfind("se_", 0) != 0) continue;
-      char vol[32];
-      std::snprintf(vol, sizeof vol, "%g", r.volume);
-      out.push_back(r.name + "@" + vol);
-    }
-    return out;
+    return SoundsWithVolume([](const std::string& name) { return name.rfind("se_", 0) == 0; });
   }
   static bool Contains(const Strings& list, const std::string& item) {
     return std::find(list.begin(), list.end(), item) != list.end();

@@ -154,9 +154,16 @@ class GameFixture : public ::testing::Test {
   /// A tap on the button's centre through the input system, then one frame (in which the tap
   /// is handled). Fails, tapping nothing, when the tap would not click it.
   ::testing::AssertionResult Press(const std::string& name) {
-    std::string why = WhyNot(name);
+    GameObject* o = GameObject::Find(name);
+    auto* b = o ? o->GetComponent<Button>() : nullptr;
+    if (!b) return ::testing::AssertionFailure() << name << " cannot be pressed: no shown button " << name;
+    return PressButton(b, name);
+  }
+  /// The same for a button found another way; `name` is for the failure message.
+  ::testing::AssertionResult PressButton(Button* b, const std::string& name) {
+    std::string why = engine_->ui().WhyNotClickable(b);
     if (!why.empty()) return ::testing::AssertionFailure() << name << " cannot be pressed: " << why;
-    Rect r = GameObject::Find(name)->GetComponent<UIRect>()->ScreenRect();
+    Rect r = b->GetComponent<UIRect>()->ScreenRect();
     engine_->ui().QueueTap(r.cx(), r.cy());
     Step();
     return ::testing::AssertionSuccess();
@@ -190,6 +197,23 @@ class GameFixture : public ::testing::Test {
     GameObject* o = Obj(path);
     return o ? o->GetComponent<T>() : nullptr;
   }
+  /// The one live object of that name, shown or hidden; null (and a failure) if none or several.
+  GameObject* Any(const std::string& name) {
+    GameObject* found = nullptr;
+    int count = 0;
+    engine_->ForEachObject([&](GameObject* o) {
+      if (o->name == name) {
+        found = o;
+        ++count;
+      }
+    });
+    EXPECT_EQ(count, 1) << "objects named " << name;
+    return count == 1 ? found : nullptr;
+  }
+  template <class T> T* Get(const std::string& name) {
+    GameObject* o = Any(name);
+    return o ? o->GetComponent<T>() : nullptr;
+  }
   /// Live objects of that name, shown or hidden.
   int CountObjects(const std::string& name) {
     int n = 0;
@@ -218,6 +242,17 @@ class GameFixture : public ::testing::Test {
     std::vector<std::string> out;
     for (auto& r : TakeSoundRecords())
       if (r.name != "bgm") out.push_back(r.name);
+    return out;
+  }
+  /// Sounds played since the last call whose names `keep` takes, as "name@volume".
+  template <class Keep> std::vector<std::string> SoundsWithVolume(Keep keep) {
+    std::vector<std::string> out;
+    for (auto& r : TakeSoundRecords()) {
+      if (!keep(r.name)) continue;
+      char vol[32];
+      std::snprintf(vol, sizeof vol, "%g", r.volume);
+      out.push_back(r.name + "@" + vol);
+    }
     return out;
   }
   static int Count(const std::vector<std::string>& v, const std::string& s) {
