@@ -86,6 +86,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
   // b2ContactListener: called inside Step with the world locked; only records.
   void BeginContact(b2Contact* contact) override;
   void EndContact(b2Contact* contact) override;
+  void RecordContact(b2Contact* contact, bool begin);
 
   /// Brings Box2D up to date with the objects: bodies follow transforms that code changed,
   /// colliders get, move or reshape their fixtures. Never called inside Step.

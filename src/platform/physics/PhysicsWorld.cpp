@@ -123,7 +123,10 @@ PhysicsWorld::Impl::Impl() : world(b2Vec2(0.0f, -9.81f)) {
   world.SetAllowSleeping(false);
 }
 
-void PhysicsWorld::Impl::BeginContact(b2Contact* contact) {
+void PhysicsWorld::Impl::BeginContact(b2Contact* contact) { RecordContact(contact, true); }
+void PhysicsWorld::Impl::EndContact(b2Contact* contact) { RecordContact(contact, false); }
+
+void PhysicsWorld::Impl::RecordContact(b2Contact* contact, bool begin) {
   // Outside Step, Box2D ends the contacts of fixtures we destroy; a disabled or destroyed
   // collider gets no exit, so those are not recorded.
   if (!stepping) return;
@@ -132,17 +135,7 @@ void PhysicsWorld::Impl::BeginContact(b2Contact* contact) {
   if (!fa->IsSensor() && !fb->IsSensor()) return;
   Collider2D* a = ColliderOf(fa);
   Collider2D* b = ColliderOf(fb);
-  events.push_back({a, b, a->impl()->generation, b->impl()->generation, true});
-}
-
-void PhysicsWorld::Impl::EndContact(b2Contact* contact) {
-  if (!stepping) return;
-  b2Fixture* fa = contact->GetFixtureA();
-  b2Fixture* fb = contact->GetFixtureB();
-  if (!fa->IsSensor() && !fb->IsSensor()) return;
-  Collider2D* a = ColliderOf(fa);
-  Collider2D* b = ColliderOf(fb);
-  events.push_back({a, b, a->impl()->generation, b->impl()->generation, false});
+  events.push_back({a, b, a->impl()->generation, b->impl()->generation, begin});
 }
 
 void PhysicsWorld::Impl::AddBody(Rigidbody2D* rb) {
