@@ -119,30 +119,36 @@ Label* MakeLabel(GameObject* parent, const std::string& name, Rect rect, const s
   return lab;
 }
 
-Button* MakeButton(GameObject* parent, const std::string& name, Rect rect, const std::string& caption, Color color,
-                   std::function<void()> onClick, float fontSize) {
-  GameObject* go = MakePanel(parent, name, rect, color, std::min(rect.h * 0.5f, 48.0f));
+namespace {
+
+// The outlined, rounded panel that flashes when pressed, shared by both kinds of button.
+Button* MakeButtonPanel(GameObject* parent, const std::string& name, Rect rect, Color color, float radius,
+                        std::function<void()> onClick) {
+  GameObject* go = MakePanel(parent, name, rect, color, radius);
   auto* img = go->GetComponent<Image>();
   img->outlineColor = {0, 0, 0, 0.25f};
   img->outlineWidth = 6;
   auto* b = go->AddComponent<Button>();
   AddPressFlash(b);
   if (onClick) b->AddListener(std::move(onClick));
-  if (!caption.empty()) MakeLabel(go, "Text", {0, 0, rect.w, rect.h}, caption, fontSize, palette::kText, TextAlign::Center, 3);
+  return b;
+}
+
+}  // namespace
+
+Button* MakeButton(GameObject* parent, const std::string& name, Rect rect, const std::string& caption, Color color,
+                   std::function<void()> onClick, float fontSize) {
+  Button* b = MakeButtonPanel(parent, name, rect, color, std::min(rect.h * 0.5f, 48.0f), std::move(onClick));
+  if (!caption.empty())
+    MakeLabel(b->gameObject(), "Text", {0, 0, rect.w, rect.h}, caption, fontSize, palette::kText, TextAlign::Center, 3);
   return b;
 }
 
 Button* MakeIconButton(GameObject* parent, const std::string& name, Rect rect, const std::string& sprite, Color color,
                        std::function<void()> onClick) {
-  GameObject* go = MakePanel(parent, name, rect, color, std::min(rect.w, rect.h) * 0.5f);
-  auto* img = go->GetComponent<Image>();
-  img->outlineColor = {0, 0, 0, 0.25f};
-  img->outlineWidth = 6;
-  auto* b = go->AddComponent<Button>();
-  AddPressFlash(b);
-  if (onClick) b->AddListener(std::move(onClick));
+  Button* b = MakeButtonPanel(parent, name, rect, color, std::min(rect.w, rect.h) * 0.5f, std::move(onClick));
   float pad = std::min(rect.w, rect.h) * 0.2f;
-  MakeIcon(go, "Icon", {pad, pad, rect.w - 2 * pad, rect.h - 2 * pad}, sprite);
+  MakeIcon(b->gameObject(), "Icon", {pad, pad, rect.w - 2 * pad, rect.h - 2 * pad}, sprite);
   return b;
 }
 
