@@ -112,6 +112,9 @@ class MainGameController : public Component {
 
  private:
   Task SaveScreenshot();
+  /// Restart and home: plays `sound` and banks the run's coins and gems, once; false when the
+  /// scene is already being left.
+  bool LeaveRun(const char* sound);
 
   RewardType current_rewardType = RewardType::none;
   float hueValueForBackgroundColor = 0;

@@ -160,15 +160,19 @@ Task MainGameController::RespawnCoroutine() {
 
 // --- leaving ---------------------------------------------------------------------------------
 
-void MainGameController::Restart() {
+bool MainGameController::LeaveRun(const char* sound) {
   // The scene goes at the start of the next frame; a second tap before then must not bank twice.
-  if (isLeaving_) return;
+  if (isLeaving_) return false;
   isLeaving_ = true;
-  gm->playSound_SE("se_yes", gm->playerData->volume_sfx);
+  gm->playSound_SE(sound, gm->playerData->volume_sfx);
   gm->playerData->coin += current_collectedCoin;
   gm->playerData->gem += current_collectedGem;
   gm->save_playerData();
-  do_reloadScene();
+  return true;
+}
+
+void MainGameController::Restart() {
+  if (LeaveRun("se_yes")) do_reloadScene();
 }
 
 void MainGameController::do_reloadScene() {
@@ -177,12 +181,7 @@ void MainGameController::do_reloadScene() {
 }
 
 void MainGameController::HomeButton() {
-  if (isLeaving_) return;
-  isLeaving_ = true;
-  gm->playSound_SE("se_no", gm->playerData->volume_sfx);
-  gm->playerData->coin += current_collectedCoin;
-  gm->playerData->gem += current_collectedGem;
-  gm->save_playerData();
+  if (!LeaveRun("se_no")) return;
   gm->isGamePause = false;
   Engine::Get().LoadScene(names::kMenuScene);
 }
