@@ -43,7 +43,7 @@ const char* PadKey(Uint8 button) {
 class SdlBackend : public Backend {
  public:
   explicit SdlBackend(const BackendOptions& options)
-      : options_(options), platform_(canvas_.renderer(), [this] { return Now(); }), silent_([this] { return Now(); }) {}
+      : options_(options), platform_(canvas_, [this] { return Now(); }), silent_([this] { return Now(); }) {}
 
   ~SdlBackend() override {
     if (Application::platform() == &platform_) Application::SetPlatform(nullptr);
@@ -101,7 +101,6 @@ class SdlBackend : public Backend {
     setup.noRenderer = setup.cannotDraw = "The window cannot be drawn on";
     if (!canvas_.Open(window, setup, error)) return false;
     vsync_ = canvas_.vsync();
-    platform_.Attach(canvas_.sdl(), canvas_.texture());
 
     std::string iconFile = Resources::assetRoot() + "/sprites/icon.png";
     if (SDL_Surface* icon = IMG_Load(iconFile.c_str())) {
@@ -218,7 +217,7 @@ class SdlBackend : public Backend {
   }
 
   BackendOptions options_;
-  SdlCanvas canvas_;  // before platform_, which draws its toasts through the canvas's renderer
+  SdlCanvas canvas_;  // before platform_, which reads it for screenshots and shows toasts on it
   SdlPlatform platform_;
   MixerAudio mixer_;
   SilentAudio silent_;

@@ -40,6 +40,18 @@ void SdlCanvas::Present() {
   SDL_RenderPresent(sdl_);
 }
 
+bool SdlCanvas::SavePng(const std::string& file, Rect canvasRect, std::string& error) {
+  if (!sdl_ || !texture_) {
+    error = "no frame has been drawn";
+    return false;
+  }
+  SDL_Texture* before = SDL_GetRenderTarget(sdl_);
+  SDL_SetRenderTarget(sdl_, texture_);
+  bool ok = renderer_.SavePng(file, canvasRect, error);
+  SDL_SetRenderTarget(sdl_, before);
+  return ok;
+}
+
 void SdlCanvas::Close() {
   renderer_.Close();
   if (texture_) SDL_DestroyTexture(texture_);

@@ -38,6 +38,9 @@ class SdlCanvas {
   void Render(double now);
   /// Puts the canvas on the window over the bars' colour and shows it.
   void Present();
+  /// Reads a rectangle of the canvas texture (as last rendered) and writes it as PNG. False
+  /// with the reason when nothing can be read yet.
+  bool SavePng(const std::string& file, Rect canvasRect, std::string& error);
   /// Frees the Renderer's textures, then the texture, the SDL renderer and the window. Safe
   /// to call twice.
   void Close();

@@ -11,22 +11,18 @@
 
 #include "platform/engine/Log.h"
 #include "platform/sdl/Renderer.h"
+#include "platform/sdl/SdlCanvas.h"
 
 extern char** environ;
 
 namespace sf {
 
-SdlPlatform::SdlPlatform(Renderer& renderer, std::function<double()> clock)
-    : renderer_(renderer), clock_(std::move(clock)) {}
+SdlPlatform::SdlPlatform(SdlCanvas& canvas, std::function<double()> clock)
+    : canvas_(canvas), renderer_(canvas.renderer()), clock_(std::move(clock)) {}
 
 SdlPlatform::~SdlPlatform() {
   CloseGamepads();
   ReapChildren();
-}
-
-void SdlPlatform::Attach(SDL_Renderer* sdl, SDL_Texture* canvas) {
-  sdl_ = sdl;
-  canvas_ = canvas;
 }
 
 void SdlPlatform::Open(const std::string& target) {
@@ -72,15 +68,7 @@ void SdlPlatform::Vibrate() {
 }
 
 bool SdlPlatform::WriteCanvas(const std::string& file, Rect canvasRect, std::string& error) {
-  if (!sdl_ || !canvas_) {
-    error = "no frame has been drawn";
-    return false;
-  }
-  SDL_Texture* before = SDL_GetRenderTarget(sdl_);
-  SDL_SetRenderTarget(sdl_, canvas_);
-  bool ok = renderer_.SavePng(file, canvasRect, error);
-  SDL_SetRenderTarget(sdl_, before);
-  return ok;
+  return canvas_.SavePng(file, canvasRect, error);
 }
 
 bool SdlPlatform::SaveScreenshot(const std::string& file, Rect canvasRect) {

@@ -13,22 +13,21 @@
 namespace sf {
 
 class Renderer;
+class SdlCanvas;
 
 class SdlPlatform : public Platform {
  public:
-  /// `clock` gives the backend's seconds (for the toast's three seconds).
-  SdlPlatform(Renderer& renderer, std::function<double()> clock);
+  /// `canvas` holds the last rendered frame and draws the toasts; `clock` gives the backend's
+  /// seconds (for the toast's three seconds).
+  SdlPlatform(SdlCanvas& canvas, std::function<double()> clock);
   ~SdlPlatform() override;
-
-  /// The renderer and the canvas texture that holds the last rendered frame.
-  void Attach(SDL_Renderer* sdl, SDL_Texture* canvas);
 
   void Open(const std::string& target) override;
   void Vibrate() override;
   bool SaveScreenshot(const std::string& file, Rect canvasRect) override;
   void Toast(const std::string& text) override;
 
-  /// Reads the canvas texture and writes the rectangle as PNG.
+  /// Reads the canvas texture and writes the rectangle as PNG (SdlCanvas::SavePng).
   bool WriteCanvas(const std::string& file, Rect canvasRect, std::string& error);
 
   /// Gamepads come and go while the game runs (SDL's device events).
@@ -45,10 +44,9 @@ class SdlPlatform : public Platform {
     pid_t pid;
     std::string target;
   };
+  SdlCanvas& canvas_;
   Renderer& renderer_;
   std::function<double()> clock_;
-  SDL_Renderer* sdl_ = nullptr;
-  SDL_Texture* canvas_ = nullptr;
   std::vector<SDL_GameController*> pads_;
   std::vector<Child> children_;
 };

@@ -49,7 +49,7 @@ WebBackendImpl* g_live = nullptr;
 
 class WebBackendImpl : public WebBackend {
  public:
-  WebBackendImpl() : platform_(canvas_.renderer(), [this] { return Now(); }), silent_([this] { return Now(); }) {}
+  WebBackendImpl() : platform_(canvas_, [this] { return Now(); }), silent_([this] { return Now(); }) {}
 
   ~WebBackendImpl() override {
     if (g_live == this) g_live = nullptr;
@@ -81,7 +81,6 @@ class WebBackendImpl : public WebBackend {
     setup.noRenderer = "This browser has no usable WebGL";
     setup.cannotDraw = "The game cannot draw on this page";
     if (!canvas_.Open(window, setup, error)) return false;
-    platform_.Attach(canvas_.sdl(), canvas_.texture());
     platform_.beforeRead = [this] {
       if (!canvas_.rendered()) canvas_.Render(Now());
     };
@@ -174,7 +173,7 @@ class WebBackendImpl : public WebBackend {
     JsResumeAudio();
   }
 
-  SdlCanvas canvas_;  // before platform_, which draws its toasts through the canvas's renderer
+  SdlCanvas canvas_;  // before platform_, which reads it for screenshots and shows toasts on it
   WebPlatform platform_;
   MixerAudio mixer_;
   SilentAudio silent_;

@@ -6,6 +6,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/sdl/Renderer.h"
+#include "platform/sdl/SdlCanvas.h"
 
 namespace sf {
 namespace {
@@ -59,13 +60,8 @@ EM_JS(void, JsVibrate, (int ms), {
 
 }  // namespace
 
-WebPlatform::WebPlatform(Renderer& renderer, std::function<double()> clock)
-    : renderer_(renderer), clock_(std::move(clock)) {}
-
-void WebPlatform::Attach(SDL_Renderer* sdl, SDL_Texture* canvas) {
-  sdl_ = sdl;
-  canvas_ = canvas;
-}
+WebPlatform::WebPlatform(SdlCanvas& canvas, std::function<double()> clock)
+    : canvas_(canvas), renderer_(canvas.renderer()), clock_(std::move(clock)) {}
 
 void WebPlatform::Open(const std::string& target) {
   if (!target.empty() && target[0] == '/') {
@@ -87,16 +83,12 @@ void WebPlatform::Open(const std::string& target) {
 void WebPlatform::Vibrate() { JsVibrate(200); }
 
 bool WebPlatform::WriteCanvas(const std::string& file, Rect canvasRect, std::string& error) {
-  if (!sdl_ || !canvas_) {
+  if (!canvas_.texture()) {
     error = "no frame has been drawn";
     return false;
   }
   if (beforeRead) beforeRead();
-  SDL_Texture* before = SDL_GetRenderTarget(sdl_);
-  SDL_SetRenderTarget(sdl_, canvas_);
-  bool ok = renderer_.SavePng(file, canvasRect, error);
-  SDL_SetRenderTarget(sdl_, before);
-  return ok;
+  return canvas_.SavePng(file, canvasRect, error);
 }
 
 bool WebPlatform::SaveScreenshot(const std::string& file, Rect canvasRect) {

@@ -12,14 +12,14 @@
 namespace sf {
 
 class Renderer;
+class SdlCanvas;
 
 class WebPlatform : public Platform {
  public:
-  /// `clock` gives the backend's seconds (for the toast's three seconds).
-  WebPlatform(Renderer& renderer, std::function<double()> clock);
+  /// `canvas` holds the last rendered frame and draws the toasts; `clock` gives the backend's
+  /// seconds (for the toast's three seconds).
+  WebPlatform(SdlCanvas& canvas, std::function<double()> clock);
 
-  /// The renderer and the canvas texture that holds the last rendered frame.
-  void Attach(SDL_Renderer* sdl, SDL_Texture* canvas);
   /// Called before reading the canvas, so that a picture never shows an older frame.
   std::function<void()> beforeRead;
 
@@ -30,14 +30,13 @@ class WebPlatform : public Platform {
   bool SaveScreenshot(const std::string& file, Rect canvasRect) override;
   void Toast(const std::string& text) override;
 
-  /// Reads the canvas texture and writes the rectangle as PNG.
+  /// Reads the canvas texture and writes the rectangle as PNG (SdlCanvas::SavePng).
   bool WriteCanvas(const std::string& file, Rect canvasRect, std::string& error);
 
  private:
+  SdlCanvas& canvas_;
   Renderer& renderer_;
   std::function<double()> clock_;
-  SDL_Renderer* sdl_ = nullptr;
-  SDL_Texture* canvas_ = nullptr;
   /// What happened to the last file handed over ("shared", "downloaded"), for the toast.
   std::string lastShare_;
 };
