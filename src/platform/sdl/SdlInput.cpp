@@ -29,7 +29,8 @@ SdlInput::Outcome SdlInput::Translate(const SDL_Event& e) {
       return Outcome::Input;
     case SDL_FINGERDOWN:
       // Normalised to the canvas's part of the window (the letterbox is taken out). SDL clamps a
-      // touch on a bar onto the canvas's edge; the page drops those before they come here.
+      // touch on a bar onto the canvas's edge (0 or 1): that is no tap.
+      if (!(e.tfinger.x > 0 && e.tfinger.x < 1 && e.tfinger.y > 0 && e.tfinger.y < 1)) return Outcome::Other;
       Tap(e.tfinger.x * kCanvasWidth, e.tfinger.y * kCanvasHeight);
       return Outcome::Input;
     case SDL_KEYDOWN:

@@ -160,9 +160,6 @@ class WebBackendImpl : public WebBackend {
   void PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      // SDL clamps a touch on a letterbox bar to the canvas's edge (0 or 1): that is no tap.
-      if (e.type == SDL_FINGERDOWN && !(e.tfinger.x > 0 && e.tfinger.x < 1 && e.tfinger.y > 0 && e.tfinger.y < 1))
-        continue;
       if (input_.Translate(e) == SdlInput::Outcome::Input) FirstInput();
     }
   }
