@@ -176,6 +176,17 @@ right_step() {
     END { if (best == "") exit 1; print ((best - px) * d > 0 ? "btn_move" : "btn_change") }' <<<"$list"
 }
 other_step() { [ "$1" = btn_move ] && echo btn_change || echo btn_move; }
+
+# After a wrong step: the fall, then the game-over screen once it has settled.
+wait_game_over() {
+  for _ in $(seq 1 20); do
+    must "get GameOverPanel"
+    [[ "$ANSWER" == *'"active":true'* ]] && break
+    must "wait 0.25"
+  done
+  [[ "$ANSWER" == *'"active":true'* ]] || fail "no game over after the fall"
+  must "wait 0.6"
+}
 score() { must "get MainGameController"; field currentScore; }
 
 # --- intro and menu ---------------------------------------------------------------------------
@@ -217,13 +228,7 @@ done
 [ "$gem" = taken ] || fail "no gem taken in twelve steps (seen: ${gem:-no})"
 b=$(right_step) || fail "no stair ahead"
 click "$(other_step "$b")" 0.1
-for _ in $(seq 1 20); do
-  must "get GameOverPanel"
-  [[ "$ANSWER" == *'"active":true'* ]] && break
-  must "wait 0.25"
-done
-[[ "$ANSWER" == *'"active":true'* ]] || fail "no game over after the fall"
-must "wait 0.6"
+wait_game_over
 shot game_over_time_limit
 click Canvas_GameOver/GameOverPanel/card/panel_gameoverButtons/btn_home 0.8
 
@@ -278,13 +283,7 @@ STEP="death"
 b=$(right_step) || fail "no stair ahead"
 click "$(other_step "$b")" 0.1
 shot death
-for _ in $(seq 1 20); do
-  must "get GameOverPanel"
-  [[ "$ANSWER" == *'"active":true'* ]] && break
-  must "wait 0.25"
-done
-[[ "$ANSWER" == *'"active":true'* ]] || fail "no game over after the fall"
-must "wait 0.6"
+wait_game_over
 shot game_over
 # The stand-in ad fades in over the loading overlay: a picture of its first frame shows the
 # overlay, one a moment later the ad break.

@@ -5,11 +5,22 @@
 namespace sf {
 
 // The usual closed-form approximation of a critically damped spring (exp(-x) by a cubic).
+namespace {
+// The spring's rate for a smoothing time, and its decay over one step of dt: exp(-omega dt)
+// by the cubic that keeps it cheap.
+struct Damping {
+  float omega, exp;
+  Damping(float smoothTime, float dt) {
+    omega = 2.0f / std::max(0.0001f, smoothTime);
+    float x = omega * dt;
+    exp = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+  }
+};
+}  // namespace
+
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
-  smoothTime = std::max(0.0001f, smoothTime);
-  float omega = 2.0f / smoothTime;
-  float x = omega * dt;
-  float exp = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+  const Damping d(smoothTime, dt);
+  const float omega = d.omega, exp = d.exp;
   float change = current - target;
   float temp = (velocity + omega * change) * dt;
   velocity = (velocity - omega * temp) * exp;
@@ -23,10 +34,8 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 }
 
 Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3& velocity, float smoothTime, float dt) {
-  smoothTime = std::max(0.0001f, smoothTime);
-  float omega = 2.0f / smoothTime;
-  float x = omega * dt;
-  float exp = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+  const Damping d(smoothTime, dt);
+  const float omega = d.omega, exp = d.exp;
   Vector3 change = current - target;
   Vector3 temp = (velocity + change * omega) * dt;
   velocity = (velocity - temp * omega) * exp;
