@@ -91,8 +91,9 @@ void MainGameController::SetPlayTimeData() {
 // --- continues and rewards -------------------------------------------------------------------
 
 void MainGameController::gameover_continue_gem_clicked() {
-  // Only the button's state guards the spend, so it goes off before anything else: a second
-  // tap (or key) in the same frame cannot spend again.
+  // The hidden panel guards the spend: the respawn's first step, inside this call, hides the
+  // game-over panel, and a hidden button takes no tap, so a second tap (or key) in the same
+  // frame cannot spend again. The buttons go off as well, as after an ad continue.
   SetInteractable(btn_gameover_continue_gem, false);
   SetInteractable(btn_gameover_continue_ads, false);
   if (coinAndGemController) coinAndGemController->change_gem(-GameSetting::setting_gemForContinue);

@@ -135,6 +135,28 @@ TEST_F(BoostShopTest, AnUnaffordableBuyChangesNothing) {
   EXPECT_TRUE(Effects().empty());
 }
 
+// The shop needs the balance in view: a pause that came over the open shop (the application
+// went to the background) leaves the wallet shown when the player resumes; closing the shop
+// then hides it.
+TEST_F(BoostShopTest, ResumingOverTheOpenShopKeepsTheWalletShown) {
+  StartPlaying(Record(10, 0), Mode::Normal, 1);
+  OpenShop();
+  engine_->SetApplicationPaused(true);
+  Step();
+  engine_->SetApplicationPaused(false);
+  ASSERT_TRUE(Shown("panel_pause"));
+  ASSERT_TRUE(Press("btn_resume"));
+  EXPECT_FALSE(gm().isGamePause);
+  EXPECT_TRUE(Shown("panel_buyBoost"));
+  EXPECT_TRUE(Shown("wallet")) << "resumed over the open shop";
+  EXPECT_EQ(Text("lab_coin"), "10");
+  ASSERT_TRUE(Press("btn_boost_coin")) << "the shop still takes taps";
+  Step(15);
+  EXPECT_EQ(Text("lab_coin"), "7") << "the wallet counted the spend";
+  ASSERT_TRUE(Press("btn_boost_go"));
+  EXPECT_FALSE(Shown("wallet")) << "closing the shop hides it";
+}
+
 TEST_F(BoostShopTest, TheShopIsOnlyBeforeTheFirstStepOfANormalRun) {
   StartPlaying(Record(10, 0), Mode::TimeLimit, 1);
   EXPECT_FALSE(Shown("btn_buyBoost"));

@@ -79,6 +79,31 @@ TEST_F(GameOverTest, ASecondTapAfterASlipLeavesTheContinueOnTheStaircase) {
   EXPECT_FALSE(player()->isDead);
 }
 
+// The gem continue costs exactly ten: one gem short leaves it off, ten are enough and leave
+// nothing, eleven leave one.
+TEST_F(GameOverTest, TheGemContinueNeedsTenGems) {
+  struct Case {
+    int gems;
+    bool offered;
+    int gemsAfter;
+  };
+  const Case cases[] = {{9, false, 9}, {10, true, 0}, {11, true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.gems) + " gems");
+    Advertising::SetReady(false);
+    StartPlaying(Record(0, c.gems));
+    StepDown(1);
+    Die();
+    EXPECT_EQ(Interactable("btn_gameover_continue_gem"), c.offered);
+    EXPECT_EQ(static_cast<bool>(Press("btn_gameover_continue_gem")), c.offered);
+    EXPECT_EQ(data().gem, c.gemsAfter);
+    EXPECT_EQ(SavedFile().gem, c.offered ? c.gemsAfter : c.gems) << "the spend is saved, nothing else";
+    EXPECT_EQ(player()->isDead, !c.offered);
+    EXPECT_EQ(Shown("GameOverPanel"), !c.offered);
+    Advertising::SetReady(true);
+  }
+}
+
 TEST_F(GameOverTest, NineGemsAndNoAdLeaveTheContinueGroupShownButOff) {
   Advertising::SetReady(false);
   StartPlaying(Record(0, 9));
@@ -96,20 +121,29 @@ TEST_F(GameOverTest, NineGemsAndNoAdLeaveTheContinueGroupShownButOff) {
 // takes the loading overlay away.
 TEST_F(GameOverTest, DoubleRewardPaysOnlyForAWatchedAd) {
   struct Case {
+    Mode mode;
     const char* ending;
-    int coinsShown;
+    int shown;  // the run's coins (normal) or gems (time limit) after the ad
     const char* logLine;
     bool buttonStaysOn;
   };
   const Case cases[] = {
-      {"completed", 74, "Rewarded ad has completed. The user should be rewarded now.", false},
-      {"skipped", 37, "Rewarded ad was skipped. The user should NOT be rewarded.", true},
-      {"failed", 37, "Rewarded ad failed to show. The user is not rewarded.", true},
+      {Mode::Normal, "completed", 74, "Rewarded ad has completed. The user should be rewarded now.", false},
+      {Mode::Normal, "skipped", 37, "Rewarded ad was skipped. The user should NOT be rewarded.", true},
+      {Mode::Normal, "failed", 37, "Rewarded ad failed to show. The user is not rewarded.", true},
+      // A time-limit run collects gems: those are doubled, and the coins stay as they were.
+      {Mode::TimeLimit, "completed", 74, "Rewarded ad has completed. The user should be rewarded now.", false},
+      {Mode::TimeLimit, "skipped", 37, "Rewarded ad was skipped. The user should NOT be rewarded.", true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.ending);
-    StartPlaying(Record(100, 0));
-    mgc().addCoin(37);
+    const bool normal = c.mode == Mode::Normal;
+    SCOPED_TRACE(std::string(normal ? "normal run, " : "time-limit run, ") + c.ending);
+    StartPlaying(Record(100, 20), c.mode);
+    if (normal) {
+      mgc().addCoin(37);
+    } else {
+      mgc().addGem(37);
+    }
     StepDown(1);
     Die();
     EXPECT_EQ(Text("lab_gameover_coinsOrGems"), "37");
@@ -130,15 +164,23 @@ TEST_F(GameOverTest, DoubleRewardPaysOnlyForAWatchedAd) {
     EXPECT_EQ(LogWith("Rewarded ad"), Strings{c.logLine});
     EXPECT_FALSE(Shown("panel_loading"));
     EXPECT_FALSE(Shown("panel_adBreak"));
-    EXPECT_EQ(mgc().current_collectedCoin, c.coinsShown);
-    EXPECT_EQ(Text("lab_gameover_coinsOrGems"), std::to_string(c.coinsShown));
+    EXPECT_EQ(mgc().current_collectedCoin, normal ? c.shown : 0);
+    EXPECT_EQ(mgc().current_collectedGem, normal ? 0 : c.shown);
+    EXPECT_EQ(Text("lab_gameover_coinsOrGems"), std::to_string(c.shown));
     EXPECT_EQ(Interactable("btn_gameover_doubleCoins"), c.buttonStaysOn);
 
-    ASSERT_TRUE(Press("btn_restart"));
-    EXPECT_EQ(data().coin, 100 + c.coinsShown);
-    EXPECT_EQ(SavedFile().coin, 100 + c.coinsShown);
+    // A time-limit run has no restart: home banks it.
+    ASSERT_TRUE(Press(normal ? "btn_restart" : "btn_home"));
+    EXPECT_EQ(data().coin, 100 + (normal ? c.shown : 0));
+    EXPECT_EQ(data().gem, 20 + (normal ? 0 : c.shown));
+    EXPECT_EQ(SavedFile().coin, data().coin);
+    EXPECT_EQ(SavedFile().gem, data().gem);
     Step();
-    EXPECT_EQ(mgc().current_collectedCoin, 0) << "the scene was loaded again";
+    if (normal) {
+      EXPECT_EQ(mgc().current_collectedCoin, 0) << "the scene was loaded again";
+    } else {
+      EXPECT_EQ(engine_->activeSceneName(), names::kMenuScene);
+    }
   }
 }
 
@@ -182,6 +224,19 @@ TEST_F(GameOverTest, TimeLimitGameOverSetsTheStampThatOnlyHomeSaves) {
   EXPECT_EQ(SavedFile().gem, 30 + runGems) << "the run's gems banked";
   Step();
   EXPECT_EQ(engine_->activeSceneName(), names::kMenuScene);
+}
+
+// Only a time-limit game over starts the rest before the next time-limit run: a normal run's
+// game over leaves the stamp of the last time-limit run as it was.
+TEST_F(GameOverTest, ANormalGameOverLeavesTheTimeLimitStampAlone) {
+  PlayerData record = Record(0, 0);
+  record.lastTimestamp_timming = 1'600'000'000;
+  StartPlaying(record, Mode::Normal, 1);
+  StepDown(1);
+  Die();
+  EXPECT_EQ(data().lastTimestamp_timming, 1'600'000'000);
+  ASSERT_TRUE(Press("btn_home"));
+  EXPECT_EQ(SavedFile().lastTimestamp_timming, 1'600'000'000) << "going home saved the old stamp";
 }
 
 TEST_F(GameOverTest, HomeWhilePausedClearsThePauseAndBanksTheRun) {

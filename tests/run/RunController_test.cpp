@@ -44,16 +44,19 @@ TEST_F(RunControllerTest, NinthStairClearsLevelOneWithoutRefillingTheTime) {
 }
 
 // Replaying an old level: the level-up raises the run's level but neither lowers nor saves
-// the unlocked one.
+// the unlocked one, whether it lies below the unlocked level or reaches exactly that one.
 TEST_F(RunControllerTest, LevelUpBelowTheUnlockedLevelSavesNothing) {
-  PlayerData record = Record(0, 0);
-  record.progress_lv = 5;
-  StartPlaying(record, Mode::Normal, 1);
-  data().coin = 99;  // unsaved: shows whether anything saves
-  StepDown(9);
-  EXPECT_EQ(gm().gameMode_normal_selectedLevel, 2);
-  EXPECT_EQ(data().progress_lv, 5);
-  EXPECT_EQ(SavedFile().coin, 0) << "nothing saved by the level-up";
+  for (int unlocked : {5, 2}) {
+    SCOPED_TRACE("level 2 reached with level " + std::to_string(unlocked) + " unlocked");
+    PlayerData record = Record(0, 0);
+    record.progress_lv = unlocked;
+    StartPlaying(record, Mode::Normal, 1);
+    data().coin = 99;  // unsaved: shows whether anything saves
+    StepDown(9);
+    EXPECT_EQ(gm().gameMode_normal_selectedLevel, 2);
+    EXPECT_EQ(data().progress_lv, unlocked);
+    EXPECT_EQ(SavedFile().coin, 0) << "nothing saved by the level-up";
+  }
 }
 
 TEST_F(RunControllerTest, TimeLimitNeverLevelsUpAndSavesEachNewBest) {

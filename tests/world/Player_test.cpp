@@ -89,6 +89,36 @@ TEST_F(PlayerTest, WarningOncePerRealSecondUnderThreeSecondsThenTimesUpWithoutVi
   EXPECT_EQ(Handheld::TakeVibrationCount(), 0) << "a time-out does not vibrate";
 }
 
+// The frame whose time step takes the countdown to 0 or below ends the run; a countdown still
+// above 0 goes on. The frames are exactly kDt long, so kDt left lands on 0 exactly.
+TEST_F(PlayerTest, TheRunEndsInTheFrameTheCountdownReachesZero) {
+  struct Case {
+    const char* what;
+    float left;  // before the frame
+    bool ends;
+  };
+  const Case cases[] = {
+      {"lands exactly on 0", kDt, true},
+      {"goes below 0", 0.5f * kDt, true},
+      {"stays one frame above 0", 2 * kDt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartRun({.level = 1, .seed = 3});
+    ASSERT_TRUE(WaitPlayable());
+    ASSERT_TRUE(StepRight());  // the first input starts the time
+    Sounds();
+    player()->timeRemaining = c.left;
+    Step();
+    EXPECT_EQ(player()->timeRemaining <= 0, c.ends) << "left after the frame: " << player()->timeRemaining;
+    if (c.left == kDt) {
+      EXPECT_EQ(player()->timeRemaining, 0.0f) << "the case lands on 0 exactly";
+    }
+    EXPECT_EQ(player()->isDead, c.ends);
+    EXPECT_EQ(Count(Sounds(), "se_timesUp"), c.ends ? 1 : 0);
+  }
+}
+
 // --- wrong steps and scoring ---------------------------------------------------------------
 
 TEST_F(PlayerTest, AWrongStepScoresNothingVibratesOnceAndStartsTheDeath) {

@@ -117,6 +117,10 @@ TEST_F(Staircase, RecyclingKeepsThePoolAZigZagOverHundredsOfSteps) {
   ASSERT_TRUE(WaitPlayable());
   player()->SetTimeRemaining(1000);  // a long walk: keep the timer out of it
 
+  // Which way each stair goes from the one before it: the laid-out pool, then each recycled one.
+  int rights = 0, lefts = 0;
+  for (size_t i = 1; i < list().size(); ++i) (list()[i]->position().x > list()[i - 1]->position().x ? rights : lefts)++;
+
   for (int step = 1; step <= 400; ++step) {
     Transform* left = list()[0];
     Transform* farthest = list()[14];
@@ -129,10 +133,16 @@ TEST_F(Staircase, RecyclingKeepsThePoolAZigZagOverHundredsOfSteps) {
     Vector3 d = left->position() - farthest->position();
     EXPECT_NEAR(std::fabs(d.x), 1.5f, 1e-3f);
     EXPECT_NEAR(d.y, -2.5f, 1e-3f);
+    (d.x > 0 ? rights : lefts)++;
     EXPECT_FLOAT_EQ(player()->transform()->position().x, list()[0]->position().x);
     EXPECT_EQ(player()->triggerCount, 1);
     EXPECT_EQ(items()->transform()->childCount(), 1) << "one item at a time, step " << step;
   }
+  // Both sides, drawn alike: for 414 fair draws, 207 each give or take 4 standard deviations.
+  EXPECT_EQ(rights + lefts, 414);
+  EXPECT_GE(rights, 166) << rights << " right, " << lefts << " left";
+  EXPECT_GE(lefts, 166) << rights << " right, " << lefts << " left";
+
   // Once the last pulse is over, every stair is back at exactly its size.
   Step(10);
   for (Transform* t : list()) EXPECT_EQ(t->localScale, (Vector3{3, 0.5f, 0}));
