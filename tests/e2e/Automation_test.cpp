@@ -8,6 +8,7 @@
 
 #include "e2e/Json.h"
 #include "e2e/Process.h"
+#include "e2e/Xvfb.h"
 
 namespace sf {
 namespace {
@@ -157,15 +158,15 @@ TEST_F(AutomationSession, QuitEndsTheGameWhileTheInputIsStillOpen) {
 // The window build, under a virtual X server when one is installed: the same commands answered
 // between real frames, and no sound device is no reason to stop.
 TEST(AutomationWindow, CommandsRunBetweenFramesAndAMissingSoundDeviceIsOneLogLine) {
-  std::string xvfb;
-  for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"})
-    if (::access((std::string(dir) + "/xvfb-run").c_str(), X_OK) == 0) xvfb = std::string(dir) + "/xvfb-run";
-  if (xvfb.empty()) GTEST_SKIP() << "xvfb-run is not installed";
+  if (test::VirtualDisplay::Program().empty()) GTEST_SKIP() << "Xvfb is not installed";
+  test::VirtualDisplay x;
+  ASSERT_TRUE(x.ok()) << x.error();
   test::TempDir data;
   // Leak checks stay with the headless runs: the X and GL drivers a window loads (and unloads)
   // keep allocations that a sanitizer build cannot attribute.
-  test::Child game({xvfb, "-a", STAIRFALL_BINARY, "--automation", "--data-dir", data.path()},
-                   {"SDL_AUDIODRIVER=no-such-driver", "-SDL_VIDEODRIVER", "ASAN_OPTIONS=detect_leaks=0"});
+  test::Child game({STAIRFALL_BINARY, "--automation", "--data-dir", data.path()},
+                   {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=no-such-driver", "-SDL_VIDEODRIVER",
+                    "ASAN_OPTIONS=detect_leaks=0"});
   std::vector<std::string> answers;
   std::string shot = data / "window.png";
   for (std::string command : {std::string("frames 5"), std::string("wait 0.2"), "screenshot " + shot}) {

@@ -32,6 +32,7 @@
 #include "core/PlayerDataCodec.h"
 #include "e2e/Json.h"
 #include "e2e/Process.h"
+#include "e2e/Xvfb.h"
 
 extern char** environ;
 
@@ -315,10 +316,9 @@ size_t Occurrences(const std::string& text, const std::string& what) {
 }
 
 TEST(MissingGameFiles, TheWindowNamesEachFileOnceAndPlaysOn) {
-  std::string xvfb;
-  for (const char* d : {"/usr/bin", "/usr/local/bin", "/bin"})
-    if (::access((std::string(d) + "/xvfb-run").c_str(), X_OK) == 0) xvfb = std::string(d) + "/xvfb-run";
-  if (xvfb.empty()) GTEST_SKIP() << "xvfb-run is not installed";
+  if (test::VirtualDisplay::Program().empty()) GTEST_SKIP() << "Xvfb is not installed";
+  test::VirtualDisplay x("1280x1024x24");
+  ASSERT_TRUE(x.ok()) << x.error();
   const char* assetEnv = std::getenv("STAIRFALL_ASSETS");
   const std::string assets = assetEnv && *assetEnv ? assetEnv : STAIRFALL_ASSET_DIR;
 
@@ -330,9 +330,8 @@ TEST(MissingGameFiles, TheWindowNamesEachFileOnceAndPlaysOn) {
   for (const MissingFileCase& c : kMissingFiles) ASSERT_TRUE(fs::remove(root + "/" + c.file)) << c.file;
   const std::string dir = t / "data";
   // The bot plays at a human pace: the intro, the menu and its button sound, the run scene.
-  test::Child game({xvfb, "-a", "-s", "-screen 0 1280x1024x24", STAIRFALL_BINARY, "--autoplay", "--frames", "240",
-                    "--data-dir", dir},
-                   {"STAIRFALL_ASSETS=" + root, "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software",
+  test::Child game({STAIRFALL_BINARY, "--autoplay", "--frames", "240", "--data-dir", dir},
+                   {"DISPLAY=" + x.display(), "STAIRFALL_ASSETS=" + root, "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software",
                     "-SDL_VIDEODRIVER", "ASAN_OPTIONS=detect_leaks=0"});
   ASSERT_TRUE(game.started());
   game.CloseInput();

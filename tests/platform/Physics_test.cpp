@@ -33,14 +33,24 @@ std::vector<std::string> Sorted(std::vector<std::string> v) {
 
 class PhysicsTest : public ::testing::Test {
  protected:
+  static constexpr int kFramesPerStep = 10;
   Engine engine;
+  bool stalled_ = false;
 
   PhysicsWorld& physics() { return engine.physics(); }
   void Frame() { engine.Frame(1 / 60.f, 1 / 60.f); }
-  /// Runs frames until one more physics step has been taken.
+  /// Runs frames until one more physics step has been taken: a step is due every 0.02 s, so
+  /// within two frames of 1/60 s. A broken step fails the test here instead of hanging it; the
+  /// frames that follow are skipped.
   void Step() {
-    int before = physics().steps();
-    while (physics().steps() == before) Frame();
+    if (stalled_) return;
+    const int before = physics().steps();
+    for (int frame = 0; frame < kFramesPerStep; ++frame) {
+      Frame();
+      if (physics().steps() != before) return;
+    }
+    stalled_ = true;
+    ADD_FAILURE() << "no physics step within " << kFramesPerStep << " frames of 1/60 s";
   }
   void Steps(int n) {
     for (int i = 0; i < n; ++i) Step();
