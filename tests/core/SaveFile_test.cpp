@@ -440,10 +440,14 @@ TEST_F(SaveFileOnDisk, FailedAtomicWritesLeaveTheOldStateAndNoTemporary) {
   EXPECT_FALSE(FileExists(Path("missing")));
 }
 
-// Run as the given user when we are root (root ignores permissions); returns the child's status.
-int RunAsNobody(const std::function<int()>& body) {
+// Runs `body` as the unprivileged user `nobody` (root ignores permissions) in the directory
+// `workDir`, and returns the child's status. The child enters the directory before it drops its
+// privileges, so `body` reaches it by relative paths even when the folders above it (a TMPDIR
+// private to root) are closed to `nobody`: only the directory itself must be open to it.
+int RunAsNobody(const std::string& workDir, const std::function<int()>& body) {
   pid_t pid = ::fork();
   if (pid == 0) {
+    if (::chdir(workDir.c_str()) != 0) ::_exit(91);
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(90);
     ::_exit(body());
   }
@@ -464,24 +468,26 @@ TEST_F(SaveFileOnDisk, AtomicWriteIntoAReadOnlyDirectoryKeepsTheOldFile) {
 
   PlayerData next;
   next.coin = 12;
-  auto attempt = [&]() -> int {
-    FileResult r = WriteFileAtomic(path, EncodePlayerData(next));
+  auto attempt = [&](const std::string& target) -> int {
+    FileResult r = WriteFileAtomic(target, EncodePlayerData(next));
     if (r.ok) return 1;
     if (r.error.find("cannot create") == std::string::npos) return 2;
-    FileReadResult now = ReadWholeFile(path);
+    FileReadResult now = ReadWholeFile(target);
     if (!now.bytes || *now.bytes != oldBytes) return 3;
-    if (FileExists(path + ".tmp")) return 4;
+    if (FileExists(target + ".tmp")) return 4;
     return 0;
   };
 
   if (::geteuid() != 0) {
-    EXPECT_EQ(attempt(), 0);
+    EXPECT_EQ(attempt(path), 0);
   } else {
-    // Root may write anywhere; try as the unprivileged user, who can reach our directory.
+    // Root may write anywhere; try as the unprivileged user, to whom the test's own directory
+    // is opened (and reached from inside it).
     ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
-    int status = RunAsNobody(attempt);
+    int status = RunAsNobody(dir_, [&] { return attempt("locked/save.dat"); });
     if (status == 90) GTEST_SKIP() << "running as root and cannot drop privileges";
-    EXPECT_EQ(status, 0) << "1: write succeeded, 2: wrong reason, 3: old file changed, 4: temp left";
+    EXPECT_EQ(status, 0) << "1: write succeeded, 2: wrong reason, 3: old file changed, 4: temp left, "
+                            "91: cannot enter the test's directory";
   }
   EXPECT_EQ(Get(path), oldBytes);
 }

@@ -10,6 +10,8 @@
 # The long run, before a release or after touching the reader:
 #   tests/fuzz/run_fuzz.sh 10000000 /tmp/save-fuzz
 # A crash leaves its input as OUT_DIR/crash-*; replay it with OUT_DIR/save_fuzz FILE.
+# Each run draws a new seed and prints it; FUZZ_SEED=N replays that whole run (same seed, same
+# number of runs, same seed corpus).
 # New interesting inputs found on the way stay in the temporary corpus copy and are dropped,
 # unless FUZZ_KEEP_CORPUS=1: then the inputs that add coverage are merged (minimised) into
 # tests/fuzz/corpus/ at the end, so the next run starts where this one stopped.
@@ -21,6 +23,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 runs=${1:-200000}
 cxx=${FUZZ_CXX:-clang++}
+seed=${FUZZ_SEED:-$(( $(od -An -N4 -tu4 /dev/urandom) % 2147483647 + 1 ))}
+case "$seed" in
+  '' | *[!0-9]* | 0) echo "fuzz_save: FUZZ_SEED must be a whole number from 1 up, not '$seed'" >&2; exit 2 ;;
+esac
 
 if ! command -v "$cxx" >/dev/null 2>&1; then
   echo "fuzz_save: $cxx not found; install clang to run the fuzzer. Skipped."
@@ -55,8 +61,9 @@ fi
 
 mkdir -p "$work/corpus"
 cp "$here"/corpus/* "$work/corpus/"
-echo "fuzz_save: $runs runs from $(ls "$work/corpus" | wc -l) seeds"
-"$bin" -runs="$runs" -max_len=4096 -timeout=10 -print_final_stats=1 \
+echo "fuzz_save: $runs runs from $(ls "$work/corpus" | wc -l) seed inputs, random seed $seed"
+echo "fuzz_save: replay this run with FUZZ_SEED=$seed tests/fuzz/run_fuzz.sh $runs"
+"$bin" -seed="$seed" -runs="$runs" -max_len=4096 -timeout=10 -print_final_stats=1 \
   -artifact_prefix="$out/" "$work/corpus"
 
 if [ "${FUZZ_KEEP_CORPUS:-0}" = 1 ]; then
