@@ -1,5 +1,9 @@
 // Sharing from the game-over screen: a picture of the finished frame, written as PNG into the
 // data directory and handed to the share sheet.
+#include <SDL2/SDL_image.h>
+
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -13,6 +17,46 @@ uint32_t BigEndian(const std::vector<unsigned char>& b, size_t at) {
   return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) | b[at + 3];
 }
 
+// The written picture, read back as RGB.
+class Picture {
+ public:
+  explicit Picture(const std::string& file) {
+    if (SDL_Surface* loaded = IMG_Load(file.c_str())) {
+      s_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
+      SDL_FreeSurface(loaded);
+    }
+  }
+  ~Picture() {
+    if (s_) SDL_FreeSurface(s_);
+  }
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+  bool ok() const { return s_ != nullptr; }
+
+  /// The share of the pixels inside a rectangle of the reference canvas that lie within
+  /// `tolerance` (per channel, 0..255) of `c`.
+  double ShareNear(Rect r, Color c, int tolerance = 12) const {
+    const float sx = static_cast<float>(s_->w) / kCanvasWidth, sy = static_cast<float>(s_->h) / kCanvasHeight;
+    const int x0 = std::max(0, static_cast<int>(r.x * sx)), x1 = std::min(s_->w, static_cast<int>((r.x + r.w) * sx));
+    const int y0 = std::max(0, static_cast<int>(r.y * sy)), y1 = std::min(s_->h, static_cast<int>((r.y + r.h) * sy));
+    const int want[3] = {Channel(c.r), Channel(c.g), Channel(c.b)};
+    long near = 0, all = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const auto* p = static_cast<const unsigned char*>(s_->pixels) + y * s_->pitch + x * 3;
+        bool close = true;
+        for (int i = 0; i < 3; ++i) close = close && std::abs(p[i] - want[i]) <= tolerance;
+        near += close ? 1 : 0;
+        ++all;
+      }
+    return all ? static_cast<double>(near) / static_cast<double>(all) : 0.0;
+  }
+
+ private:
+  static int Channel(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+  SDL_Surface* s_ = nullptr;
+};
+
 TEST_F(RunFixture, ShareWritesThePictureOfTheFrameAndHandsItOn) {
   // The headless backend draws a picture when one is asked for.
   std::unique_ptr<Backend> backend = MakeHeadlessBackend({true, false});
@@ -22,6 +66,7 @@ TEST_F(RunFixture, ShareWritesThePictureOfTheFrameAndHandsItOn) {
   StartPlaying(Record(0, 0));
   StepDown(2);
   Die();
+  Step(60);  // the screen as a player sees it before sharing
   const std::string file = dir_.string() + "/screenshot.png";
   ASSERT_FALSE(std::filesystem::exists(file));
 
@@ -36,6 +81,24 @@ TEST_F(RunFixture, ShareWritesThePictureOfTheFrameAndHandsItOn) {
   EXPECT_EQ(BigEndian(bytes, 16), static_cast<uint32_t>(Screen::width)) << "the whole screen";
   EXPECT_EQ(BigEndian(bytes, 20), static_cast<uint32_t>(Screen::height));
   EXPECT_TRUE(Shown("GameOverPanel")) << "sharing leaves the screen as it was";
+
+  // The picture shows the game-over screen: the score in its colour on the card, and each of
+  // the three buttons in its own colour where it stands. A blank or a wrong frame has none.
+  Picture picture(file);
+  ASSERT_TRUE(picture.ok()) << IMG_GetError();
+  auto* score = Find<Label>("currentScoreText_gameover");
+  ASSERT_NE(score, nullptr);
+  ASSERT_EQ(score->text, "2");
+  const Rect scoreRect = score->GetComponent<UIRect>()->ScreenRect();
+  const double text = picture.ShareNear(scoreRect, score->color);
+  EXPECT_GT(text, 0.005) << "the score's digits";
+  EXPECT_LT(text, 0.8) << "the score's digits on the card";
+  for (const char* name : {"btn_home", "btn_restart", "btn_share"}) {
+    auto* plate = Find<Image>(name);
+    ASSERT_NE(plate, nullptr) << name;
+    EXPECT_GT(picture.ShareNear(plate->GetComponent<UIRect>()->ScreenRect(), plate->color), 0.3)
+        << name << " in its colour";
+  }
 
   backend.reset();
 }
