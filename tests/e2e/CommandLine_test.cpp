@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <optional>
 
 #include "automation/CommandLine.h"
 #include "automation/Startup.h"
@@ -113,21 +114,54 @@ TEST(StartupPaths, FirstMissingAssetNamesTheFileThenTheFolders) {
   EXPECT_EQ(FirstMissingAsset(t.path()), "");
 }
 
-TEST(CommandLineBinary, BadFlagExitsWithStatus2AndOneLineNamingIt) {
-  test::RunResult r = RunGame({"--headless", "--frobnicate"});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_TRUE(r.out.empty()) << r.out;
-  EXPECT_NE(r.err.find("--frobnicate"), std::string::npos) << r.err;
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-}
-
-TEST(CommandLineBinary, VersionAndHelpPrintAndExit) {
-  test::RunResult v = RunGame({"--version"});
-  EXPECT_EQ(v.status, 0);
-  EXPECT_EQ(v.out, "stairfall " + Application::version() + "\n");
-  test::RunResult h = RunGame({"--help"});
-  EXPECT_EQ(h.status, 0);
-  EXPECT_NE(h.out.find("--headless"), std::string::npos) << h.out;
+// What the built game says and how it ends when started with these arguments: the help and
+// version that print and exit, and the start-up failures, each with its status and a message
+// that names the cause.
+TEST(CommandLineBinary, StartUpPrintsOrFailsWithItsStatusAndAMessage) {
+  TempDir sceneData, windowData, assetData, emptyAssets;
+  struct Case {
+    const char* what = "";
+    std::vector<std::string> args = {};
+    test::EnvChanges env = {};
+    int status = 0;
+    std::vector<std::string> errHas = {};   // texts the log must contain
+    std::vector<std::string> outHas = {};   // texts standard output must contain
+    std::optional<std::string> outIs = {};  // all of standard output, when it is fixed
+    bool oneErrLine = false;                // the log is exactly one line
+  };
+  const Case cases[] = {
+      {.what = "a bad flag", .args = {"--headless", "--frobnicate"}, .status = 2, .errHas = {"--frobnicate"},
+       .outIs = "", .oneErrLine = true},
+      {.what = "--version", .args = {"--version"}, .status = 0, .outIs = "stairfall " + Application::version() + "\n"},
+      {.what = "--help", .args = {"--help"}, .status = 0, .outHas = {"--headless"}},
+      {.what = "an unknown scene",
+       .args = {"--headless", "--frames", "1", "--data-dir", sceneData.path(), "--scene", "NoSuchScene"},
+       .status = 2,
+       .errHas = {"NoSuchScene"}},
+      {.what = "a window without a display",
+       .args = {"--frames", "1", "--data-dir", windowData.path()},
+       .env = {"-DISPLAY", "-WAYLAND_DISPLAY", "-SDL_VIDEODRIVER"},
+       .status = 1,
+       .errHas = {"--headless"}},
+      {.what = "a missing game file",
+       .args = {"--headless", "--frames", "1", "--data-dir", assetData.path()},
+       .env = {"STAIRFALL_ASSETS=" + emptyAssets.path()},
+       .status = 1,
+       .errHas = {"Missing game file: " + emptyAssets.path() + "/fonts/", "make build"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::RunResult r = RunGame(c.args, c.env);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    for (const std::string& text : c.errHas) EXPECT_NE(r.err.find(text), std::string::npos) << text << "\n" << r.err;
+    for (const std::string& text : c.outHas) EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+    if (c.outIs) {
+      EXPECT_EQ(r.out, *c.outIs);
+    }
+    if (c.oneErrLine) {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+  }
 }
 
 TEST(CommandLineBinary, SceneFlagOpensThatSceneFirst) {
@@ -136,30 +170,6 @@ TEST(CommandLineBinary, SceneFlagOpensThatSceneFirst) {
                               "scene\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "{\"ok\":true,\"scene\":\"MenuScene\"}\n");
-}
-
-TEST(CommandLineBinary, UnknownSceneIsABadCommandLine) {
-  TempDir data;
-  test::RunResult r = RunGame({"--headless", "--frames", "1", "--data-dir", data.path(), "--scene", "NoSuchScene"});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("NoSuchScene"), std::string::npos) << r.err;
-}
-
-TEST(CommandLineBinary, WindowWithoutDisplaySuggestsHeadless) {
-  TempDir data;
-  test::RunResult r = RunGame({"--frames", "1", "--data-dir", data.path()},
-                              {"-DISPLAY", "-WAYLAND_DISPLAY", "-SDL_VIDEODRIVER"});
-  EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
-}
-
-TEST(CommandLineBinary, MissingAssetNamesTheFile) {
-  TempDir data, emptyAssets;
-  test::RunResult r = RunGame({"--headless", "--frames", "1", "--data-dir", data.path()},
-                              {"STAIRFALL_ASSETS=" + emptyAssets.path()});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("Missing game file: " + emptyAssets.path() + "/fonts/"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("make build"), std::string::npos) << r.err;
 }
 
 TEST(CommandLineBinary, MissingDataDirIsCreatedAndHoldsTheSave) {
