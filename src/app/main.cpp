@@ -115,7 +115,11 @@ int main(int argc, char** argv) {
       sf::Log::Write("Another game is already running on the data directory " + dataDir +
                      "; this one plays without saving, so that the other one's progress is kept.");
       sf::SaveAndLoad::SetReadOnly("another game is running on " + dataDir);
-    } else if (lock.status == sf::FileLock::Status::Failed) {
+    } else if (lock.status == sf::FileLock::Status::Held) {
+      // Only the game that holds the directory may tidy it: temporary files of saves and
+      // screenshots that a killed game left (never the only copy of anything).
+      sf::RemoveLeftovers(dataDir, {"save.dat.tmp", "screenshot.png.tmp-", ".write-test-"});
+    } else {
       sf::Log::Write("Cannot lock the data directory " + dataDir + " (" + lock.error +
                      "); a second game started on it could undo this one's progress.");
     }

@@ -1,5 +1,6 @@
 #include "platform/storage/File.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -197,6 +198,21 @@ FileMoveResult CreateUniqueFile(const std::string& prefix) {
   result.ok = true;
   result.movedTo = name.data();
   return result;
+}
+
+int RemoveLeftovers(const std::string& dir, std::initializer_list<const char*> prefixes) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return 0;
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    for (const char* prefix : prefixes)
+      if (name.compare(0, std::strlen(prefix), prefix) == 0) names.push_back(name);
+  }
+  ::closedir(d);
+  int removed = 0;
+  for (const std::string& name : names) removed += ::unlink((dir + "/" + name).c_str()) == 0 ? 1 : 0;
+  return removed;
 }
 
 bool RemoveFile(const std::string& path) { return !HoldsNul(path) && ::unlink(path.c_str()) == 0; }

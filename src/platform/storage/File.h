@@ -3,6 +3,7 @@
 // failure comes back as a reason string ("cannot create /x/save.dat.tmp: Permission denied"),
 // nothing throws.
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -53,6 +54,10 @@ FileResult WriteWholeFile(const std::string& path, std::span<const uint8_t> byte
 /// Creates a new empty file of mode 0600 from `prefix` + six random characters (mkstemp) and
 /// returns its path in `movedTo`; nothing that already exists is opened.
 FileMoveResult CreateUniqueFile(const std::string& prefix);
+
+/// Removes the entries of `dir` whose names begin with one of `prefixes` (temporary files that
+/// a killed game left behind); links are removed, never followed. Returns how many went.
+int RemoveLeftovers(const std::string& dir, std::initializer_list<const char*> prefixes);
 
 /// Removes the file (not a directory); false when it could not.
 bool RemoveFile(const std::string& path);
