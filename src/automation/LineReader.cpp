@@ -41,9 +41,11 @@ LineReader::Result LineReader::Next(std::string& line, bool block) {
         scanned_ = 0;
         continue;
       }
-      line.assign(buffer_, 0, nl);
+      const bool tooLong = nl > maxLine_;  // the whole line arrived at once
+      if (!tooLong) line.assign(buffer_, 0, nl);
       buffer_.erase(0, nl + 1);
       scanned_ = 0;
+      if (tooLong) return Result::TooLong;
       strip();
       return Result::Line;
     }
@@ -60,6 +62,7 @@ LineReader::Result LineReader::Next(std::string& line, bool block) {
     if (eof_) {
       skipping_ = false;
       if (buffer_.empty()) return Result::End;
+      // (A last line over the limit was already reported above.)
       line.swap(buffer_);
       buffer_.clear();
       scanned_ = 0;

@@ -355,6 +355,18 @@ TEST(SaveFile, BadFilesAreRefusedWithTheirReason) {
             std::string::npos);
 }
 
+TEST(SaveFile, AHugeMemberCountIsRefusedBeforeAnythingIsMadeForTheMembers) {
+  // 16 MB claiming four million members: room enough in the bytes, but the record has eight.
+  // The count is refused as it is read, not after four million members were made and read.
+  HandFile hand;
+  hand.memberCount = 4'000'000;
+  hand.trailing = Bytes(16u << 20, 0x00);
+  PlayerDataDecodeResult decoded = DecodePlayerData(hand.Build());
+  EXPECT_FALSE(decoded.data);
+  EXPECT_NE(decoded.error.find("PlayerData has 4000000 members, expected 8 or fewer"), std::string::npos)
+      << decoded.error;
+}
+
 // --- files on disk -------------------------------------------------------------------------
 
 class SaveFileOnDisk : public ::testing::Test {
