@@ -62,17 +62,17 @@ std::string Sharing::SaveScreenshot(Rect rect, const std::string& name) {
   std::string file = g_dataPath + "/" + name + ".png";
   // Into a new file of a unique name first, then over the old picture: a link planted under the
   // picture's name is replaced, never written through.
-  FileMoveResult temp = CreateUniqueFile(file + ".tmp-");
+  CreatedFile temp = CreateUniqueFile(file + ".tmp-");
   if (!temp.ok) {
     Log::Write("The screenshot could not be written to " + file + " (" + temp.error + "); nothing is shared.");
     return "";
   }
-  if (!g_platform || !g_platform->SaveScreenshot(temp.movedTo, rect)) {
-    RemoveFile(temp.movedTo);
+  if (!g_platform || !g_platform->SaveScreenshot(temp.path, rect)) {
+    RemoveFile(temp.path);
     Log::Write("The screenshot could not be written to " + file + "; nothing is shared.");
     return "";
   }
-  if (FileResult moved = RenameOver(temp.movedTo, file); !moved.ok) {
+  if (FileResult moved = RenameOver(temp.path, file); !moved.ok) {
     Log::Write("The screenshot could not be written to " + file + " (" + moved.error + "); nothing is shared.");
     return "";
   }

@@ -180,8 +180,8 @@ FileResult WriteWholeFile(const std::string& path, std::span<const uint8_t> byte
   return result;
 }
 
-FileMoveResult CreateUniqueFile(const std::string& prefix) {
-  FileMoveResult result;
+CreatedFile CreateUniqueFile(const std::string& prefix) {
+  CreatedFile result;
   if (HoldsNul(prefix)) {
     result.error = "cannot create a file whose name holds a NUL byte";
     return result;
@@ -196,7 +196,7 @@ FileMoveResult CreateUniqueFile(const std::string& prefix) {
   }
   ::close(fd);
   result.ok = true;
-  result.movedTo = name.data();
+  result.path = name.data();
   return result;
 }
 

@@ -51,9 +51,16 @@ FileResult WriteFileAtomic(const std::string& path, std::span<const uint8_t> byt
 /// links followed, every write and the close checked, so a full disk or /dev/full is a failure.
 FileResult WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes);
 
-/// Creates a new empty file of mode 0600 from `prefix` + six random characters (mkstemp) and
-/// returns its path in `movedTo`; nothing that already exists is opened.
-FileMoveResult CreateUniqueFile(const std::string& prefix);
+struct CreatedFile {
+  bool ok = false;
+  /// The new file's path.
+  std::string path;
+  std::string error;
+};
+
+/// Creates a new empty file of mode 0600 named `prefix` + six random characters (mkstemp);
+/// nothing that already exists is opened.
+CreatedFile CreateUniqueFile(const std::string& prefix);
 
 /// Removes the entries of `dir` whose names begin with one of `prefixes` (temporary files that
 /// a killed game left behind); links are removed, never followed. Returns how many went.
