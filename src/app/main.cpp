@@ -12,6 +12,7 @@
 #include "automation/CommandLine.h"
 #include "automation/LineReader.h"
 #include "automation/Startup.h"
+#include "core/SaveAndLoad.h"
 #include "core/SceneNames.h"
 #include "platform/Backend.h"
 #include "platform/audio/Audio.h"
@@ -20,6 +21,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "platform/services/Services.h"
+#include "platform/storage/File.h"
 #include "scenes/Scenes.h"
 #include "world/AutoPlayer.h"
 
@@ -49,11 +51,13 @@ void RunAutomationHeadless(sf::Automation& automation) {
   sf::LineReader input(0);
   std::string line;
   while (!automation.finished()) {
-    if (input.Next(line, /*block=*/true) == sf::LineReader::Result::End) {
+    sf::LineReader::Result r = input.Next(line, /*block=*/true);
+    if (r == sf::LineReader::Result::End) {
       automation.EndOfInput();
       break;
     }
-    Emit(automation.Handle(line));
+    if (r == sf::LineReader::Result::TooLong) Emit(sf::Automation::RefuseLongLine(input.maxLine()));
+    else Emit(automation.Handle(line));
   }
 }
 
@@ -67,6 +71,7 @@ void RunAutomationWindow(sf::Automation& automation) {
       sf::LineReader::Result r = input.Next(line, /*block=*/false);
       if (r == sf::LineReader::Result::None) break;
       if (r == sf::LineReader::Result::End) inputEnded = true;
+      else if (r == sf::LineReader::Result::TooLong) Emit(sf::Automation::RefuseLongLine(input.maxLine()));
       else Emit(automation.Submit(line));
     }
     // End of input ends the game like quit, once the last command has its answer.
@@ -98,8 +103,27 @@ int main(int argc, char** argv) {
   std::string dataDir = o.dataDir.empty() ? sf::DefaultDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))
                                           : o.dataDir;
   while (dataDir.size() > 1 && dataDir.back() == '/') dataDir.pop_back();
-  if (std::string why = sf::PrepareDataDir(dataDir); !why.empty())
+  bool sharedDataDir = false;
+  if (std::string why = sf::PrepareDataDir(dataDir); !why.empty()) {
     sf::Log::Write("Cannot write to the data directory " + dataDir + " (" + why + "); progress will not be saved.");
+  } else {
+    // One game per data directory, for the process's life: a second game would write its stale
+    // record over the first one's progress. It plays on, and saves nothing.
+    sf::FileLock lock = sf::LockForProcessLife(dataDir + "/" + sf::kLockFile);
+    if (lock.status == sf::FileLock::Status::Taken) {
+      sharedDataDir = true;
+      sf::Log::Write("Another game is already running on the data directory " + dataDir +
+                     "; this one plays without saving, so that the other one's progress is kept.");
+      sf::SaveAndLoad::SetReadOnly("another game is running on " + dataDir);
+    } else if (lock.status == sf::FileLock::Status::Held) {
+      // Only the game that holds the directory may tidy it: temporary files of saves and
+      // screenshots that a killed game left (never the only copy of anything).
+      sf::RemoveLeftovers(dataDir, {"save.dat.tmp", "screenshot.png.tmp-", ".write-test-"});
+    } else {
+      sf::Log::Write("Cannot lock the data directory " + dataDir + " (" + lock.error +
+                     "); a second game started on it could undo this one's progress.");
+    }
+  }
   sf::Application::SetPersistentDataPath(dataDir);
 
   // --- 3. assets -----------------------------------------------------------------------------
@@ -137,6 +161,8 @@ int main(int argc, char** argv) {
       o.headless ? sf::MakeHeadlessBackend(backendOptions) : sf::MakeSdlBackend(backendOptions);
   std::string error;
   if (!backend || !backend->Open(error)) return Fail(1, error.empty() ? "the game could not start" : error);
+  if (sharedDataDir && sf::Application::platform())
+    sf::Application::platform()->Toast("Another game is open: this one does not save");
 
   engine.LoadSceneNow(startScene);
   // The window plays at a pace a person can follow; headless as fast as the rules allow.

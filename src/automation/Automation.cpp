@@ -15,6 +15,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/services/Services.h"
+#include "platform/storage/File.h"
 #include "platform/ui/UISystem.h"
 #include "platform/ui/Widgets.h"
 
@@ -44,6 +45,15 @@ std::vector<std::string> Words(const std::string& s) {
     if (i > start) out.push_back(s.substr(start, i - start));
   }
   return out;
+}
+
+// Input quoted back in an answer or the log is cut to this many bytes: a long line must not
+// come back in full, twice.
+constexpr size_t kEchoBytes = 200;
+
+std::string Excerpt(const std::string& s, size_t max = kEchoBytes) {
+  if (s.size() <= max) return s;
+  return s.substr(0, max) + "... (" + std::to_string(s.size()) + " bytes)";
 }
 
 // Answers are built with the inspector, so numbers and strings read the same as in `get`.
@@ -79,8 +89,15 @@ std::string StringArray(const std::vector<std::string>& items) {
 std::string ErrorAnswer(const std::string& reason) {
   FieldWriter f;
   f.Field("ok", false);
-  f.Field("error", reason);
+  // Reasons quote the command; the list of commands is the longest text a reason holds itself.
+  f.Field("error", Excerpt(reason, 4 * kEchoBytes));
   return f.Json();
+}
+
+std::string Automation::RefuseLongLine(size_t maxBytes) {
+  std::string reason = "the line is longer than " + std::to_string(maxBytes) + " bytes; it was skipped to its end";
+  Log::Write("Automation: ignored a line: " + reason);
+  return ErrorAnswer(reason);
 }
 
 Automation::Automation(Backend& backend, int64_t frameLimit) : backend_(backend), frameLimit_(frameLimit) {}
@@ -131,7 +148,7 @@ std::string Automation::AfterFrames(uint64_t frames, std::function<std::string()
 }
 
 std::string Automation::Malformed(const std::string& reason) {
-  Log::Write("Automation: ignored '" + line_ + "': " + reason);
+  Log::Write("Automation: ignored '" + Excerpt(line_) + "': " + Excerpt(reason, 4 * kEchoBytes));
   return ErrorAnswer(reason);
 }
 
@@ -311,7 +328,7 @@ std::string Automation::Key(const std::string& rest) {
   std::vector<std::string> w = Words(rest);
   if (w.size() != 1) return Malformed("key needs one key name: key space, key left, key escape...");
   Engine::Get().ui().QueueKey(w[0]);
-  std::string name = w[0];
+  std::string name = Excerpt(w[0]);
   return AfterFrames(1, [name] {
     Answer a;
     a.fields.Field("key", name);
@@ -396,6 +413,8 @@ std::string Automation::Clock(const std::string& rest) {
 
 std::string Automation::Screenshot(const std::string& rest) {
   if (rest.empty()) return Malformed("screenshot needs a file name: screenshot FILE");
+  // The system would write a shorter name than the answer reports.
+  if (HoldsNul(rest)) return Malformed("a file name cannot hold a NUL byte");
   std::string error;
   if (!backend_.Screenshot(rest, error)) return ErrorAnswer("screenshot " + rest + " failed: " + error);
   Answer a;

@@ -9,6 +9,7 @@
 // Headless, a command runs its frames at once (Handle). In the window the game keeps running
 // at its own pace: the loop hands over a line when the interface is not busy (Submit), runs its
 // frame, and asks for a finished answer after each frame (AfterFrame).
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -40,6 +41,8 @@ class Automation {
   bool finished() const { return finished_; }
   /// End of input ends the game like `quit`.
   void EndOfInput() { finished_ = true; }
+  /// The answer to a line the reader skipped for being longer than `maxBytes` (logged).
+  static std::string RefuseLongLine(size_t maxBytes);
 
  private:
   struct Pending {

@@ -28,19 +28,45 @@ bool LineReader::Fill(bool block) {
 }
 
 LineReader::Result LineReader::Next(std::string& line, bool block) {
+  auto strip = [&] {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+  };
   while (true) {
-    size_t nl = buffer_.find('\n');
+    size_t nl = buffer_.find('\n', scanned_);
     if (nl != std::string::npos) {
-      line = buffer_.substr(0, nl);
+      if (skipping_) {
+        // The end of the line that was too long: what follows is a new line.
+        skipping_ = false;
+        buffer_.erase(0, nl + 1);
+        scanned_ = 0;
+        continue;
+      }
+      const bool tooLong = nl > maxLine_;  // the whole line arrived at once
+      if (!tooLong) line.assign(buffer_, 0, nl);
       buffer_.erase(0, nl + 1);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      scanned_ = 0;
+      if (tooLong) return Result::TooLong;
+      strip();
       return Result::Line;
     }
+    scanned_ = buffer_.size();
+    if (skipping_) {
+      buffer_.clear();
+      scanned_ = 0;
+    } else if (buffer_.size() > maxLine_) {
+      skipping_ = true;
+      buffer_.clear();
+      scanned_ = 0;
+      return Result::TooLong;
+    }
     if (eof_) {
+      skipping_ = false;
       if (buffer_.empty()) return Result::End;
+      // (A last line over the limit was already reported above.)
       line.swap(buffer_);
       buffer_.clear();
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      scanned_ = 0;
+      strip();
       return Result::Line;
     }
     if (!Fill(block) && !block) return Result::None;

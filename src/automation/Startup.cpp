@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/storage/File.h"
@@ -34,13 +35,17 @@ std::string DefaultDataDir(const char* xdgDataHome, const char* home) {
 std::string PrepareDataDir(const std::string& dir) {
   if (FileResult made = EnsureDirectory(dir); !made) return made.error;
   if (!IsDirectory(dir)) return "not a directory";
-  // Permissions alone do not tell (read-only mounts, ACLs): try the real thing.
-  std::string probe = dir + "/.write-test-" + std::to_string(static_cast<long>(::getpid()));
-  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // Permissions alone do not tell (read-only mounts, ACLs): try the real thing, in a new file of
+  // a unique name (O_EXCL: a link planted in the folder is never followed).
+  std::string probe = dir + "/.write-test-XXXXXX";
+  int fd = ::mkostemp(probe.data(), O_CLOEXEC);
   if (fd < 0) return std::strerror(errno);
   bool wrote = ::write(fd, "ok", 2) == 2;
   int writeErrno = errno;
-  ::close(fd);
+  if (::close(fd) != 0 && wrote) {
+    wrote = false;
+    writeErrno = errno;
+  }
   ::unlink(probe.c_str());
   return wrote ? "" : std::strerror(writeErrno);
 }

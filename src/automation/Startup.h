@@ -14,6 +14,9 @@ std::string DefaultDataDir(const char* xdgDataHome, const char* home);
 /// removed again). "" when it is usable, else the reason ("Permission denied").
 std::string PrepareDataDir(const std::string& dir);
 
+/// The lock file in the data directory that a running game holds (see LockForProcessLife).
+inline constexpr const char* kLockFile = ".lock";
+
 /// The directory the running program lives in (through /proc/self/exe, else argv[0]).
 std::string ExecutableDir(const char* argv0);
 

@@ -29,8 +29,15 @@ int32_t ToInt32(float whole) {
 
 }  // namespace
 
+int32_t GameSetting::ClampLevel(int64_t lv) {
+  if (lv < 0) return 0;
+  return lv > maxLevel ? maxLevel : static_cast<int32_t>(lv);
+}
+
+// Each formula takes its level through ClampLevel: past maxLevel the stair target and the
+// prices would leave the 32-bit range, and a negative level would give a negative price.
 int32_t GameSetting::get_stairs_withLevel(int32_t lv) {
-  const float level = F(lv);
+  const float level = F(ClampLevel(lv));
   float t = Rounded(level * F(default_base_stairs));
   t = Rounded(t - level);
   // Nearest, halves to even (the default rounding mode); whole already for whole levels.
@@ -38,7 +45,7 @@ int32_t GameSetting::get_stairs_withLevel(int32_t lv) {
 }
 
 float GameSetting::get_time_withLevel(int32_t lv) {
-  const float perLevel = Rounded(difficulity_turnRate * F(lv));
+  const float perLevel = Rounded(difficulity_turnRate * F(ClampLevel(lv)));
   return Rounded(default_base_time + perLevel);
 }
 
@@ -51,7 +58,7 @@ float GameSetting::get_difficulity(int32_t lv) {
 int32_t GameSetting::get_price_coinBoost(int32_t lv, int32_t coinRate_percentage_static,
                                          int32_t coinRange_min, int32_t coinRange_max,
                                          int32_t boostRate_percentage) {
-  float a = Rounded(F(lv) * 10.0f);
+  float a = Rounded(F(ClampLevel(lv)) * 10.0f);
   const float r = Rounded(F(coinRate_percentage_static) / 100.0f);
   const float c = Rounded(F(coinRange_min) + F(coinRange_max));
   a = Rounded(a * r);

@@ -27,6 +27,13 @@ struct GameSetting {
   /// Seconds of time allowance added per level.
   static constexpr float difficulity_turnRate = 0.05f;
 
+  /// The highest level the game plays. Every formula's result fits in 32 bits up to it, and so
+  /// does twice the coin-boost price (level 100,000,000: 900,000,000 stairs, a time boost of
+  /// 550,000,000 coins); a saved progress_lv above it is played as this level.
+  static constexpr int32_t maxLevel = 100'000'000;
+  /// `lv` held within 0 .. maxLevel, the levels that the formulas, the pages and runs use.
+  static int32_t ClampLevel(int64_t lv);
+
   /// Stairs to climb to clear level `lv`: 9 × lv (level 1: 9, level 0: 0).
   static int32_t get_stairs_withLevel(int32_t lv);
   /// Seconds the level starts with: 10 + 0.05 × lv (level 1: 10.05).

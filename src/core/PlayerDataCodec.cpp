@@ -49,7 +49,7 @@ std::vector<uint8_t> EncodePlayerData(const PlayerData& data, std::string_view l
 
 PlayerDataDecodeResult DecodePlayerData(std::span<const uint8_t> bytes) {
   PlayerDataDecodeResult result;
-  nrbf::ReadResult read = nrbf::Read(bytes);
+  nrbf::ReadResult read = nrbf::Read(bytes, kMemberCount);
   if (!read.message) {
     result.error = read.error;
     return result;

@@ -11,6 +11,11 @@ std::string SaveAndLoad::SavePath() { return Application::persistentDataPath() +
 
 PlayerData SaveAndLoad::init_newPlayerData() { return PlayerData{}; }
 
+void SaveAndLoad::SetReadOnly(const std::string& why) {
+  readOnlyReason_ = why;
+  toldReadOnly_ = false;
+}
+
 PlayerData SaveAndLoad::LoadGame() {
   std::string path = SavePath();
   Log::Write("save path:" + path);
@@ -19,6 +24,12 @@ PlayerData SaveAndLoad::LoadGame() {
     case PlayerDataLoad::Status::Ok:
       return loaded.data;
     case PlayerDataLoad::Status::Bad: {
+      if (!readOnlyReason_.empty()) {
+        // The file belongs to the game that holds the directory: leave it where it is.
+        Log::Write("The save file " + path + " could not be loaded (" + loaded.reason +
+                   "); it is left as it is and a new record was started, which is not saved.");
+        return init_newPlayerData();
+      }
       // Keep the bad file for the player (or a bug report), then start over with a new record.
       std::string suffix = ".bad-" + std::to_string(static_cast<long long>(DeviceClock::NowSeconds()));
       FileMoveResult moved = MoveAside(path, suffix);
@@ -39,6 +50,11 @@ PlayerData SaveAndLoad::LoadGame() {
 
 void SaveAndLoad::SaveGame(const PlayerData& gameSaveObject) {
   std::string path = SavePath();
+  if (!readOnlyReason_.empty()) {
+    if (!toldReadOnly_) Log::Write("Progress is not saved to " + path + " (" + readOnlyReason_ + ").");
+    toldReadOnly_ = true;
+    return;
+  }
   FileResult r = SavePlayerDataFile(path, gameSaveObject);
   if (!r.ok) Log::Write("The game could not be saved to " + path + " (" + r.error + "); the last saved file is kept.");
 }

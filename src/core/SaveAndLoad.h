@@ -23,9 +23,19 @@ class SaveAndLoad : public Component {
   /// <data dir>/save.dat
   static std::string SavePath();
 
+  /// From now on nothing is written to the data directory: saves, the new record of a first
+  /// launch and moving a bad file aside are skipped (another game holds the directory and its
+  /// progress must not be overwritten). The record still loads. `why` is logged at the first
+  /// skipped save. Empty `why` writes again.
+  static void SetReadOnly(const std::string& why);
+  /// Why saves are skipped; empty while the game saves.
+  static const std::string& readOnlyReason() { return readOnlyReason_; }
+
  private:
   static inline const std::string fileName = "save";
   static inline const std::string fileFormat = ".dat";
+  static inline std::string readOnlyReason_;
+  static inline bool toldReadOnly_ = false;
 };
 
 }  // namespace sf

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/GameManager.h"
+#include "core/GameSetting.h"
 #include "core/SceneNames.h"
 #include "menu/MenuController.h"
 #include "platform/engine/Log.h"
@@ -35,7 +36,13 @@ void GameLevelController::setupUI() {
 }
 
 int GameLevelController::LastPage() const {
-  return static_cast<int>(std::floor(static_cast<float>(gm->playerData->progress_lv) / static_cast<float>(PageSize())));
+  return static_cast<int>(std::floor(static_cast<float>(Progress()) / static_cast<float>(PageSize())));
+}
+
+int GameLevelController::Progress() const {
+  // A saved progress past the last level shows the last level's page, not pages whose level
+  // numbers no longer fit in 32 bits.
+  return GameSetting::ClampLevel(gm->playerData->progress_lv);
 }
 
 void GameLevelController::refresh_UI() {
@@ -43,7 +50,7 @@ void GameLevelController::refresh_UI() {
   // OnEnable; without one (a scene with no "GM") there is nothing to show.
   if (!gm || PageSize() == 0) return;
   if (panel_levels) panel_levels->SetActive(false);
-  const int progress = gm->playerData->progress_lv;
+  const int progress = Progress();
   max_page = LastPage();
   if (btn_leftPage) btn_leftPage->interactable = current_page != 0;
   if (btn_rightPage) btn_rightPage->interactable = current_page != max_page;

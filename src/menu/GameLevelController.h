@@ -50,6 +50,8 @@ class GameLevelController : public Component {
   int PageSize() const { return static_cast<int>(array_btn_levels.size()); }
   /// floor(progress_lv / N), the quotient taken in floating point.
   int LastPage() const;
+  /// progress_lv as the pages use it: within 0 .. GameSetting::maxLevel.
+  int Progress() const;
 };
 
 }  // namespace sf

@@ -5,6 +5,7 @@
 
 #include "core/GameManager.h"
 #include "core/GameSetting.h"
+#include "core/Saturating.h"
 #include "core/SceneNames.h"
 #include "platform/engine/Random.h"
 #include "platform/render/Render.h"
@@ -19,7 +20,7 @@ void MenuController::Start() {
   gm = FindComponent<GameManager>(names::kGM);
   if (!gm) return;
   if (lab_btnClasic_currentLevel)
-    lab_btnClasic_currentLevel->text = "Lv " + std::to_string(gm->playerData->progress_lv);
+    lab_btnClasic_currentLevel->text = "Lv " + std::to_string(GameSetting::ClampLevel(gm->playerData->progress_lv));
   // The level is read at the click, not now.
   if (btn_classic) btn_classic->AddListener([this] { gameLevel_selected(gm->playerData->progress_lv); });
   SetBackgroundColor();
@@ -28,10 +29,10 @@ void MenuController::Start() {
 void MenuController::Update() {
   if (!gm) return;
   const int64_t now = GameManager::GetTimeStamp(true);
-  const int64_t end = gm->playerData->lastTimestamp_timming + GameSetting::cooldown_timming_second;
+  const int64_t end = SaturatingAdd64(gm->playerData->lastTimestamp_timming, GameSetting::cooldown_timming_second);
   auto* button = btn_gameMode_timming ? btn_gameMode_timming->GetComponent<Button>() : nullptr;
   if (now < end) {
-    if (lab_timming_timeRemain) lab_timming_timeRemain->text = FormatRemain(end - now);
+    if (lab_timming_timeRemain) lab_timming_timeRemain->text = FormatRemain(SaturatingSub64(end, now));
     if (panel_getGemHere) panel_getGemHere->SetActive(false);
     if (panel_timeRemain) panel_timeRemain->SetActive(true);
     if (button) button->interactable = false;
@@ -96,7 +97,7 @@ void MenuController::menu_settingCloseClicked() {
 
 void MenuController::gameLevel_selected(int selectedLevel) {
   gm->current_gameMode = GameManager::Game_mode::Normal;
-  gm->gameMode_normal_selectedLevel = selectedLevel;
+  gm->gameMode_normal_selectedLevel = GameSetting::ClampLevel(selectedLevel);
   do_startGame();
   PlaySound("se_yes");
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/GameManager.h"
+#include "core/Saturating.h"
 #include "core/SceneNames.h"
 #include "platform/engine/Log.h"
 
@@ -113,7 +114,7 @@ void CoinAndGemController::change_coin(int32_t changeValue) {
   // A hidden wallet (not woken yet) still spends: the record is what counts.
   if (!gm) gm = FindGM();
   if (!gm || !gm->playerData) return;
-  gm->playerData->coin = gm->playerData->coin + changeValue;
+  gm->playerData->coin = SaturatingAdd(gm->playerData->coin, changeValue);
   gm->save_playerData();
   if (lab_coin) lab_coin->changeToValue(gm->playerData->coin);
 }
@@ -121,7 +122,7 @@ void CoinAndGemController::change_coin(int32_t changeValue) {
 void CoinAndGemController::change_gem(int32_t changeValue) {
   if (!gm) gm = FindGM();
   if (!gm || !gm->playerData) return;
-  gm->playerData->gem = gm->playerData->gem + changeValue;
+  gm->playerData->gem = SaturatingAdd(gm->playerData->gem, changeValue);
   gm->save_playerData();
   if (lab_gem) lab_gem->changeToValue(gm->playerData->gem);
 }

@@ -9,6 +9,7 @@
 
 #include "core/GameManager.h"
 #include "core/GameSetting.h"
+#include "core/Saturating.h"
 #include "core/SceneNames.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -145,7 +146,7 @@ void MainGameController::check_showInstruction() {
 }
 
 void MainGameController::AddScore(int32_t score) {
-  currentScore += score;
+  currentScore = SaturatingAdd(currentScore, score);
   SetText(currentScoreText, std::to_string(currentScore));
   SetText(currentScoreText_gameover, std::to_string(currentScore));
   if (gm->current_gameMode != GameManager::Game_mode::Normal) {
@@ -170,7 +171,9 @@ void MainGameController::CompareWithBestScore() {
 void MainGameController::do_goNextLevel() {
   gm->playSound_SE("se_lvUp", 1.0f);
   SetBackgroundColor();
-  gm->gameMode_normal_selectedLevel += 1;
+  // The last level is played again and again once reached.
+  gm->gameMode_normal_selectedLevel =
+      GameSetting::ClampLevel(static_cast<int64_t>(gm->gameMode_normal_selectedLevel) + 1);
   int32_t level = gm->gameMode_normal_selectedLevel;
   Log::Write("==========Level Up " + std::to_string(level) + "==========");
   if (gm->playerData->progress_lv < level) {
@@ -209,13 +212,13 @@ void MainGameController::SetCollectedCoins() {
 
 void MainGameController::addCoin(int32_t coinToAdd) {
   int32_t boost = gameBoostController ? gameBoostController->boost_coin : 1;
-  current_collectedCoin += coinToAdd * boost;
+  current_collectedCoin = SaturatingAdd(current_collectedCoin, SaturatingMul(coinToAdd, boost));
   gm->playSound_SE("se_getCoin", gm->playerData->volume_sfx);
   SetCollectedCoins();
 }
 
 void MainGameController::addGem(int32_t gemToAdd) {
-  current_collectedGem += gemToAdd;
+  current_collectedGem = SaturatingAdd(current_collectedGem, gemToAdd);
   gm->playSound_SE("se_getCoin", gm->playerData->volume_sfx);
   SetCollectedCoins();
 }

@@ -4,6 +4,7 @@
 
 #include "core/GameManager.h"
 #include "core/GameSetting.h"
+#include "core/Saturating.h"
 #include "core/SceneNames.h"
 #include "platform/engine/Log.h"
 #include "platform/services/Services.h"
@@ -120,8 +121,10 @@ void MainGameController::RewardedAdCompletedHandler(const std::string& /*network
   Log::Write("Rewarded ad has completed. The user should be rewarded now.");
   if (current_rewardType == RewardType::reward_doubldCoin) {
     isUsed_doubleCoin = true;
-    if (gm->current_gameMode == GameManager::Game_mode::TimeLimit) current_collectedGem *= 2;
-    else if (gm->current_gameMode == GameManager::Game_mode::Normal) current_collectedCoin *= 2;
+    if (gm->current_gameMode == GameManager::Game_mode::TimeLimit)
+      current_collectedGem = SaturatingMul(current_collectedGem, 2);
+    else if (gm->current_gameMode == GameManager::Game_mode::Normal)
+      current_collectedCoin = SaturatingMul(current_collectedCoin, 2);
     SetCollectedCoins();
     SetInteractable(btn_gameover_doubleCoins, false);
   } else if (current_rewardType == RewardType::reward_continue) {
@@ -166,8 +169,8 @@ bool MainGameController::LeaveRun(const char* sound) {
   if (isLeaving_) return false;
   isLeaving_ = true;
   gm->playSound_SE(sound, gm->playerData->volume_sfx);
-  gm->playerData->coin += current_collectedCoin;
-  gm->playerData->gem += current_collectedGem;
+  gm->playerData->coin = SaturatingAdd(gm->playerData->coin, current_collectedCoin);
+  gm->playerData->gem = SaturatingAdd(gm->playerData->gem, current_collectedGem);
   gm->save_playerData();
   return true;
 }

@@ -2,6 +2,7 @@
 #include "world/AutoPlayer.h"
 
 #include "core/GameManager.h"
+#include "core/GameSetting.h"
 #include "core/SceneNames.h"
 #include "platform/engine/Log.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -76,7 +77,7 @@ void AutoPlayer::PlayMenu() {
   if (menuFrames_ > 120 && !GameObject::Find("btn_gameMode") && !GameObject::Find("btn_classic")) {
     if (GameManager* gm = GameManager::instance) {
       gm->current_gameMode = GameManager::Game_mode::Normal;
-      gm->gameMode_normal_selectedLevel = gm->playerData ? gm->playerData->progress_lv : 1;
+      gm->gameMode_normal_selectedLevel = gm->playerData ? GameSetting::ClampLevel(gm->playerData->progress_lv) : 1;
     }
     menuFrames_ = 0;
     Engine::Get().LoadScene(names::kMainScene);

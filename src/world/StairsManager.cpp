@@ -125,7 +125,7 @@ void StairsManager::StairsReposition() {
   // step's score has already set the new target and a score of 0.
   if (NormalMode()) {
     if (auto* mgc = FindComponent<MainGameController>(names::kMainGameController))
-      ShowDoor(left, mgc->currentScore + numberOfStairs - 1 == mgc->level_data_stairs);
+      ShowDoor(left, static_cast<int64_t>(mgc->currentScore) + numberOfStairs - 1 == mgc->level_data_stairs);
   }
 }
 

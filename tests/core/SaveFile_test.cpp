@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -354,6 +355,18 @@ TEST(SaveFile, BadFilesAreRefusedWithTheirReason) {
             std::string::npos);
 }
 
+TEST(SaveFile, AHugeMemberCountIsRefusedBeforeAnythingIsMadeForTheMembers) {
+  // 16 MB claiming four million members: room enough in the bytes, but the record has eight.
+  // The count is refused as it is read, not after four million members were made and read.
+  HandFile hand;
+  hand.memberCount = 4'000'000;
+  hand.trailing = Bytes(16u << 20, 0x00);
+  PlayerDataDecodeResult decoded = DecodePlayerData(hand.Build());
+  EXPECT_FALSE(decoded.data);
+  EXPECT_NE(decoded.error.find("PlayerData has 4000000 members, expected 8 or fewer"), std::string::npos)
+      << decoded.error;
+}
+
 // --- files on disk -------------------------------------------------------------------------
 
 class SaveFileOnDisk : public ::testing::Test {
@@ -374,6 +387,13 @@ class SaveFileOnDisk : public ::testing::Test {
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
   static void Put(const std::string& path, const Bytes& bytes) {
     ASSERT_TRUE(WriteFileAtomic(path, bytes).ok) << path;
+  }
+  /// The names in the directory, sorted.
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (auto& entry : std::filesystem::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
   static Bytes Get(const std::string& path) {
     FileReadResult read = ReadWholeFile(path);
@@ -412,14 +432,21 @@ TEST_F(SaveFileOnDisk, LoadTellsAbsentGoodAndBadFilesApart) {
 
 TEST_F(SaveFileOnDisk, AtomicWriteReplacesTheFileAndLeavesNoTemporary) {
   const std::string path = Path("save.dat");
-  Put(path + ".tmp", Bytes(100, 0xEE));  // left over from a crash
+  // A file under the old fixed temporary name: each save now makes a new name of its own, so
+  // this one is neither reused nor truncated.
+  Put(path + ".tmp", Bytes(100, 0xEE));
   Put(path, Bytes{1, 2, 3});
   EXPECT_EQ(Get(path), (Bytes{1, 2, 3}));
   Put(path, Bytes{4});
   EXPECT_EQ(Get(path), (Bytes{4}));
-  EXPECT_FALSE(FileExists(path + ".tmp"));
   Put(path, Bytes{});
   EXPECT_EQ(Get(path), Bytes{});
+  EXPECT_EQ(Get(path + ".tmp"), Bytes(100, 0xEE));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"save.dat", "save.dat.tmp"})) << "a temporary file was left";
+  // The player's record is private.
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(SaveFileOnDisk, FailedAtomicWritesLeaveTheOldStateAndNoTemporary) {
@@ -429,7 +456,7 @@ TEST_F(SaveFileOnDisk, FailedAtomicWritesLeaveTheOldStateAndNoTemporary) {
   FileResult r = WriteFileAtomic(dirTarget, Bytes{1, 2, 3});
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.error.find("cannot replace"), std::string::npos) << r.error;
-  EXPECT_FALSE(FileExists(dirTarget + ".tmp"));
+  EXPECT_EQ(Entries(), std::vector<std::string>{"taken"}) << "a temporary file was left";
   struct stat st {};
   EXPECT_TRUE(::stat(dirTarget.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 
@@ -464,6 +491,7 @@ TEST_F(SaveFileOnDisk, AtomicWriteIntoAReadOnlyDirectoryKeepsTheOldFile) {
   old.coin = 11;
   const Bytes oldBytes = EncodePlayerData(old);
   Put(path, oldBytes);
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);  // readable by the user below, who checks it
   ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
 
   PlayerData next;
@@ -474,7 +502,12 @@ TEST_F(SaveFileOnDisk, AtomicWriteIntoAReadOnlyDirectoryKeepsTheOldFile) {
     if (r.error.find("cannot create") == std::string::npos) return 2;
     FileReadResult now = ReadWholeFile(target);
     if (!now.bytes || *now.bytes != oldBytes) return 3;
+<<<<<<< HEAD
     if (FileExists(target + ".tmp")) return 4;
+=======
+    for (auto& entry : std::filesystem::directory_iterator(locked))
+      if (entry.path().filename() != "save.dat") return 4;
+>>>>>>> i16
     return 0;
   };
 

@@ -220,13 +220,18 @@ const DataDirCase kDataDirCases[] = {
      "File too large", false},
     {"the save's temporary file leading to /dev/full",
      [](const std::string& dir) {
+       // Saves never follow a link at their temporary name (each makes a new one), so the full
+       // disk that this link stood for comes from a file-size limit; the link stays planted.
        if (std::string why = WriteBytes(dir + "/save.dat", OldBytes()); !why.empty()) return why;
        if (::access("/dev/full", W_OK) != 0) return std::string("no /dev/full");
        if (::symlink("/dev/full", (dir + "/save.dat.tmp").c_str()) != 0)
          return std::string("symlink: ") + std::strerror(errno);
+       ::signal(SIGXFSZ, SIG_IGN);
+       rlimit limit{64, 64};
+       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit: ") + std::strerror(errno);
        return std::string();
      },
-     "No space left on device", false},
+     "File too large", false},
 };
 
 std::string FieldsOf(const test::Json& record) {
@@ -290,6 +295,10 @@ TEST(DataDirFaults, AFailedSaveSaysWhyAndKeepsTheLastSavedFile) {
     }
     EXPECT_FALSE(std::filesystem::exists(dir + "/save.dat.tmp") && !std::filesystem::is_symlink(dir + "/save.dat.tmp"))
         << "a failed save left its temporary file";
+    std::error_code ec;
+    for (auto& entry : std::filesystem::directory_iterator(dir, ec))
+      EXPECT_EQ(entry.path().filename().string().rfind("save.dat.tmp-", 0), std::string::npos)
+          << "a failed save left its temporary file " << entry.path();
   }
   EXPECT_GE(ran, 2) << "the unprivileged cases always run";
 }

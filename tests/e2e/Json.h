@@ -85,8 +85,17 @@ class JsonReader {
           if (pos_ + 4 > t_.size()) return false;
           long code = std::strtol(t_.substr(pos_, 4).c_str(), nullptr, 16);
           pos_ += 4;
-          if (code < 0x80) out += static_cast<char>(code);
-          else out += '?';  // the game writes only control characters this way
+          // As UTF-8 (the game escapes control characters and U+FFFD for bytes that were no text).
+          if (code < 0x80) {
+            out += static_cast<char>(code);
+          } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+          } else {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+          }
           break;
         }
         default: return (error_ = "bad escape"), false;

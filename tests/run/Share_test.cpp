@@ -1,9 +1,11 @@
 // Sharing from the game-over screen: a picture of the finished frame, written as PNG into the
 // data directory and handed to the share sheet.
 #include <SDL2/SDL_image.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -100,6 +102,30 @@ TEST_F(RunFixture, ShareWritesThePictureOfTheFrameAndHandsItOn) {
         << name << " in its colour";
   }
 
+  backend.reset();
+}
+
+TEST_F(RunFixture, ShareReplacesALinkPlantedUnderThePicturesNameAndLeavesItsTargetAlone) {
+  std::unique_ptr<Backend> backend = MakeHeadlessBackend({true, false});
+  std::string error;
+  ASSERT_TRUE(backend->Open(error)) << error;
+  const std::string file = dir_.string() + "/screenshot.png";
+  const std::string target = dir_.string() + "-someone-elses-file";
+  { std::ofstream(target) << "precious"; }
+  ASSERT_EQ(::symlink(target.c_str(), file.c_str()), 0);
+
+  StartPlaying(Record(0, 0));
+  StepDown(2);
+  Die();
+  ASSERT_TRUE(Press("btn_share"));
+  EXPECT_EQ(Sharing::TakeShared(), Strings{file});
+  std::ifstream kept(target);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), "precious");
+  EXPECT_FALSE(std::filesystem::is_symlink(file));
+  EXPECT_GT(std::filesystem::file_size(file), 33u) << "the picture is there";
+  for (auto& entry : std::filesystem::directory_iterator(dir_))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+  std::filesystem::remove(target);
   backend.reset();
 }
 

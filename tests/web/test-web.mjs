@@ -442,7 +442,53 @@ async function playthrough(context) {
   const inNewTab = (await new Game(again).ask('playerdata')).playerdata;
   check(inNewTab.coin === banked.coin && inNewTab.progress_lv === banked.progress_lv,
         'a new tab finds them as well', JSON.stringify(inNewTab));
+
+  // Two tabs of the page at once: the second says that the game is open in the other, plays on
+  // what was saved, and writes nothing, so the first tab's progress is what stays.
+  const first = new Game(again);
+  await first.until(async () => (await first.scene()) === 'MenuScene', 'the menu in the first tab', 30000);
+  const second = await context.newPage();
+  await second.goto(base.href);
+  await waitFirstFrame(second);
+  const tab2 = new Game(second);
+  const state2 = await second.evaluate(() => ({ other: window.Module.stairfallStorage.otherTab }));
+  check(state2.other === true, 'a second tab knows that the game is open in another one', JSON.stringify(state2));
+  const log2 = ((await tab2.ask('log')).log || []).join('\n');
+  check(log2.includes('The game is open in another tab; this tab saves nothing.'), 'the second tab says why it does not save',
+        log2.slice(0, 400));
+  const before = (await tab2.ask('playerdata')).playerdata;
+  check(before.coin === banked.coin && before.progress_lv === banked.progress_lv, 'the second tab plays on the saved record',
+        JSON.stringify(before));
+  await tab2.until(async () => (await tab2.scene()) === 'MenuScene', 'the menu in the second tab', 30000);
+  await tab2.press('btn_setting');
+  await tab2.until(() => tab2.shown('panel_setting'), 'the settings panel in the second tab', 5000);
+  const target = before.volume_bgm > 0.5 ? 0.2 : 0.9;
+  await tab2.ask(`slide slider_bgm ${target}`);
+  await tab2.press('btn_closeSetting');
+  await tab2.until(async () => !(await tab2.shown('panel_setting')), 'the settings closed in the second tab', 5000);
+  const changed = (await tab2.ask('playerdata')).playerdata;
+  const kept = (await tab2.ask('savefile')).savefile;
+  const flushes2 = await second.evaluate(() => window.Module.stairfallStorage.flushes);
+  check(Math.abs(changed.volume_bgm - target) < 1e-6 && kept && Math.abs(kept.volume_bgm - before.volume_bgm) < 1e-6 &&
+        flushes2 === 0, 'the second tab writes nothing', `${JSON.stringify(changed)} / ${JSON.stringify(kept)} / ${flushes2} writes`);
+  await second.close();
+  // The first tab still saves, and a tab opened after both sees its progress, not the second's.
+  await first.press('btn_setting');
+  await first.until(() => first.shown('panel_setting'), 'the settings panel in the first tab', 5000);
+  const flushes1 = await again.evaluate(() => window.Module.stairfallStorage.flushes);
+  await first.press('btn_closeSetting');
+  await first.until(() => again.evaluate((f0) => {
+    const s = window.Module.stairfallStorage;
+    return s && !s.busy && !s.again && s.flushes > f0;
+  }, flushes1), 'the first tab\'s save to reach IndexedDB', 10000);
   await again.close();
+  const third = await context.newPage();
+  await third.goto(base.href);
+  await waitFirstFrame(third);
+  const inThird = (await new Game(third).ask('playerdata')).playerdata;
+  check(Math.abs(inThird.volume_bgm - before.volume_bgm) < 1e-6 && inThird.coin === banked.coin,
+        'a later tab finds the first tab\'s record', JSON.stringify(inThird));
+  await third.close();
   check(problems.length === 0, 'no script errors on the page', problems.join(' | '));
 }
 

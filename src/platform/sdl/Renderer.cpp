@@ -11,6 +11,7 @@
 #include "platform/render/Effects.h"
 #include "platform/render/Render.h"
 #include "platform/services/Services.h"
+#include "platform/storage/File.h"
 #include "platform/ui/UISystem.h"
 
 namespace sf {
@@ -625,6 +626,47 @@ const Renderer::SpriteTex* Renderer::Sprite(const std::string& name) {
   return it->second.tex ? &it->second : nullptr;
 }
 
+namespace {
+
+// An SDL stream that appends everything written to it to a byte vector.
+size_t SDLCALL AppendToVector(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+  auto* out = static_cast<std::vector<uint8_t>*>(rw->hidden.unknown.data1);
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  out->insert(out->end(), bytes, bytes + size * count);
+  return count;
+}
+int SDLCALL CloseVectorStream(SDL_RWops* rw) {
+  SDL_FreeRW(rw);
+  return 0;
+}
+// A write-only stream: it cannot tell its size, seek or be read.
+Sint64 SDLCALL NoSize(SDL_RWops*) { return -1; }
+Sint64 SDLCALL NoSeek(SDL_RWops*, Sint64, int) { return -1; }
+size_t SDLCALL NoRead(SDL_RWops*, void*, size_t, size_t) { return 0; }
+
+}  // namespace
+
+bool Renderer::EncodePng(SDL_Surface* surface, std::vector<uint8_t>& png, std::string& error) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) {
+    error = std::string("no memory for the picture (") + SDL_GetError() + ")";
+    return false;
+  }
+  // SDL_AllocRW leaves every member but the type unset.
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->size = NoSize;
+  rw->seek = NoSeek;
+  rw->read = NoRead;
+  rw->write = AppendToVector;
+  rw->close = CloseVectorStream;
+  rw->hidden.unknown.data1 = &png;
+  if (IMG_SavePNG_RW(surface, rw, 1) != 0) {
+    error = std::string("the picture cannot be encoded (") + IMG_GetError() + ")";
+    return false;
+  }
+  return true;
+}
+
 bool Renderer::SavePng(const std::string& file, Rect canvasRect, std::string& error) {
   if (!r_) {
     error = "nothing has been drawn";
@@ -646,12 +688,17 @@ bool Renderer::SavePng(const std::string& file, Rect canvasRect, std::string& er
   }
   bool ok = SDL_RenderReadPixels(r_, &rect, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) == 0;
   if (!ok) error = std::string("the frame cannot be read (") + SDL_GetError() + ")";
-  if (ok && IMG_SavePNG(s, file.c_str()) != 0) {
-    ok = false;
-    error = "cannot write " + file + " (" + IMG_GetError() + ")";
-  }
+  // Encoded in memory, then written by one checked write: the image library's own file writes
+  // do not report a full disk.
+  std::vector<uint8_t> png;
+  if (ok && !EncodePng(s, png, error)) ok = false;
   SDL_FreeSurface(s);
-  return ok;
+  if (!ok) return false;
+  if (FileResult written = WriteWholeFile(file, png); !written.ok) {
+    error = written.error;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace sf

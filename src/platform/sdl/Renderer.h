@@ -42,8 +42,11 @@ class Renderer {
   void Draw(double now);
   /// Shows `text` at the bottom of the canvas, over everything, until `now + seconds`.
   void ShowToast(const std::string& text, double now, double seconds = 3);
-  /// Reads a rectangle of the current target (clamped to the canvas) and writes it as PNG.
+  /// Reads a rectangle of the current target (clamped to the canvas) and writes it as PNG; false
+  /// with the reason when any write fails (a full disk), the file then incomplete.
   bool SavePng(const std::string& file, Rect canvasRect, std::string& error);
+  /// Encodes a surface as PNG into `png`.
+  static bool EncodePng(SDL_Surface* surface, std::vector<uint8_t>& png, std::string& error);
 
   bool fontLoaded() const { return fontOk_; }
   /// Cached text textures now (bounded: the least recently used go first).

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/engine/Log.h"
+#include "platform/storage/File.h"
 
 #ifndef STAIRFALL_VERSION
 #define STAIRFALL_VERSION "0.0.0"
@@ -59,8 +60,20 @@ int Handheld::TakeVibrationCount() {
 
 std::string Sharing::SaveScreenshot(Rect rect, const std::string& name) {
   std::string file = g_dataPath + "/" + name + ".png";
-  if (!g_platform || !g_platform->SaveScreenshot(file, rect)) {
+  // Into a new file of a unique name first, then over the old picture: a link planted under the
+  // picture's name is replaced, never written through.
+  CreatedFile temp = CreateUniqueFile(file + ".tmp-");
+  if (!temp.ok) {
+    Log::Write("The screenshot could not be written to " + file + " (" + temp.error + "); nothing is shared.");
+    return "";
+  }
+  if (!g_platform || !g_platform->SaveScreenshot(temp.path, rect)) {
+    RemoveFile(temp.path);
     Log::Write("The screenshot could not be written to " + file + "; nothing is shared.");
+    return "";
+  }
+  if (FileResult moved = RenameOver(temp.path, file); !moved.ok) {
+    Log::Write("The screenshot could not be written to " + file + " (" + moved.error + "); nothing is shared.");
     return "";
   }
   return file;

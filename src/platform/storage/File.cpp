@@ -1,8 +1,13 @@
 #include "platform/storage/File.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
 
 #include <cerrno>
 #include <cstring>
@@ -40,12 +45,22 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 
 FileReadResult ReadWholeFile(const std::string& path, size_t maxBytes) {
   FileReadResult result;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (HoldsNul(path)) {
+    result.error = "cannot open a file whose name holds a NUL byte";
+    return result;
+  }
+  // Look before opening: opening a FIFO waits for a writer, a device may do anything. Then
+  // open without waiting (the name may have changed in between) and look again at what is open.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    result.error = "cannot read " + path + ": not a regular file";
+    return result;
+  }
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     result.error = Reason("cannot open", path, errno);
     return result;
   }
-  struct stat st {};
   if (::fstat(fd, &st) != 0) {
     result.error = Reason("cannot stat", path, errno);
     ::close(fd);
@@ -88,11 +103,18 @@ bool FileExists(const std::string& path) {
 
 FileResult WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
   FileResult result;
-  const std::string temp = path + ".tmp";
-
-  // 1. The new content goes into a temporary file beside the target (same file system, so the
-  //    rename below is atomic). A temporary file left by a crash is simply truncated.
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (HoldsNul(path)) {
+    result.error = "cannot write a file whose name holds a NUL byte";
+    return result;
+  }
+  // 1. The new content goes into a new temporary file beside the target (same file system, so
+  //    the rename below is atomic). Its name is unique and made with O_EXCL: two games saving at
+  //    once never share it, and nothing planted under a fixed name is followed or truncated.
+  std::vector<char> name(path.begin(), path.end());
+  for (char c : std::string(".tmp-XXXXXX")) name.push_back(c);
+  name.push_back('\0');
+  int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  const std::string temp = fd >= 0 ? std::string(name.data()) : path + ".tmp-XXXXXX";
   if (fd < 0) {
     result.error = Reason("cannot create", temp, errno);
     return result;
@@ -133,6 +155,117 @@ FileResult WriteFileAtomic(const std::string& path, std::span<const uint8_t> byt
   return result;
 }
 
+FileResult WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
+  FileResult result;
+  if (HoldsNul(path)) {
+    result.error = "cannot write a file whose name holds a NUL byte";
+    return result;
+  }
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    result.error = Reason("cannot create", path, errno);
+    return result;
+  }
+  if (!WriteAll(fd, bytes.data(), bytes.size())) {
+    result.error = Reason("cannot write", path, errno);
+    ::close(fd);
+    return result;
+  }
+  // A network file system may report a failed write only here.
+  if (::close(fd) != 0) {
+    result.error = Reason("cannot write", path, errno);
+    return result;
+  }
+  result.ok = true;
+  return result;
+}
+
+CreatedFile CreateUniqueFile(const std::string& prefix) {
+  CreatedFile result;
+  if (HoldsNul(prefix)) {
+    result.error = "cannot create a file whose name holds a NUL byte";
+    return result;
+  }
+  std::vector<char> name(prefix.begin(), prefix.end());
+  for (char c : std::string("XXXXXX")) name.push_back(c);
+  name.push_back('\0');
+  int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    result.error = Reason("cannot create", prefix + "XXXXXX", errno);
+    return result;
+  }
+  ::close(fd);
+  result.ok = true;
+  result.path = name.data();
+  return result;
+}
+
+int RemoveLeftovers(const std::string& dir, std::initializer_list<const char*> prefixes) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return 0;
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    for (const char* prefix : prefixes)
+      if (name.compare(0, std::strlen(prefix), prefix) == 0) names.push_back(name);
+  }
+  ::closedir(d);
+  int removed = 0;
+  for (const std::string& name : names) removed += ::unlink((dir + "/" + name).c_str()) == 0 ? 1 : 0;
+  return removed;
+}
+
+bool RemoveFile(const std::string& path) { return !HoldsNul(path) && ::unlink(path.c_str()) == 0; }
+
+FileResult RenameOver(const std::string& from, const std::string& to) {
+  FileResult result;
+  if (HoldsNul(from) || HoldsNul(to)) {
+    result.error = "cannot rename a file whose name holds a NUL byte";
+    return result;
+  }
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    result.error = Reason("cannot replace", to, errno);
+    ::unlink(from.c_str());
+    return result;
+  }
+  result.ok = true;
+  return result;
+}
+
+FileLock LockForProcessLife(const std::string& path) {
+  FileLock lock;
+  // Never through a link, never blocking on a FIFO; read-only when the folder is (a lock can be
+  // taken on a descriptor open for reading).
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EROFS || errno == EACCES))
+    fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    lock.error = Reason("cannot open", path, errno);
+    return lock;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    lock.error = "cannot lock " + path + ": not a regular file";
+    return lock;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) {
+      lock.status = FileLock::Status::Taken;
+      return lock;
+    }
+    lock.error = Reason("cannot lock", path, error);
+    return lock;
+  }
+  // Kept open on purpose: the lock goes with the process (also when it is killed).
+  lock.status = FileLock::Status::Held;
+  return lock;
+}
+
+bool HoldsNul(const std::string& path) { return path.find('\0') != std::string::npos; }
+
 FileMoveResult MoveAside(const std::string& path, const std::string& suffix) {
   FileMoveResult result;
   struct stat st {};
@@ -167,7 +300,7 @@ FileResult EnsureDirectory(const std::string& path) {
   // Each prefix that ends before a '/', then the whole path.
   for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
     const std::string part = path.substr(0, end);
-    if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
       result.error = Reason("cannot create directory", part, errno);
       return result;
     }

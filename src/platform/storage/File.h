@@ -3,6 +3,7 @@
 // failure comes back as a reason string ("cannot create /x/save.dat.tmp: Permission denied"),
 // nothing throws.
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,23 +32,71 @@ struct FileMoveResult {
 };
 
 /// Reads the whole file. Refuses anything larger than `maxBytes` (a save file is tiny; a huge
-/// file in its place is not read into memory).
+/// file in its place is not read into memory) and anything but a regular file, which is never
+/// opened for long enough to block (a FIFO in the file's place does not hang the reader).
 FileReadResult ReadWholeFile(const std::string& path, size_t maxBytes = 16u << 20);
 
 /// True when something (a file, a directory...) exists at `path`.
 bool FileExists(const std::string& path);
 
 /// Replaces the file at `path` with `bytes` so that a crash at any moment leaves either the
-/// old content or the new one: writes `path`.tmp in the same directory, flushes it to disk,
-/// renames it over `path`, then flushes the directory. On failure the old file is untouched and
-/// the temporary file is removed.
+/// old content or the new one: writes a new temporary file `path`.tmp-XXXXXX in the same
+/// directory (a unique name, created with O_EXCL, mode 0600: nothing planted under that name is
+/// followed or truncated), flushes it to disk, renames it over `path`, then flushes the
+/// directory. A symlink at `path` is replaced, its target untouched. On failure the old file is
+/// untouched and the temporary file is removed.
 FileResult WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes);
+
+/// Writes `bytes` to the file a person named (a screenshot's FILE): created 0644 or truncated,
+/// links followed, every write and the close checked, so a full disk or /dev/full is a failure.
+FileResult WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes);
+
+struct CreatedFile {
+  bool ok = false;
+  /// The new file's path.
+  std::string path;
+  std::string error;
+};
+
+/// Creates a new empty file of mode 0600 named `prefix` + six random characters (mkstemp);
+/// nothing that already exists is opened.
+CreatedFile CreateUniqueFile(const std::string& prefix);
+
+/// Removes the entries of `dir` whose names begin with one of `prefixes` (temporary files that
+/// a killed game left behind); links are removed, never followed. Returns how many went.
+int RemoveLeftovers(const std::string& dir, std::initializer_list<const char*> prefixes);
+
+/// Removes the file (not a directory); false when it could not.
+bool RemoveFile(const std::string& path);
+
+/// Renames `from` over `to` (atomic; a link at `to` is replaced, not followed); on failure
+/// `from` is removed.
+FileResult RenameOver(const std::string& from, const std::string& to);
+
+/// A lock on a file held until the process ends (flock, exclusive): one game per data directory.
+struct FileLock {
+  enum class Status {
+    Held,     ///< This process holds the lock.
+    Taken,    ///< Another process holds it.
+    Failed,   ///< No lock could be made here (see `error`): an unwritable folder, a link at the name.
+  };
+  Status status = Status::Failed;
+  std::string error;
+};
+
+/// Creates `path` when missing (0600, never through a link) and takes an exclusive lock on it
+/// without waiting. The descriptor stays open, and so the lock held, for the process's life.
+FileLock LockForProcessLife(const std::string& path);
+
+/// True when `path` holds a NUL byte: the system would see a shorter name than the game reports.
+bool HoldsNul(const std::string& path);
 
 /// Renames `path` to `path` + `suffix` (e.g. ".bad-1712345678") to keep a bad file for a look
 /// later; when that name is taken, `path` + `suffix` + "-1", "-2", ... Never overwrites.
 FileMoveResult MoveAside(const std::string& path, const std::string& suffix);
 
-/// Creates the directory and its missing parents (mkdir -p). Ok when it already exists.
+/// Creates the directory and its missing parents (mkdir -p), each new one private (0700). Ok
+/// when it already exists; an existing folder keeps its mode.
 FileResult EnsureDirectory(const std::string& path);
 
 }  // namespace sf

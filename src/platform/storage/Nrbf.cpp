@@ -228,7 +228,7 @@ std::vector<uint8_t> Write(const Message& message) {
   return out.Take();
 }
 
-ReadResult Read(std::span<const uint8_t> bytes) {
+ReadResult Read(std::span<const uint8_t> bytes, size_t maxMembers) {
   Reader in(bytes);
   Message message;
   ReadResult result;
@@ -272,10 +272,18 @@ ReadResult Read(std::span<const uint8_t> bytes) {
     result.error = Str("root id %lld does not name the object (id %lld)", rootId, message.objectId);
     return result;
   }
-  // Each member needs at least a name length, a binary type and a primitive type.
-  if (memberCount < 0 || static_cast<size_t>(memberCount) > in.Remaining() / 3) {
+  // Each member needs at least a name length, a binary type, a primitive type and a value byte;
+  // the class's library id and the message end follow.
+  constexpr size_t kLeastPerMember = 4, kAfterMembers = 5;
+  if (memberCount < 0 || in.Remaining() < kAfterMembers ||
+      static_cast<size_t>(memberCount) > (in.Remaining() - kAfterMembers) / kLeastPerMember) {
     result.error = Str("member count %lld does not fit the %lld bytes that remain", memberCount,
                        static_cast<long long>(in.Remaining()));
+    return result;
+  }
+  if (static_cast<size_t>(memberCount) > maxMembers) {
+    result.error = message.className.substr(0, 64) + Str(" has %lld members, expected %lld or fewer", memberCount,
+                                           static_cast<long long>(maxMembers));
     return result;
   }
   message.members.resize(static_cast<size_t>(memberCount));

@@ -101,6 +101,8 @@ struct ReadResult {
 std::vector<uint8_t> Write(const Message& message);
 
 /// Reads exactly the records that `Write` produces, in that order, with no bytes after the end.
-ReadResult Read(std::span<const uint8_t> bytes);
+/// A class claiming more than `maxMembers` members is refused before anything is allocated for
+/// them (the save's class has 8; the default only keeps the count within the input).
+ReadResult Read(std::span<const uint8_t> bytes, size_t maxMembers = SIZE_MAX);
 
 }  // namespace sf::nrbf

@@ -23,7 +23,7 @@ EM_JS(void, JsMount, (const char* dirPtr), {
     w.forEach(function (resolve) { resolve(s.failures); });
   };
   s.request = function () {
-    if (!s.ready) return;
+    if (!s.ready || s.otherTab) return;
     if (s.busy) { s.again = true; return; }
     s.busy = true;
     s.again = false;
@@ -38,23 +38,54 @@ EM_JS(void, JsMount, (const char* dirPtr), {
     return new Promise(function (resolve) { s.waiters.push(resolve); s.request(); s.settle(); });
   };
   try { FS.mkdir(dir); } catch (e) { /* already there */ }
+  s.otherTab = false;
   var started = false;
   var start = function (ok) {
     if (started) return;
     started = true;
     s.ready = ok;
-    Module["_stairfall_storage_ready"](ok ? 1 : 0);
+    // 1: the data is kept; 0: no IndexedDB; 2: another tab of the page holds the data.
+    Module["_stairfall_storage_ready"](s.otherTab ? 2 : ok ? 1 : 0);
   };
-  try {
-    FS.mount(IDBFS, {}, dir);
-    FS.syncfs(true, function (err) {
-      if (err) { s.lastError = String(err); console.warn("Reading from IndexedDB failed:", err); }
-      start(!err);
-    });
-  } catch (e) {
-    s.lastError = String(e);
-    console.warn("No IndexedDB for the saves:", e);
-    start(false);
+  var read = function () {
+    try {
+      FS.mount(IDBFS, {}, dir);
+      FS.syncfs(true, function (err) {
+        if (err) { s.lastError = String(err); console.warn("Reading from IndexedDB failed:", err); }
+        start(!err);
+      });
+    } catch (e) {
+      s.lastError = String(e);
+      console.warn("No IndexedDB for the saves:", e);
+      start(false);
+    }
+  };
+  // One tab of the page owns the data, for the page's life: two tabs writing their own copies
+  // to IndexedDB would undo each other's progress. A tab that finds the lock held reads the
+  // saved data and writes nothing. A reload hands the lock over as the old page goes, so the
+  // lock is asked for a few times before another tab is taken to hold it.
+  var locks = navigator.locks;
+  if (!locks || !locks.request) {
+    console.warn("No Web Locks in this browser: two tabs of the game could undo each other's progress.");
+    read();
+  } else {
+    var tries = 0;
+    var ask = function () {
+      locks.request("stairfall-data", { ifAvailable: true }, function (lock) {
+        if (!lock) {
+          if (++tries < 8) { setTimeout(ask, 200); return; }
+          s.otherTab = true;
+          read();
+          return;
+        }
+        read();
+        return new Promise(function () { /* held until the page goes */ });
+      }).catch(function (e) {
+        console.warn("The Web Lock failed:", e);
+        read();
+      });
+    };
+    ask();
   }
   // A hidden page may never come back (a closed tab, a phone that reclaims it): write now.
   document.addEventListener("visibilitychange", function () {

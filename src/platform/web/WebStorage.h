@@ -11,9 +11,11 @@
 
 namespace sf::web {
 
-/// Mounts `dir` (created if missing) on IndexedDB and starts reading it; the exported
-/// stairfall_storage_ready(ok) is called once the files are there (or IndexedDB failed: the game
-/// then runs with in-memory files and progress is not kept).
+/// Takes the page's Web Lock ("stairfall-data"), mounts `dir` (created if missing) on IndexedDB
+/// and starts reading it; the exported stairfall_storage_ready(state) is called once the files
+/// are there: 1, or 0 when IndexedDB failed (the game then runs with in-memory files and
+/// progress is not kept), or 2 when another tab of the page holds the lock (the files are read,
+/// nothing is written back: Module.stairfallStorage.otherTab).
 void MountPersistentStorage(const std::string& dir);
 
 /// Writes the folder's files to IndexedDB (again after the one under way, when one is).

@@ -68,10 +68,16 @@ void AnimationFrame() {
   g_backend->Frame();
 }
 
-void Start(bool storageOk) {
+void Start(int storage) {
   // --- the data directory: without IndexedDB the game still runs, its progress is not kept --
   sf::Application::SetPersistentDataPath(kDataDir);
-  if (!storageOk) sf::Log::Write("This browser keeps no data for the page; progress will not be saved.");
+  if (storage == 0) sf::Log::Write("This browser keeps no data for the page; progress will not be saved.");
+  // Another tab holds the data: this one plays on what was saved and writes nothing.
+  const bool otherTab = storage == 2;
+  if (otherTab) {
+    sf::Log::Write("The game is open in another tab; this tab saves nothing.");
+    sf::SaveAndLoad::SetReadOnly("the game is open in another tab");
+  }
 
   // --- assets ----------------------------------------------------------------------------------
   sf::Resources::SetAssetRoot(kAssetRoot);
@@ -97,6 +103,8 @@ void Start(bool storageOk) {
   g_backend = sf::MakeWebBackend();
   std::string error;
   if (!g_backend->Open(error)) return Fail(error.empty() ? "The game could not start." : error);
+  if (otherTab && sf::Application::platform())
+    sf::Application::platform()->Toast("The game is open in another tab: this one does not save");
 
   g_engine->LoadSceneNow(startScene);
   sf::web::WatchFile(sf::SaveAndLoad::SavePath());
@@ -112,10 +120,11 @@ void Start(bool storageOk) {
 
 extern "C" {
 
-/// Called by WebStorage once the data folder is read from IndexedDB: the game starts.
-EMSCRIPTEN_KEEPALIVE void stairfall_storage_ready(int ok) {
+/// Called by WebStorage once the data folder is read from IndexedDB: the game starts. `state`:
+/// 1 kept, 0 not kept, 2 another tab holds the data.
+EMSCRIPTEN_KEEPALIVE void stairfall_storage_ready(int state) {
   if (g_engine) return;
-  Start(ok != 0);
+  Start(state);
 }
 
 /// One automation command line in, its JSON answer out (valid until the next call).
