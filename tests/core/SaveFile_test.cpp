@@ -502,12 +502,8 @@ TEST_F(SaveFileOnDisk, AtomicWriteIntoAReadOnlyDirectoryKeepsTheOldFile) {
     if (r.error.find("cannot create") == std::string::npos) return 2;
     FileReadResult now = ReadWholeFile(target);
     if (!now.bytes || *now.bytes != oldBytes) return 3;
-<<<<<<< HEAD
-    if (FileExists(target + ".tmp")) return 4;
-=======
     for (auto& entry : std::filesystem::directory_iterator(locked))
       if (entry.path().filename() != "save.dat") return 4;
->>>>>>> i16
     return 0;
   };
 
