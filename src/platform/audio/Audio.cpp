@@ -7,12 +7,16 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/RingBuffer.h"
 
 namespace sf {
 namespace {
 std::string g_root = "assets";
 AudioDevice* g_device = nullptr;
-std::vector<SoundRecord> g_records;
+RingBuffer<SoundRecord>& Records() {
+  static RingBuffer<SoundRecord> records(kSoundRecordCapacity);
+  return records;
+}
 std::map<std::string, std::shared_ptr<AudioClip>>& Cache() {
   static std::map<std::string, std::shared_ptr<AudioClip>> cache;
   return cache;
@@ -47,8 +51,7 @@ float WavLength(const std::string& file) {
 }
 
 void Record(const AudioClip& clip, float volume) {
-  if (g_records.size() >= 10000) g_records.erase(g_records.begin());
-  g_records.push_back({clip.name, volume, Engine::Exists() ? Engine::Get().frame() : 0});
+  Records().Push({clip.name, volume, Engine::Exists() ? Engine::Get().frame() : 0});
 }
 }  // namespace
 
@@ -75,11 +78,7 @@ std::shared_ptr<AudioClip> Resources::LoadClip(const std::string& resourcePath) 
 void Resources::SetAudioDevice(AudioDevice* device) { g_device = device; }
 AudioDevice* Resources::audioDevice() { return g_device; }
 
-std::vector<SoundRecord> TakeSoundRecords() {
-  std::vector<SoundRecord> out;
-  out.swap(g_records);
-  return out;
-}
+std::vector<SoundRecord> TakeSoundRecords() { return Records().Take(); }
 
 void AudioSource::SetVolume(float v) {
   volume_ = v;

@@ -1,5 +1,7 @@
 #pragma once
 // Sound: clips found by resource path, played through audio sources on a backend's device.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,7 +47,9 @@ struct SoundRecord {
   float volume;
   uint64_t frame;
 };
-/// Plays since the last call.
+/// How many of the newest plays are kept between two TakeSoundRecords calls.
+inline constexpr size_t kSoundRecordCapacity = 10000;
+/// Plays since the last call, oldest first: the newest kSoundRecordCapacity of them.
 std::vector<SoundRecord> TakeSoundRecords();
 
 /// Plays clips on the object. Volume 0..1.
