@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -31,39 +32,28 @@ struct Wav {
   double seconds() const { return rate ? static_cast<double>(left.size()) / rate : 0; }
 };
 
-uint32_t Le(const unsigned char* p, int n) {
-  uint32_t v = 0;
-  for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
-
-// A 16-bit PCM file as sfxgen writes it; channels 0 when it cannot be read.
-Wav ReadWav(const std::string& file) {
+// An Ogg Vorbis file as the game's mixer decodes it (libvorbisfile); channels 0 when it cannot
+// be read.
+Wav ReadOgg(const std::string& file) {
   Wav w;
-  std::ifstream in(file, std::ios::binary);
-  std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) return w;
-  int bits = 0;
-  for (size_t at = 12; at + 8 <= b.size();) {
-    uint32_t size = Le(&b[at + 4], 4);
-    const unsigned char* body = &b[at + 8];
-    if (at + 8 + size > b.size()) break;
-    if (std::memcmp(&b[at], "fmt ", 4) == 0 && size >= 16) {
-      if (Le(body, 2) != 1) return w;  // PCM only
-      w.channels = static_cast<int>(Le(body + 2, 2));
-      w.rate = static_cast<int>(Le(body + 4, 4));
-      bits = static_cast<int>(Le(body + 14, 2));
-    } else if (std::memcmp(&b[at], "data", 4) == 0 && w.channels > 0 && bits == 16) {
-      size_t frames = size / (2u * static_cast<size_t>(w.channels));
-      for (size_t i = 0; i < frames; ++i) {
-        const unsigned char* s = body + i * 2 * static_cast<size_t>(w.channels);
-        w.left.push_back(static_cast<int16_t>(Le(s, 2)) / 32768.0f);
-        if (w.channels > 1) w.right.push_back(static_cast<int16_t>(Le(s + 2, 2)) / 32768.0f);
-      }
+  OggVorbis_File vf;
+  if (ov_fopen(file.c_str(), &vf) != 0) return w;
+  const vorbis_info* info = ov_info(&vf, -1);
+  w.channels = info->channels;
+  w.rate = static_cast<int>(info->rate);
+  int section = 0;
+  for (;;) {
+    float** pcm = nullptr;
+    long n = ov_read_float(&vf, &pcm, 4096, &section);
+    if (n < 0) {
+      w.channels = 0;  // a damaged stream
+      break;
     }
-    at += 8 + size + (size & 1);
+    if (n == 0) break;
+    w.left.insert(w.left.end(), pcm[0], pcm[0] + n);
+    if (w.channels > 1) w.right.insert(w.right.end(), pcm[1], pcm[1] + n);
   }
-  if (bits != 16) w.channels = 0;
+  ov_clear(&vf);
   return w;
 }
 
@@ -109,8 +99,8 @@ TEST(Sounds, EveryClipIsShortFadesInAndOutAndIsUnlikeTheOthers) {
   std::vector<std::vector<double>> profiles;
   for (const Clip& c : kClips) {
     SCOPED_TRACE(c.file);
-    Wav w = ReadWav(AssetRoot() + "/Sound/" + c.file + ".wav");
-    ASSERT_EQ(w.channels, 1) << "a mono 16-bit PCM file";
+    Wav w = ReadOgg(AssetRoot() + "/Sound/" + c.file + ".ogg");
+    ASSERT_EQ(w.channels, 1) << "a mono Ogg Vorbis file";
     EXPECT_EQ(w.rate, 44100);
     EXPECT_GT(w.seconds(), 0.05);
     EXPECT_LE(w.seconds(), c.maxSeconds) << "an effect stays short";
@@ -134,9 +124,13 @@ TEST(Sounds, EveryClipIsShortFadesInAndOutAndIsUnlikeTheOthers) {
 }
 
 TEST(Sounds, MusicIsACalmStereoLoopWithoutASeam) {
-  Wav w = ReadWav(AssetRoot() + "/Sound/Music/bgm.wav");
+  Wav w = ReadOgg(AssetRoot() + "/Sound/Music/bgm.ogg");
   ASSERT_EQ(w.channels, 2);
   EXPECT_GE(w.seconds(), 16.0) << "long enough not to tire";
+  // The loop is whole bars at 80 beats a minute: a decoder's padding or a lost block at the end
+  // would make the beat stumble at every pass.
+  const size_t beat = static_cast<size_t>(w.rate) * 3 / 4;
+  EXPECT_EQ(w.left.size() % (4 * beat), 0u) << w.left.size() << " samples are not whole bars";
   for (const std::vector<float>* ch : {&w.left, &w.right}) {
     const std::vector<float>& x = *ch;
     const float peak = Peak(x, 0, x.size());
@@ -146,6 +140,13 @@ TEST(Sounds, MusicIsACalmStereoLoopWithoutASeam) {
     float largestStep = 0;
     for (size_t i = 1; i < x.size(); ++i) largestStep = std::max(largestStep, std::fabs(x[i] - x[i - 1]));
     EXPECT_LE(std::fabs(x.front() - x.back()), largestStep);
+    // Nor more than it does just before and just after it (10 ms each side): a click is a jump
+    // the neighbourhood does not have.
+    float nearStep = 0;
+    const size_t near = static_cast<size_t>(w.rate / 100);
+    for (size_t i = 1; i < near; ++i)
+      nearStep = std::max({nearStep, std::fabs(x[i] - x[i - 1]), std::fabs(x[x.size() - i] - x[x.size() - i - 1])});
+    EXPECT_LE(std::fabs(x.front() - x.back()), nearStep) << "a click at the loop point";
     // And no gap: the last and first half seconds both play.
     auto rms = [&](size_t from, size_t to) {
       double s = 0;

@@ -23,8 +23,17 @@ bool MixerAudio::Open(std::string& reason) {
     }
     subsystem_ = true;
   }
+  // Every sound is Ogg Vorbis: the one decoder the mixer needs (libvorbisfile on the desktop,
+  // stb_vorbis in the browser build).
+  if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) {
+    reason = std::string("SDL_mixer cannot decode Ogg Vorbis (") + Mix_GetError() + ")";
+    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystem_ = false;
+    return false;
+  }
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     reason = Mix_GetError();
+    Mix_Quit();
     if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     subsystem_ = false;
     return false;
@@ -44,6 +53,7 @@ void MixerAudio::Close() {
   voiceChannel_.clear();
   channelVoice_.clear();
   Mix_CloseAudio();
+  Mix_Quit();
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   open_ = subsystem_ = false;
 }
