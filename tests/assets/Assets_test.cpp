@@ -3,6 +3,7 @@
 // differ in outline, not only in colour; the character faces right (the game mirrors it).
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
@@ -158,6 +159,60 @@ TEST(Sounds, MusicIsACalmStereoLoopWithoutASeam) {
     EXPECT_GT(rms(0, half), 0.25 * all) << "the loop starts in silence";
     EXPECT_GT(rms(x.size() - half, x.size()), 0.25 * all) << "the loop ends in silence";
   }
+}
+
+// --- the font ------------------------------------------------------------------------------------
+
+// A text drawn as the game's renderer draws it (light hinting, kerning on, blended, white), as
+// alpha values. Light hinting is FreeType's auto-hinter, which is why the shipped font can do
+// without the face's own hinting programs; a renderer that asks for another hinting mode must
+// be checked here with it.
+struct Drawn {
+  int w = 0, h = 0;
+  std::vector<uint8_t> alpha;
+  bool operator==(const Drawn& o) const { return w == o.w && h == o.h && alpha == o.alpha; }
+};
+
+Drawn Draw(const std::string& fontFile, int size, int outline, const std::string& text) {
+  Drawn d;
+  TTF_Font* font = TTF_OpenFont(fontFile.c_str(), size);
+  if (!font) return d;
+  TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+  if (outline > 0) TTF_SetFontOutline(font, outline);
+  if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255})) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    if (rgba) {
+      d.w = rgba->w;
+      d.h = rgba->h;
+      for (int y = 0; y < d.h; ++y)
+        for (int x = 0; x < d.w; ++x) d.alpha.push_back(static_cast<const uint8_t*>(rgba->pixels)[y * rgba->pitch + x * 4 + 3]);
+      SDL_FreeSurface(rgba);
+    }
+  }
+  TTF_CloseFont(font);
+  return d;
+}
+
+TEST(Font, TheShippedSubsetDrawsTextsExactlyAsTheWholeFace) {
+  ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
+  const std::string shipped = AssetRoot() + "/fonts/DejaVuSans-Bold.ttf", whole = STAIRFALL_FONT_SOURCE;
+  // Every printable ASCII character (each pair of neighbours kerned as in a line), texts of the
+  // game's own kind, and letters from outside ASCII that a folder's name may hold.
+  std::string ascii;
+  for (char c = 0x20; c < 0x7f; ++c) ascii += c;
+  const std::string texts[] = {ascii, "+12 Coins", "Level 37", "0:09.5", "BEST 1,204",
+                               "Screenshot saved: /home/Zoë/.local/share/stairfall/screenshot.png",
+                               "Łódź – “Straße” … 20 €"};
+  for (const std::string& text : texts)
+    for (int size : {20, 36, 64, 110})
+      for (int outline : {0, 4}) {
+        SCOPED_TRACE(text + " at " + std::to_string(size) + " px, outline " + std::to_string(outline));
+        const Drawn a = Draw(shipped, size, outline, text), b = Draw(whole, size, outline, text);
+        ASSERT_GT(a.w, 0) << "the shipped font cannot draw it: " << TTF_GetError();
+        EXPECT_TRUE(a == b) << a.w << " x " << a.h << " against " << b.w << " x " << b.h;
+      }
+  TTF_Quit();
 }
 
 // --- sprites -----------------------------------------------------------------------------------

@@ -26,7 +26,7 @@ target_link_libraries(sf_web_backend PUBLIC sf_engine PRIVATE PkgConfig::SDL2)
 
 # The automation commands; the page hands them over one line at a time (no stdin here).
 add_library(sf_web_automation STATIC src/automation/Automation.cpp src/automation/ObjectQuery.cpp
-  src/automation/CommandLine.cpp)
+  src/automation/CommandLine.cpp src/automation/Startup.cpp)
 target_link_libraries(sf_web_automation PUBLIC sf_game)
 
 add_executable(stairfall src/platform/web/main_web.cpp)
