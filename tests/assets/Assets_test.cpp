@@ -3,9 +3,12 @@
 // differ in outline, not only in colour; the character faces right (the game mirrors it).
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_mixer.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -159,6 +162,71 @@ TEST(Sounds, MusicIsACalmStereoLoopWithoutASeam) {
     EXPECT_GT(rms(0, half), 0.25 * all) << "the loop starts in silence";
     EXPECT_GT(rms(x.size() - half, x.size()), 0.25 * all) << "the loop ends in silence";
   }
+}
+
+// The music as the game plays it: streamed by SDL_mixer in a loop, into SDL's disk audio driver
+// (a file, filled as fast as the mixer goes). Past the loop point the stream must go on with the
+// loop's first samples at once: silence there is a gap, other samples a jump.
+TEST(Sounds, TheStreamedMusicLoopsWithoutAGap) {
+  const std::string out = ::testing::TempDir() + "stairfall_music_" + std::to_string(::getpid()) + ".raw";
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  ::setenv("SDL_DISKAUDIODELAY", "0", 1);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) GTEST_SKIP() << "no disk audio driver: " << SDL_GetError();
+  ASSERT_NE(Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG, 0) << Mix_GetError();
+  ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024), 0) << Mix_GetError();
+  const std::string file = AssetRoot() + "/Sound/Music/bgm.ogg";
+  const Wav loop = ReadOgg(file);
+  ASSERT_EQ(loop.channels, 2);
+  Mix_Music* music = Mix_LoadMUS(file.c_str());
+  ASSERT_NE(music, nullptr) << Mix_GetError();
+  // The open device has been writing silence until now; a loop and a second past it are to come.
+  size_t before = 0;
+  if (std::ifstream probe{out, std::ios::binary | std::ios::ate}) before = static_cast<size_t>(probe.tellg());
+  ASSERT_EQ(Mix_PlayMusic(music, -1), 0) << Mix_GetError();
+  const size_t want = before + (loop.left.size() + 44100) * 4;
+  for (int waited = 0; waited < 30000; waited += 20) {
+    std::ifstream probe(out, std::ios::binary | std::ios::ate);
+    if (probe && static_cast<size_t>(probe.tellg()) >= want) break;
+    SDL_Delay(20);
+  }
+  Mix_HaltMusic();
+  Mix_FreeMusic(music);
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  std::ifstream in(out, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(out.c_str());
+  ASSERT_GE(bytes.size(), want) << "the mixer wrote too little in 30 s";
+  std::vector<int16_t> left;  // the stream's left channel
+  for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
+    int16_t v;
+    std::memcpy(&v, &bytes[i], 2);
+    left.push_back(v);
+  }
+  // Where the music starts in the stream: near the first sound after the silence (the loop's
+  // own first samples may round to 0), where its first 100 ms match best.
+  size_t first = 0;
+  while (first < left.size() && left[first] == 0) ++first;
+  const size_t n = loop.left.size();
+  size_t start = first;
+  double best = -1;
+  for (size_t s = first > 256 ? first - 256 : 0; s <= first && s + 4410 < left.size(); ++s) {
+    double e = 0;
+    for (size_t k = 0; k < 4410; ++k) e += std::fabs(left[s + k] - loop.left[k] * 32767.0);
+    if (best < 0 || e < best) best = e, start = s;
+  }
+  ASSERT_GT(left.size(), start + n + 22050) << "stream " << left.size() << " samples, music from " << start << ", loop " << n;
+  // Half a second on each side of the loop point: what plays is the loop's end, then its start.
+  double worst = 0;
+  size_t worstAt = 0;
+  for (size_t k = n - 22050; k < n + 22050; ++k) {
+    const double want16 = loop.left[k % n] * 32767.0, got = left[start + k];
+    if (std::fabs(got - want16) > worst) worst = std::fabs(got - want16), worstAt = k;
+  }
+  EXPECT_LT(worst, 3.0) << "sample " << worstAt << " of the stream, " << static_cast<long>(worstAt) - static_cast<long>(n)
+                        << " from the loop point, differs by " << worst << " from the loop";
 }
 
 // --- the font ------------------------------------------------------------------------------------

@@ -43,9 +43,11 @@ target_link_options(stairfall PRIVATE
   -sENVIRONMENT=web
   "SHELL:--preload-file ${STAIRFALL_HOST_ASSETS}@/assets"
   "SHELL:--exclude-file *.stamp")
-# Relink when the desktop build made new assets (its tools touch these stamps).
+# Relink when the desktop build made new assets (its tools touch these stamps; the font is
+# written anew when its subset changes).
 set_property(TARGET stairfall APPEND PROPERTY LINK_DEPENDS
-  ${STAIRFALL_HOST_ASSETS}/Sound/.stamp ${STAIRFALL_HOST_ASSETS}/sprites/.stamp)
+  ${STAIRFALL_HOST_ASSETS}/Sound/.stamp ${STAIRFALL_HOST_ASSETS}/sprites/.stamp
+  ${STAIRFALL_HOST_ASSETS}/fonts/DejaVuSans-Bold.ttf)
 
 # The page beside the script, told the size of the wasm for its loading bar (a compressed
 # download does not say how many bytes it unpacks to).
