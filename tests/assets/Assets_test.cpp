@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "core/SceneNames.h"
+
 namespace {
 
 std::string AssetRoot() {
@@ -100,6 +102,12 @@ const Clip kClips[] = {
 };
 
 TEST(Sounds, EveryClipIsShortFadesInAndOutAndIsUnlikeTheOthers) {
+  // The list above holds every effect name the game plays.
+  for (const char* effect : sf::names::kSoundEffects) {
+    bool listed = false;
+    for (const Clip& c : kClips) listed = listed || std::string(c.file) == std::string("SE/") + effect;
+    EXPECT_TRUE(listed) << effect << " is played by the game but not checked here";
+  }
   std::vector<std::vector<double>> profiles;
   for (const Clip& c : kClips) {
     SCOPED_TRACE(c.file);
