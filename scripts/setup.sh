@@ -10,6 +10,8 @@ PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   xvfb xdotool imagemagick
 )
+# Assets at build time: the Ogg Vorbis encoder (and the tests' decoder), the font subsetter.
+PACKAGES+=(libvorbis-dev fonttools)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

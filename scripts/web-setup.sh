@@ -30,7 +30,7 @@ SOURCES=(
   libsdl2-mixer=2.6.2+dfsg-2
   box2d=2.4.1-3
 )
-RECIPE=1
+RECIPE=2
 TOOL_PACKAGES=(emscripten dpkg-dev cmake ninja-build)
 
 PRINT_PREFIX=0
@@ -254,13 +254,14 @@ build_image() {
 }
 
 build_mixer() {
-  # Our sounds are WAV files; every other decoder stays out.
+  # Our sounds are Ogg Vorbis files, decoded by the stb_vorbis that SDL2_mixer carries in its
+  # source (no libvorbis to build); every other decoder, WAV included, stays out.
   build_one SDL2_mixer libsdl2-mixer \
     -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_INSTALL=ON \
     -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF \
-    -DSDL2MIXER_WAVE=ON \
-    -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF \
-    -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF
+    -DSDL2MIXER_VORBIS=STB \
+    -DSDL2MIXER_WAVE=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
+    -DSDL2MIXER_MP3=OFF -DSDL2MIXER_OPUS=OFF
 }
 
 t_start=$SECONDS

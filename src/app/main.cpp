@@ -130,6 +130,11 @@ int main(int argc, char** argv) {
   std::string assets = sf::FindAssetRoot(std::getenv("STAIRFALL_ASSETS"), sf::ExecutableDir(argv[0]));
   if (std::string missing = sf::FirstMissingAsset(assets); !missing.empty())
     return Fail(1, "Missing game file: " + missing + ". Reinstall or rebuild the game (make build).");
+  bool soundMissing = false;
+  std::string soundProblem;
+  if (std::string bad = sf::FirstBadSound(assets, soundMissing, soundProblem); !bad.empty())
+    return Fail(1, (soundMissing ? "Missing game file: " + bad : "Damaged game file: " + bad + " (" + soundProblem + ")") +
+                       ". Reinstall or rebuild the game (make build).");
   sf::Resources::SetAssetRoot(assets);
 
   // --- 4. clocks, randomness and services ----------------------------------------------------

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/SceneNames.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/OggInfo.h"
 #include "platform/storage/File.h"
 
 namespace sf {
@@ -73,6 +76,33 @@ std::string FirstMissingAsset(const std::string& root) {
   if (!IsFile(font)) return font;
   for (const char* dir : {"sprites", "Sound"})
     if (!IsDirectory(root + "/" + dir)) return root + "/" + dir;
+  return "";
+}
+
+std::vector<std::string> GameSoundFiles() {
+  std::vector<std::string> files;
+  for (const char* effect : names::kSoundEffects) files.push_back(std::string(names::kSoundSE) + effect + kClipExtension);
+  for (const char* clip : {names::kClipMove, names::kClipItem, names::kClipDead, names::kMusic})
+    files.push_back(std::string(clip) + kClipExtension);
+  return files;
+}
+
+std::string FirstBadSound(const std::string& root, bool& missing, std::string& why) {
+  missing = false;
+  why.clear();
+  for (const std::string& file : GameSoundFiles()) {
+    const std::string path = root + "/" + file;
+    if (!IsFile(path)) {
+      missing = true;
+      return path;
+    }
+    // A file that is there but will not play would leave the game silent, or stop a loop short.
+    OggInfo info = ReadOggInfo(path);
+    if (!info.ok()) {
+      why = info.error;
+      return path;
+    }
+  }
   return "";
 }
 

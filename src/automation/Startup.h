@@ -2,6 +2,7 @@
 // The start-up steps that touch the file system: where the data and the assets are, and
 // whether they are usable. Each returns what it found; main() decides what to say and do.
 #include <string>
+#include <vector>
 
 namespace sf {
 
@@ -31,5 +32,14 @@ inline constexpr const char* kFontFile = "fonts/DejaVuSans-Bold.ttf";
 /// The first file or folder the game cannot start without (the font, sprites/, Sound/) that is
 /// missing under `root`, as a full path; "" when all are there.
 std::string FirstMissingAsset(const std::string& root);
+
+/// Every sound the game plays, relative to the asset root: the effects played by name, the
+/// character's clips and the music ("Sound/SE/se_yes.ogg", ...).
+std::vector<std::string> GameSoundFiles();
+
+/// The first of the game's sounds under `root` that is missing or not a whole Ogg Vorbis
+/// stream, as a full path; "" when all are good. `missing` tells which of the two; `why` says
+/// what is wrong with a damaged one ("page 3 fails its checksum").
+std::string FirstBadSound(const std::string& root, bool& missing, std::string& why);
 
 }  // namespace sf

@@ -3,7 +3,12 @@
 // differ in outline, not only in colour; the character faces right (the game mirrors it).
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +19,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "core/SceneNames.h"
 
 namespace {
 
@@ -31,39 +38,28 @@ struct Wav {
   double seconds() const { return rate ? static_cast<double>(left.size()) / rate : 0; }
 };
 
-uint32_t Le(const unsigned char* p, int n) {
-  uint32_t v = 0;
-  for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
-
-// A 16-bit PCM file as sfxgen writes it; channels 0 when it cannot be read.
-Wav ReadWav(const std::string& file) {
+// An Ogg Vorbis file as the game's mixer decodes it (libvorbisfile); channels 0 when it cannot
+// be read.
+Wav ReadOgg(const std::string& file) {
   Wav w;
-  std::ifstream in(file, std::ios::binary);
-  std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) return w;
-  int bits = 0;
-  for (size_t at = 12; at + 8 <= b.size();) {
-    uint32_t size = Le(&b[at + 4], 4);
-    const unsigned char* body = &b[at + 8];
-    if (at + 8 + size > b.size()) break;
-    if (std::memcmp(&b[at], "fmt ", 4) == 0 && size >= 16) {
-      if (Le(body, 2) != 1) return w;  // PCM only
-      w.channels = static_cast<int>(Le(body + 2, 2));
-      w.rate = static_cast<int>(Le(body + 4, 4));
-      bits = static_cast<int>(Le(body + 14, 2));
-    } else if (std::memcmp(&b[at], "data", 4) == 0 && w.channels > 0 && bits == 16) {
-      size_t frames = size / (2u * static_cast<size_t>(w.channels));
-      for (size_t i = 0; i < frames; ++i) {
-        const unsigned char* s = body + i * 2 * static_cast<size_t>(w.channels);
-        w.left.push_back(static_cast<int16_t>(Le(s, 2)) / 32768.0f);
-        if (w.channels > 1) w.right.push_back(static_cast<int16_t>(Le(s + 2, 2)) / 32768.0f);
-      }
+  OggVorbis_File vf;
+  if (ov_fopen(file.c_str(), &vf) != 0) return w;
+  const vorbis_info* info = ov_info(&vf, -1);
+  w.channels = info->channels;
+  w.rate = static_cast<int>(info->rate);
+  int section = 0;
+  for (;;) {
+    float** pcm = nullptr;
+    long n = ov_read_float(&vf, &pcm, 4096, &section);
+    if (n < 0) {
+      w.channels = 0;  // a damaged stream
+      break;
     }
-    at += 8 + size + (size & 1);
+    if (n == 0) break;
+    w.left.insert(w.left.end(), pcm[0], pcm[0] + n);
+    if (w.channels > 1) w.right.insert(w.right.end(), pcm[1], pcm[1] + n);
   }
-  if (bits != 16) w.channels = 0;
+  ov_clear(&vf);
   return w;
 }
 
@@ -106,11 +102,17 @@ const Clip kClips[] = {
 };
 
 TEST(Sounds, EveryClipIsShortFadesInAndOutAndIsUnlikeTheOthers) {
+  // The list above holds every effect name the game plays.
+  for (const char* effect : sf::names::kSoundEffects) {
+    bool listed = false;
+    for (const Clip& c : kClips) listed = listed || std::string(c.file) == std::string("SE/") + effect;
+    EXPECT_TRUE(listed) << effect << " is played by the game but not checked here";
+  }
   std::vector<std::vector<double>> profiles;
   for (const Clip& c : kClips) {
     SCOPED_TRACE(c.file);
-    Wav w = ReadWav(AssetRoot() + "/Sound/" + c.file + ".wav");
-    ASSERT_EQ(w.channels, 1) << "a mono 16-bit PCM file";
+    Wav w = ReadOgg(AssetRoot() + "/Sound/" + c.file + ".ogg");
+    ASSERT_EQ(w.channels, 1) << "a mono Ogg Vorbis file";
     EXPECT_EQ(w.rate, 44100);
     EXPECT_GT(w.seconds(), 0.05);
     EXPECT_LE(w.seconds(), c.maxSeconds) << "an effect stays short";
@@ -134,9 +136,13 @@ TEST(Sounds, EveryClipIsShortFadesInAndOutAndIsUnlikeTheOthers) {
 }
 
 TEST(Sounds, MusicIsACalmStereoLoopWithoutASeam) {
-  Wav w = ReadWav(AssetRoot() + "/Sound/Music/bgm.wav");
+  Wav w = ReadOgg(AssetRoot() + "/Sound/Music/bgm.ogg");
   ASSERT_EQ(w.channels, 2);
   EXPECT_GE(w.seconds(), 16.0) << "long enough not to tire";
+  // The loop is whole bars at 80 beats a minute: a decoder's padding or a lost block at the end
+  // would make the beat stumble at every pass.
+  const size_t beat = static_cast<size_t>(w.rate) * 3 / 4;
+  EXPECT_EQ(w.left.size() % (4 * beat), 0u) << w.left.size() << " samples are not whole bars";
   for (const std::vector<float>* ch : {&w.left, &w.right}) {
     const std::vector<float>& x = *ch;
     const float peak = Peak(x, 0, x.size());
@@ -146,6 +152,13 @@ TEST(Sounds, MusicIsACalmStereoLoopWithoutASeam) {
     float largestStep = 0;
     for (size_t i = 1; i < x.size(); ++i) largestStep = std::max(largestStep, std::fabs(x[i] - x[i - 1]));
     EXPECT_LE(std::fabs(x.front() - x.back()), largestStep);
+    // Nor more than it does just before and just after it (10 ms each side): a click is a jump
+    // the neighbourhood does not have.
+    float nearStep = 0;
+    const size_t near = static_cast<size_t>(w.rate / 100);
+    for (size_t i = 1; i < near; ++i)
+      nearStep = std::max({nearStep, std::fabs(x[i] - x[i - 1]), std::fabs(x[x.size() - i] - x[x.size() - i - 1])});
+    EXPECT_LE(std::fabs(x.front() - x.back()), nearStep) << "a click at the loop point";
     // And no gap: the last and first half seconds both play.
     auto rms = [&](size_t from, size_t to) {
       double s = 0;
@@ -157,6 +170,125 @@ TEST(Sounds, MusicIsACalmStereoLoopWithoutASeam) {
     EXPECT_GT(rms(0, half), 0.25 * all) << "the loop starts in silence";
     EXPECT_GT(rms(x.size() - half, x.size()), 0.25 * all) << "the loop ends in silence";
   }
+}
+
+// The music as the game plays it: streamed by SDL_mixer in a loop, into SDL's disk audio driver
+// (a file, filled as fast as the mixer goes). Past the loop point the stream must go on with the
+// loop's first samples at once: silence there is a gap, other samples a jump.
+TEST(Sounds, TheStreamedMusicLoopsWithoutAGap) {
+  const std::string out = ::testing::TempDir() + "stairfall_music_" + std::to_string(::getpid()) + ".raw";
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  ::setenv("SDL_DISKAUDIODELAY", "0", 1);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) GTEST_SKIP() << "no disk audio driver: " << SDL_GetError();
+  ASSERT_NE(Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG, 0) << Mix_GetError();
+  ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024), 0) << Mix_GetError();
+  const std::string file = AssetRoot() + "/Sound/Music/bgm.ogg";
+  const Wav loop = ReadOgg(file);
+  ASSERT_EQ(loop.channels, 2);
+  Mix_Music* music = Mix_LoadMUS(file.c_str());
+  ASSERT_NE(music, nullptr) << Mix_GetError();
+  // The open device has been writing silence until now; a loop and a second past it are to come.
+  size_t before = 0;
+  if (std::ifstream probe{out, std::ios::binary | std::ios::ate}) before = static_cast<size_t>(probe.tellg());
+  ASSERT_EQ(Mix_PlayMusic(music, -1), 0) << Mix_GetError();
+  const size_t want = before + (loop.left.size() + 44100) * 4;
+  for (int waited = 0; waited < 30000; waited += 20) {
+    std::ifstream probe(out, std::ios::binary | std::ios::ate);
+    if (probe && static_cast<size_t>(probe.tellg()) >= want) break;
+    SDL_Delay(20);
+  }
+  Mix_HaltMusic();
+  Mix_FreeMusic(music);
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  std::ifstream in(out, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(out.c_str());
+  ASSERT_GE(bytes.size(), want) << "the mixer wrote too little in 30 s";
+  std::vector<int16_t> left;  // the stream's left channel
+  for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
+    int16_t v;
+    std::memcpy(&v, &bytes[i], 2);
+    left.push_back(v);
+  }
+  // Where the music starts in the stream: near the first sound after the silence (the loop's
+  // own first samples may round to 0), where its first 100 ms match best.
+  size_t first = 0;
+  while (first < left.size() && left[first] == 0) ++first;
+  const size_t n = loop.left.size();
+  size_t start = first;
+  double best = -1;
+  for (size_t s = first > 256 ? first - 256 : 0; s <= first && s + 4410 < left.size(); ++s) {
+    double e = 0;
+    for (size_t k = 0; k < 4410; ++k) e += std::fabs(left[s + k] - loop.left[k] * 32767.0);
+    if (best < 0 || e < best) best = e, start = s;
+  }
+  ASSERT_GT(left.size(), start + n + 22050) << "stream " << left.size() << " samples, music from " << start << ", loop " << n;
+  // Half a second on each side of the loop point: what plays is the loop's end, then its start.
+  double worst = 0;
+  size_t worstAt = 0;
+  for (size_t k = n - 22050; k < n + 22050; ++k) {
+    const double want16 = loop.left[k % n] * 32767.0, got = left[start + k];
+    if (std::fabs(got - want16) > worst) worst = std::fabs(got - want16), worstAt = k;
+  }
+  EXPECT_LT(worst, 3.0) << "sample " << worstAt << " of the stream, " << static_cast<long>(worstAt) - static_cast<long>(n)
+                        << " from the loop point, differs by " << worst << " from the loop";
+}
+
+// --- the font ------------------------------------------------------------------------------------
+
+// A text drawn as the game's renderer draws it (light hinting, kerning on, blended, white), as
+// alpha values. Light hinting is FreeType's auto-hinter, which is why the shipped font can do
+// without the face's own hinting programs; a renderer that asks for another hinting mode must
+// be checked here with it.
+struct Drawn {
+  int w = 0, h = 0;
+  std::vector<uint8_t> alpha;
+  bool operator==(const Drawn& o) const { return w == o.w && h == o.h && alpha == o.alpha; }
+};
+
+Drawn Draw(const std::string& fontFile, int size, int outline, const std::string& text) {
+  Drawn d;
+  TTF_Font* font = TTF_OpenFont(fontFile.c_str(), size);
+  if (!font) return d;
+  TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+  if (outline > 0) TTF_SetFontOutline(font, outline);
+  if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255})) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    if (rgba) {
+      d.w = rgba->w;
+      d.h = rgba->h;
+      for (int y = 0; y < d.h; ++y)
+        for (int x = 0; x < d.w; ++x) d.alpha.push_back(static_cast<const uint8_t*>(rgba->pixels)[y * rgba->pitch + x * 4 + 3]);
+      SDL_FreeSurface(rgba);
+    }
+  }
+  TTF_CloseFont(font);
+  return d;
+}
+
+TEST(Font, TheShippedSubsetDrawsTextsExactlyAsTheWholeFace) {
+  ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
+  const std::string shipped = AssetRoot() + "/fonts/DejaVuSans-Bold.ttf", whole = STAIRFALL_FONT_SOURCE;
+  // Every printable ASCII character (each pair of neighbours kerned as in a line), texts of the
+  // game's own kind, and letters from outside ASCII that a folder's name may hold.
+  std::string ascii;
+  for (char c = 0x20; c < 0x7f; ++c) ascii += c;
+  const std::string texts[] = {ascii, "+12 Coins", "Level 37", "0:09.5", "BEST 1,204",
+                               "Screenshot saved: /home/Zoë/.local/share/stairfall/screenshot.png",
+                               "Łódź – “Straße” … 20 €"};
+  for (const std::string& text : texts)
+    for (int size : {20, 36, 64, 110})
+      for (int outline : {0, 4}) {
+        SCOPED_TRACE(text + " at " + std::to_string(size) + " px, outline " + std::to_string(outline));
+        const Drawn a = Draw(shipped, size, outline, text), b = Draw(whole, size, outline, text);
+        ASSERT_GT(a.w, 0) << "the shipped font cannot draw it: " << TTF_GetError();
+        EXPECT_TRUE(a == b) << a.w << " x " << a.h << " against " << b.w << " x " << b.h;
+      }
+  TTF_Quit();
 }
 
 // --- sprites -----------------------------------------------------------------------------------

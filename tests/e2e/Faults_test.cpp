@@ -1,7 +1,8 @@
 // The game against a hostile machine: a data directory that is full, read-only or limited in
 // file size, a save that cannot be written, and game files missing from the window build. Each
 // case says what went wrong in one clear line, keeps playing, and loses nothing: the save file
-// on disk is still the last good record, byte for byte.
+// on disk is still the last good record, byte for byte. A missing or damaged sound is the one
+// exception: the game would be silent, so it stops at start and names the file.
 //
 // The full and read-only cases mount a small tmpfs in a private mount namespace of the game's
 // own process (root, or a user namespace where the kernel allows one); elsewhere they report
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -313,9 +315,7 @@ struct MissingFileCase {
 };
 
 const MissingFileCase kMissingFiles[] = {
-    {"a sound effect", "Sound/SE/se_yes.wav", "Sound clip not found: ", " (the sound is skipped)."},
     {"the character's sprite", "sprites/player.png", "Sprite not found: ", " (a plain box is drawn instead)."},
-    {"the music", "Sound/Music/bgm.wav", "Sound clip not found: ", " (the sound is skipped)."},
 };
 
 size_t Occurrences(const std::string& text, const std::string& what) {
@@ -352,6 +352,65 @@ TEST(MissingGameFiles, TheWindowNamesEachFileOnceAndPlaysOn) {
     EXPECT_EQ(Occurrences(err, line), 1u) << c.name << ": " << line << "\n" << err;
   }
   EXPECT_TRUE(fs::exists(dir + "/save.dat")) << err;
+}
+
+// --- missing or damaged sounds: the game stops at start and names the file -----------------------
+
+TEST(DamagedSounds, StopTheGameAtStartWithTheFileNamed) {
+  namespace fs = std::filesystem;
+  const char* assetEnv = std::getenv("STAIRFALL_ASSETS");
+  const std::string assets = assetEnv && *assetEnv ? assetEnv : STAIRFALL_ASSET_DIR;
+  TempDir t;
+  const std::string root = t / "assets", data = t / "data";
+  fs::copy(assets, root, fs::copy_options::recursive);
+
+  using Bytes = std::vector<char>;
+  struct Case {
+    const char* name;
+    const char* file;  // under the asset root
+    std::function<bool(Bytes&)> spoil;  // false: remove the file
+    const char* says;  // in the one line after the path
+  };
+  const Case cases[] = {
+      {"a missing effect", "Sound/SE/se_timeClosed.ogg", nullptr, ". Reinstall or rebuild the game (make build)."},
+      {"missing music", "Sound/Music/bgm.ogg", nullptr, ". Reinstall or rebuild the game (make build)."},
+      {"an empty file", "Sound/SE/se_yes.ogg", [](Bytes& b) { b.clear(); return true; }, " (not an Ogg file)"},
+      {"a file cut in half", "Sound/Music/bgm.ogg", [](Bytes& b) { b.resize(b.size() / 2); return true; }, " (cut short"},
+      {"one byte changed in the middle", "Sound/Player/dead.ogg",
+       [](Bytes& b) { b[b.size() / 2] ^= 0x20; return true; }, "fails its checksum)"},
+      {"a WAV under the Ogg name", "Sound/SE/se_no.ogg",
+       [](Bytes& b) { b.assign({'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}); b.resize(64, 0); return true; },
+       " (not an Ogg file)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = root + "/" + c.file;
+    std::ifstream in(path, std::ios::binary);
+    const Bytes good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    ASSERT_FALSE(good.empty()) << path;
+    if (c.spoil) {
+      Bytes bad = good;
+      c.spoil(bad);
+      std::ofstream(path, std::ios::binary | std::ios::trunc).write(bad.data(), static_cast<std::streamsize>(bad.size()));
+    } else {
+      fs::remove(path);
+    }
+    test::RunResult r = test::RunGame({"--headless", "--frames", "1", "--data-dir", data},
+                                      {"STAIRFALL_ASSETS=" + root, "ASAN_OPTIONS=detect_leaks=0"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    const std::string lead = c.spoil ? "stairfall: Damaged game file: " : "stairfall: Missing game file: ";
+    const size_t at = r.err.find(lead + path);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const std::string line = r.err.substr(at, r.err.find('\n', at) - at);
+    EXPECT_NE(line.find(c.says), std::string::npos) << line;
+    EXPECT_NE(line.find("make build"), std::string::npos) << line;
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(good.data(), static_cast<std::streamsize>(good.size()));
+  }
+  // With every file whole again the same folder starts.
+  test::RunResult r = test::RunGame({"--headless", "--frames", "1", "--data-dir", data}, {"STAIRFALL_ASSETS=" + root});
+  EXPECT_EQ(r.status, 0) << r.err;
 }
 
 }  // namespace

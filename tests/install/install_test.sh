@@ -29,9 +29,9 @@ for f in bin/stairfall \
          share/stairfall/assets/fonts/DejaVuSans-Bold.ttf \
          share/stairfall/assets/sprites/player.png \
          share/stairfall/assets/sprites/icon.png \
-         share/stairfall/assets/Sound/SE/se_yes.wav \
-         share/stairfall/assets/Sound/Player/move.wav \
-         share/stairfall/assets/Sound/Music/bgm.wav; do
+         share/stairfall/assets/Sound/SE/se_yes.ogg \
+         share/stairfall/assets/Sound/Player/move.ogg \
+         share/stairfall/assets/Sound/Music/bgm.ogg; do
   [ -s "$PREFIX/$f" ] || fail "$f was not installed"
 done
 [ -x "$PREFIX/bin/stairfall" ] || fail "bin/stairfall is not executable"

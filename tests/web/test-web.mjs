@@ -342,6 +342,9 @@ async function playthrough(context) {
   // A touch must not also arrive as the mouse click the browser makes of it.
   check(movesHeard === steps, 'one touch (or key) is one step', `${movesHeard} steps heard for ${steps} presses`);
   check(itemsTaken > 0 && state.coins > 0, 'items are taken on the way', `items ${itemsTaken}, coins ${state.coins}`);
+  // The music and every clip heard so far were decoded by the page's own Ogg Vorbis decoder.
+  const soundTrouble = ((await game.ask('log')).log || []).filter((l) => /^Sound (cannot|clip)/.test(l));
+  check(soundTrouble.length === 0, 'the page decodes the music and the effects', soundTrouble.join(' | '));
   const coinsOfTheRun = state.coins;
 
   // The page hidden (another app, a locked phone): the run pauses at once and the data folder

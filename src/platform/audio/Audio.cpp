@@ -1,54 +1,28 @@
 #include "platform/audio/Audio.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <map>
 
+#include "platform/audio/OggInfo.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/RingBuffer.h"
 
 namespace sf {
 namespace {
 std::string g_root = "assets";
 AudioDevice* g_device = nullptr;
-std::vector<SoundRecord> g_records;
+RingBuffer<SoundRecord>& Records() {
+  static RingBuffer<SoundRecord> records(kSoundRecordCapacity);
+  return records;
+}
 std::map<std::string, std::shared_ptr<AudioClip>>& Cache() {
   static std::map<std::string, std::shared_ptr<AudioClip>> cache;
   return cache;
 }
 
-// Length of a PCM WAV file from its header; 0 when it is not one.
-float WavLength(const std::string& file) {
-  FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) return -1;
-  unsigned char hdr[12];
-  float length = 0;
-  if (std::fread(hdr, 1, 12, f) == 12 && std::memcmp(hdr, "RIFF", 4) == 0 && std::memcmp(hdr + 8, "WAVE", 4) == 0) {
-    uint32_t byteRate = 0;
-    unsigned char chunk[8];
-    while (std::fread(chunk, 1, 8, f) == 8) {
-      uint32_t size = chunk[4] | (chunk[5] << 8) | (chunk[6] << 16) | (static_cast<uint32_t>(chunk[7]) << 24);
-      if (std::memcmp(chunk, "fmt ", 4) == 0) {
-        unsigned char fmt[16];
-        if (size < 16 || std::fread(fmt, 1, 16, f) != 16) break;
-        byteRate = fmt[8] | (fmt[9] << 8) | (fmt[10] << 16) | (static_cast<uint32_t>(fmt[11]) << 24);
-        std::fseek(f, static_cast<long>(size - 16 + (size & 1)), SEEK_CUR);
-      } else if (std::memcmp(chunk, "data", 4) == 0) {
-        if (byteRate) length = static_cast<float>(size) / static_cast<float>(byteRate);
-        break;
-      } else {
-        std::fseek(f, static_cast<long>(size + (size & 1)), SEEK_CUR);
-      }
-    }
-  }
-  std::fclose(f);
-  return length;
-}
-
 void Record(const AudioClip& clip, float volume) {
-  if (g_records.size() >= 10000) g_records.erase(g_records.begin());
-  g_records.push_back({clip.name, volume, Engine::Exists() ? Engine::Get().frame() : 0});
+  Records().Push({clip.name, volume, Engine::Exists() ? Engine::Get().frame() : 0});
 }
 }  // namespace
 
@@ -62,10 +36,13 @@ std::shared_ptr<AudioClip> Resources::LoadClip(const std::string& resourcePath) 
   auto clip = std::make_shared<AudioClip>();
   clip->path = resourcePath;
   clip->name = resourcePath.substr(resourcePath.find_last_of('/') + 1);
-  clip->file = g_root + "/" + resourcePath + ".wav";
-  clip->length = WavLength(clip->file);
-  if (clip->length < 0) {
-    Log::Write("Sound clip not found: " + clip->file + " (the sound is skipped).");
+  clip->file = g_root + "/" + resourcePath + kClipExtension;
+  const OggInfo info = ReadOggInfo(clip->file);
+  if (info.ok()) {
+    clip->length = static_cast<float>(info.seconds());
+  } else {
+    // Start-up checks every sound the game ships; this is for a clip outside that list.
+    Log::Write("Sound clip cannot be used: " + clip->file + " (" + info.error + "); the sound is skipped.");
     clip = nullptr;
   }
   cache[resourcePath] = clip;
@@ -75,11 +52,7 @@ std::shared_ptr<AudioClip> Resources::LoadClip(const std::string& resourcePath) 
 void Resources::SetAudioDevice(AudioDevice* device) { g_device = device; }
 AudioDevice* Resources::audioDevice() { return g_device; }
 
-std::vector<SoundRecord> TakeSoundRecords() {
-  std::vector<SoundRecord> out;
-  out.swap(g_records);
-  return out;
-}
+std::vector<SoundRecord> TakeSoundRecords() { return Records().Take(); }
 
 void AudioSource::SetVolume(float v) {
   volume_ = v;

@@ -1,5 +1,7 @@
 #pragma once
 // Sound: clips found by resource path, played through audio sources on a backend's device.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,7 +10,10 @@
 
 namespace sf {
 
-/// A sound resource: "Sound/SE/se_yes" is assets/Sound/SE/se_yes.wav.
+/// The format every sound ships in (Ogg Vorbis).
+inline constexpr const char* kClipExtension = ".ogg";
+
+/// A sound resource: "Sound/SE/se_yes" is assets/Sound/SE/se_yes.ogg.
 struct AudioClip {
   std::string path;   // resource path, without extension
   std::string name;   // last part of the path ("se_yes")
@@ -32,7 +37,8 @@ class Resources {
   /// Root folder of the assets (holds Sound/, sprites/, fonts/).
   static void SetAssetRoot(const std::string& dir);
   static const std::string& assetRoot();
-  /// The clip at a resource path, loaded once and cached; null (and one log line) if missing.
+  /// The clip at a resource path, loaded once and cached; null (and one log line) if missing
+  /// or damaged.
   static std::shared_ptr<AudioClip> LoadClip(const std::string& resourcePath);
   /// The device sounds go to; the headless backend's device records and plays nothing.
   static void SetAudioDevice(AudioDevice* device);
@@ -45,7 +51,9 @@ struct SoundRecord {
   float volume;
   uint64_t frame;
 };
-/// Plays since the last call.
+/// How many of the newest plays are kept between two TakeSoundRecords calls.
+inline constexpr size_t kSoundRecordCapacity = 10000;
+/// Plays since the last call, oldest first: the newest kSoundRecordCapacity of them.
 std::vector<SoundRecord> TakeSoundRecords();
 
 /// Plays clips on the object. Volume 0..1.

@@ -1,12 +1,16 @@
 #include "platform/engine/Log.h"
 
 #include <cstdio>
+#include <iterator>
+#include <vector>
+
+#include "platform/engine/RingBuffer.h"
 
 namespace sf {
 namespace {
-constexpr size_t kKeepLines = 5000;
-std::deque<std::string>& Lines() {
-  static std::deque<std::string> lines;
+constexpr size_t kKeepLines = Log::kKeepLines;
+RingBuffer<std::string>& Lines() {
+  static RingBuffer<std::string> lines(kKeepLines);
   return lines;
 }
 bool g_echo = true;
@@ -17,15 +21,12 @@ void Log::Write(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
   }
-  auto& lines = Lines();
-  if (lines.size() >= kKeepLines) lines.pop_front();
-  lines.push_back(line);
+  Lines().Push(line);
 }
 
 std::deque<std::string> Log::TakeLines() {
-  std::deque<std::string> out;
-  out.swap(Lines());
-  return out;
+  std::vector<std::string> taken = Lines().Take();
+  return std::deque<std::string>(std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
 }
 
 void Log::SetEcho(bool echo) { g_echo = echo; }

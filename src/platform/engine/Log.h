@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <deque>
 #include <string>
 
@@ -8,8 +9,10 @@ namespace sf {
 /// so that the automation interface can hand out what was written since it last asked.
 class Log {
  public:
+  /// How many of the newest lines are kept between two TakeLines calls.
+  static constexpr size_t kKeepLines = 5000;
   static void Write(const std::string& line);
-  /// Lines written since the last call, oldest first.
+  /// Lines written since the last call, oldest first: the newest kKeepLines of them.
   static std::deque<std::string> TakeLines();
   /// Stop copying lines to stderr (benchmarks, soak runs); they are still kept.
   static void SetEcho(bool echo);

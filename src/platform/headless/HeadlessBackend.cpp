@@ -23,13 +23,10 @@ class HeadlessBackend;
 class HeadlessPlatform : public Platform {
  public:
   explicit HeadlessPlatform(HeadlessBackend& backend) : backend_(backend) {}
-  void Open(const std::string& target) override { opened_.push_back(target); }
-  void Vibrate() override { ++vibrations_; }
+  void Open(const std::string& /*target*/) override {}
+  void Vibrate() override {}
   bool SaveScreenshot(const std::string& file, Rect canvasRect) override;
   void Toast(const std::string& text) override;
-
-  std::vector<std::string> opened_;
-  int vibrations_ = 0;
 
  private:
   HeadlessBackend& backend_;

@@ -23,8 +23,17 @@ bool MixerAudio::Open(std::string& reason) {
     }
     subsystem_ = true;
   }
+  // Every sound is Ogg Vorbis: the one decoder the mixer needs (libvorbisfile on the desktop,
+  // stb_vorbis in the browser build).
+  if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) {
+    reason = std::string("SDL_mixer cannot decode Ogg Vorbis (") + Mix_GetError() + ")";
+    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystem_ = false;
+    return false;
+  }
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     reason = Mix_GetError();
+    Mix_Quit();
     if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     subsystem_ = false;
     return false;
@@ -37,6 +46,11 @@ bool MixerAudio::Open(std::string& reason) {
 
 void MixerAudio::Close() {
   if (!open_) return;
+  Mix_HaltMusic();
+  if (music_) Mix_FreeMusic(music_);
+  music_ = nullptr;
+  musicFile_.clear();
+  musicVoice_ = 0;
   Mix_HaltChannel(-1);
   for (auto& [file, chunk] : chunks_)
     if (chunk) Mix_FreeChunk(chunk);
@@ -44,6 +58,7 @@ void MixerAudio::Close() {
   voiceChannel_.clear();
   channelVoice_.clear();
   Mix_CloseAudio();
+  Mix_Quit();
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   open_ = subsystem_ = false;
 }
@@ -81,8 +96,38 @@ int MixerAudio::ChannelOf(int voice) {
   return ch;
 }
 
+int MixerAudio::PlayMusic(const AudioClip& clip, float volume) {
+  if (music_ && musicFile_ != clip.file) {
+    Mix_HaltMusic();
+    Mix_FreeMusic(music_);
+    music_ = nullptr;
+  }
+  if (!music_) {
+    music_ = Mix_LoadMUS(clip.file.c_str());
+    if (!music_) {
+      Log::Write("Sound cannot be loaded: " + clip.file + " (" + Mix_GetError() + "); it stays silent.");
+      musicFile_.clear();
+      return 0;
+    }
+    musicFile_ = clip.file;
+  }
+  Mix_VolumeMusic(MixerVolume(volume));
+  // -1: the stream seeks back to its first sample at the end, inside the same buffer fill.
+  if (Mix_PlayMusic(music_, -1) != 0) {
+    Log::Write("Sound cannot be played: " + clip.name + " (" + Mix_GetError() + ").");
+    return 0;
+  }
+  int id = nextVoice_++;
+  if (nextVoice_ <= 0) nextVoice_ = 1;
+  musicVoice_ = id;
+  return id;
+}
+
 int MixerAudio::Play(const AudioClip& clip, float volume, bool loop) {
   if (!open_) return 0;
+  // One loop at a time streams (the mixer has one music stream); a second loop plays from
+  // memory like an effect.
+  if (loop && (!musicVoice_ || !Mix_PlayingMusic())) return PlayMusic(clip, volume);
   Mix_Chunk* chunk = Chunk(clip.file);
   if (!chunk) return 0;
   int ch = FreeChannel();
@@ -102,14 +147,27 @@ int MixerAudio::Play(const AudioClip& clip, float volume, bool loop) {
   return id;
 }
 
-bool MixerAudio::IsPlaying(int voice) { return open_ && ChannelOf(voice) >= 0; }
+bool MixerAudio::IsPlaying(int voice) {
+  if (!open_ || voice <= 0) return false;
+  if (voice == musicVoice_) return Mix_PlayingMusic() != 0;
+  return ChannelOf(voice) >= 0;
+}
 
 void MixerAudio::SetVolume(int voice, float volume) {
+  if (open_ && voice > 0 && voice == musicVoice_) {
+    Mix_VolumeMusic(MixerVolume(volume));
+    return;
+  }
   int ch = open_ ? ChannelOf(voice) : -1;
   if (ch >= 0) Mix_Volume(ch, MixerVolume(volume));
 }
 
 void MixerAudio::Stop(int voice) {
+  if (open_ && voice > 0 && voice == musicVoice_) {
+    Mix_HaltMusic();
+    musicVoice_ = 0;
+    return;
+  }
   int ch = open_ ? ChannelOf(voice) : -1;
   if (ch < 0) return;
   Mix_HaltChannel(ch);

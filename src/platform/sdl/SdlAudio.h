@@ -1,6 +1,8 @@
 #pragma once
 // Sound through SDL_mixer: one chunk per file, cached; each play gets its own voice id, so an
-// id never points at a later sound that happens to reuse the same mixer channel.
+// id never points at a later sound that happens to reuse the same mixer channel. A looping clip
+// (the music) is streamed instead: decoded a little at a time as it plays, so that starting it
+// costs no decode of the whole file and it holds no decoded copy.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -31,6 +33,8 @@ class MixerAudio : public AudioDevice {
 
  private:
   Mix_Chunk* Chunk(const std::string& file);
+  /// Streams `clip` in a loop as the mixer's music; 0 when it cannot.
+  int PlayMusic(const AudioClip& clip, float volume);
   int FreeChannel();
   /// The channel of a voice that still sounds, or -1.
   int ChannelOf(int voice);
@@ -41,6 +45,9 @@ class MixerAudio : public AudioDevice {
   std::unordered_map<int, int> voiceChannel_;  // voice id -> channel
   std::vector<int> channelVoice_;              // channel -> voice id that owns it (0: none)
   int nextVoice_ = 1;
+  Mix_Music* music_ = nullptr;  // the streamed loop's file, kept open
+  std::string musicFile_;
+  int musicVoice_ = 0;          // the voice that owns the music stream (0: none)
 };
 
 }  // namespace sf

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/RingBuffer.h"
 #include "platform/storage/File.h"
 
 #ifndef STAIRFALL_VERSION
@@ -13,8 +14,11 @@ namespace sf {
 namespace {
 std::string g_dataPath = ".";
 Platform* g_platform = nullptr;
-std::vector<std::string> g_urls;
-std::vector<std::string> g_shared;
+// What the automation interface reports, the newest entries only: a long session that never
+// asks for them keeps a bounded record.
+constexpr size_t kKeepEntries = 1000;
+RingBuffer<std::string> g_urls(kKeepEntries);
+RingBuffer<std::string> g_shared(kKeepEntries);
 int g_vibrations = 0;
 
 struct AdState {
@@ -37,14 +41,12 @@ void Application::SetPlatform(Platform* p) { g_platform = p; }
 Platform* Application::platform() { return g_platform; }
 
 void Application::OpenURL(const std::string& url) {
-  g_urls.push_back(url);
+  g_urls.Push(url);
   if (g_platform) g_platform->Open(url);
 }
 
 std::vector<std::string> Application::TakeOpenedUrls() {
-  std::vector<std::string> out;
-  out.swap(g_urls);
-  return out;
+  return g_urls.Take();
 }
 
 void Handheld::Vibrate() {
@@ -81,7 +83,7 @@ std::string Sharing::SaveScreenshot(Rect rect, const std::string& name) {
 
 void Sharing::ShareImage(const std::string& path, const std::string& /*message*/, const std::string& /*subject*/) {
   if (path.empty()) return;
-  g_shared.push_back(path);
+  g_shared.Push(path);
   if (g_platform) {
     g_platform->Open(path);
     g_platform->Toast("Screenshot saved: " + path);
@@ -89,9 +91,7 @@ void Sharing::ShareImage(const std::string& path, const std::string& /*message*/
 }
 
 std::vector<std::string> Sharing::TakeShared() {
-  std::vector<std::string> out;
-  out.swap(g_shared);
-  return out;
+  return g_shared.Take();
 }
 
 bool Advertising::IsRewardedAdReady() { return Ads().ready && !Ads().showing; }

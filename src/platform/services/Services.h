@@ -36,7 +36,7 @@ class Application {
   static Platform* platform();
   /// Opens a URL through the platform (recorded).
   static void OpenURL(const std::string& url);
-  /// URLs opened since the last call.
+  /// URLs opened since the last call, oldest first (the newest 1,000).
   static std::vector<std::string> TakeOpenedUrls();
 };
 
@@ -61,7 +61,7 @@ class Sharing {
   /// Opens the share sheet for an image: on the desktop, the file opens with the desktop's opener
   /// and a message on screen names it.
   static void ShareImage(const std::string& path, const std::string& message, const std::string& subject);
-  /// Files handed to the share sheet since the last call.
+  /// Files handed to the share sheet since the last call, oldest first (the newest 1,000).
   static std::vector<std::string> TakeShared();
 };
 

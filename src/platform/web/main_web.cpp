@@ -18,6 +18,7 @@
 
 #include "automation/Automation.h"
 #include "automation/CommandLine.h"
+#include "automation/Startup.h"
 #include "core/SaveAndLoad.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
@@ -83,6 +84,11 @@ void Start(int storage) {
   sf::Resources::SetAssetRoot(kAssetRoot);
   if (!IsFile(std::string(kAssetRoot) + "/fonts/DejaVuSans-Bold.ttf"))
     return Fail("The game's files did not load. Reload the page.");
+  bool soundMissing = false;
+  std::string soundProblem;
+  if (std::string bad = sf::FirstBadSound(kAssetRoot, soundMissing, soundProblem); !bad.empty())
+    return Fail("The game's file " + bad + (soundMissing ? " did not load" : " is damaged (" + soundProblem + ")") +
+                ". Reload the page.");
 
   // --- clocks, randomness and services -------------------------------------------------------
   if (g_options.hasSeed) sf::Random::Seed(g_options.seed);

@@ -26,7 +26,7 @@ target_link_libraries(sf_web_backend PUBLIC sf_engine PRIVATE PkgConfig::SDL2)
 
 # The automation commands; the page hands them over one line at a time (no stdin here).
 add_library(sf_web_automation STATIC src/automation/Automation.cpp src/automation/ObjectQuery.cpp
-  src/automation/CommandLine.cpp)
+  src/automation/CommandLine.cpp src/automation/Startup.cpp)
 target_link_libraries(sf_web_automation PUBLIC sf_game)
 
 add_executable(stairfall src/platform/web/main_web.cpp)
@@ -43,9 +43,11 @@ target_link_options(stairfall PRIVATE
   -sENVIRONMENT=web
   "SHELL:--preload-file ${STAIRFALL_HOST_ASSETS}@/assets"
   "SHELL:--exclude-file *.stamp")
-# Relink when the desktop build made new assets (its tools touch these stamps).
+# Relink when the desktop build made new assets (its tools touch these stamps; the font is
+# written anew when its subset changes).
 set_property(TARGET stairfall APPEND PROPERTY LINK_DEPENDS
-  ${STAIRFALL_HOST_ASSETS}/Sound/.stamp ${STAIRFALL_HOST_ASSETS}/sprites/.stamp)
+  ${STAIRFALL_HOST_ASSETS}/Sound/.stamp ${STAIRFALL_HOST_ASSETS}/sprites/.stamp
+  ${STAIRFALL_HOST_ASSETS}/fonts/DejaVuSans-Bold.ttf)
 
 # The page beside the script, told the size of the wasm for its loading bar (a compressed
 # download does not say how many bytes it unpacks to).
