@@ -12,6 +12,7 @@
 #include "run/MainGameController.h"
 #include "scenes/MainSceneParts.h"
 #include "scenes/Scenes.h"
+#include "scenes/Feedback.h"
 #include "world/CameraManager.h"
 #include "world/ItemManager.h"
 #include "world/Player.h"
@@ -177,6 +178,8 @@ GameObject* MakeFloatingText() {
   text->transform().localPosition = {0, 1.0f, 0};
   auto* label = AddWorldLabel(text, 0.75f, {1.0f, 0.9f, 0.3f, 1});
   label->outline = 5;
+  // After the rise: the text never climbs into the score or the level bar.
+  text->AddComponent<HudClearance>();
   return root;
 }
 
@@ -230,6 +233,7 @@ void BuildMainScene() {
   timeObj->transform().localPosition = {0, 0.95f, 0};
   player->timeText = AddWorldLabel(timeObj, 0.6f / kPlayerScale, {1, 1, 1, 1});
   player->timeText->text = "9.9";
+  timeObj->AddComponent<TimerLook>()->player = player;
 
   player->fx_Dead = MakeDeadEffect;
   // The four pick-up effects, by the item's value: 1, 2, 3, then 4 and more (and every gem).
