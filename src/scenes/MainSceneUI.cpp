@@ -210,16 +210,16 @@ void BuildHud(MainGameController* mgc, Player* player) {
                           ->gameObject();
   mgc->btn_buyBoost->GetComponent<Button>()->AddListener([mgc] { mgc->boostClicked(); });
 
-  // The two buttons: turn-and-step on the left, step on the right. Low in the corners and
-  // slightly see-through, so that the six stairs below the character stay in view: with the
-  // camera settled, a stair that far down and still wholly on screen lies right of x = 200 or
-  // above y = 1745 (its plate 110 px to each side of its centre, one step 110 px across and
-  // 184 px down), and the buttons keep out of that.
-  GameObject* buttons = ui::MakeNode(canvas, "panel_buttons", {0, 1748, kCanvasWidth, 172});
+  // The two buttons: turn-and-step on the left, step on the right. Wide and low, in the gap
+  // between the fifth and the sixth stair below the character: with the camera settled (its
+  // size 13.0 to 13.1, 3.6 units under the character) the fifth stair's plate ends above
+  // y = 1699 and the sixth's begins below y = 1839, wherever the staircase has turned, so every
+  // stair down to the sixth is in view. Slightly see-through over what passes under.
+  GameObject* buttons = ui::MakeNode(canvas, "panel_buttons", {0, 1704, kCanvasWidth, 130});
   Color turn = pal::kBlue, step = pal::kGreen;
-  turn.a = step.a = 0.9f;
-  ui::MakeIconButton(buttons, "btn_change", {24, 0, 168, 168}, "ui_turn", turn, [player] { player->changeClicked(); });
-  ui::MakeIconButton(buttons, "btn_move", {888, 0, 168, 168}, "ui_move", step, [player] { player->moveClicked(); });
+  turn.a = step.a = 0.92f;
+  ui::MakeIconButton(buttons, "btn_change", {40, 0, 440, 130}, "ui_turn", turn, [player] { player->changeClicked(); });
+  ui::MakeIconButton(buttons, "btn_move", {600, 0, 440, 130}, "ui_move", step, [player] { player->moveClicked(); });
   mgc->panel_buttons = buttons;
   buttons->SetActive(false);
 

@@ -26,6 +26,7 @@ void KeyFocus::Candidates(UISystem& ui) {
 }
 
 GameObject* KeyFocus::Current(UISystem& ui) {
+  // Free while nothing has focus: the ring asks every frame.
   if (!focused_) return nullptr;
   Candidates(ui);
   for (GameObject* o : list_)
@@ -65,7 +66,8 @@ bool KeyFocus::Key(const std::string& key, UISystem& ui) {
   else if (key == "down") dy = 1;
   if (!press && !tab && dx == 0 && dy == 0) return false;
 
-  GameObject* cur = Current(ui);  // fills list_
+  Candidates(ui);
+  GameObject* cur = Current(ui);
   if (list_.empty()) {
     focused_ = nullptr;
     return false;

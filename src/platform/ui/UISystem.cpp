@@ -136,21 +136,27 @@ bool UISystem::PressBound(const std::string& key) {
 }
 
 void UISystem::ProcessInput() {
-  // A finger or the mouse puts the keyboard focus away.
-  if (!tapQueue_.empty()) focus_.Clear();
+  // Taps first, then keys, in order: each key's press is handled before the next key is read,
+  // so that a key sees what the one before it opened or closed.
+  if (!tapQueue_.empty()) focus_.Clear();  // a finger or the mouse puts the keyboard focus away
+  HandleQueuedTaps();
   for (size_t k = 0; k < keyQueue_.size(); ++k) {
     const std::string& key = keyQueue_[k];
     // Enter presses the focused widget when there is one; otherwise keys go to their bindings
     // first (the game's keys), then move the focus.
-    if (KeyFocus::IsPress(key) && focus_.Current(*this) && focus_.Key(key, *this)) continue;
-    if (PressBound(key)) {
+    if (KeyFocus::IsPress(key) && focus_.Current(*this) && focus_.Key(key, *this)) {
+    } else if (PressBound(key)) {
       focus_.Clear();
-      continue;
+    } else {
+      focus_.Key(key, *this);
     }
-    focus_.Key(key, *this);
+    HandleQueuedTaps();
   }
   keyQueue_.clear();
-  // Handle one tap at a time: a tap's handler may change what the next one hits.
+}
+
+void UISystem::HandleQueuedTaps() {
+  // One tap at a time: a tap's handler may change what the next one hits.
   for (size_t i = 0; i < tapQueue_.size(); ++i) HandleTap(tapQueue_[i].first, tapQueue_[i].second);
   tapQueue_.clear();
 }

@@ -45,6 +45,7 @@ class UISystem {
 
  private:
   void HandleTap(float x, float y);
+  void HandleQueuedTaps();
   std::vector<std::pair<float, float>> tapQueue_;
   std::vector<std::string> keyQueue_;
   struct Binding {
