@@ -99,7 +99,13 @@ void RunBanner::Show(const std::string& caption) {
 }
 
 void RunBanner::Update() {
-  if (gm_) {
+  if (!player_) player_ = FindComponent<Player>(names::kPlayerPath);
+  // Before the first step the run is still being set up (its level, its best): nothing to mark.
+  const bool running = player_ && player_->firstTouch();
+  if (gm_ && !running) {
+    level_ = gm_->gameMode_normal_selectedLevel;
+    startBest_ = gm_->playerData->best_score;
+  } else if (gm_) {
     if (gm_->current_gameMode == GameManager::Game_mode::Normal) {
       if (gm_->gameMode_normal_selectedLevel > level_) Show("Level " + std::to_string(gm_->gameMode_normal_selectedLevel));
       level_ = gm_->gameMode_normal_selectedLevel;
@@ -135,6 +141,10 @@ void FadeWhenDisabled::Update() {
   auto* b = GetComponent<Button>();
   auto* r = GetComponent<UIRect>();
   if (b && r) r->alpha = b->interactable ? 1.0f : alpha;
+}
+
+void VeilAlpha::Update() {
+  if (auto* img = GetComponent<Image>()) img->color.a = alpha;
 }
 
 void FadeOutAt::Start() { start_ = Time::time(); }

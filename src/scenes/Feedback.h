@@ -59,6 +59,7 @@ class RunBanner : public Component {
  private:
   GameManager* gm_ = nullptr;
   MainGameController* mgc_ = nullptr;
+  Player* player_ = nullptr;
   int level_ = 0;
   int startBest_ = 0;
   bool bestShown_ = false;
@@ -70,6 +71,16 @@ class FadeWhenDisabled : public Component {
  public:
   const char* TypeName() const override { return "FadeWhenDisabled"; }
   float alpha = 0.35f;
+  void Update() override;
+};
+
+/// Keeps its image see-through whatever colour the game gives it (the pause panel: the run's
+/// random pause colour as a veil over the frozen game, not a wall).
+class VeilAlpha : public Component {
+ public:
+  const char* TypeName() const override { return "VeilAlpha"; }
+  float alpha = 0.72f;
+  void OnEnable() override { Update(); }
   void Update() override;
 };
 

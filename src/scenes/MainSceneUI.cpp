@@ -353,8 +353,14 @@ GameBoostController* BuildBoostShop(MainGameController* mgc) {
 
 void BuildPause(MainGameController* mgc) {
   GameObject* canvas = ui::MakeCanvas("Canvas_Pause", 40);
-  // A dim veil over the frozen game: the run is seen where it stopped. It catches every tap.
-  GameObject* panel = Shade(canvas, "panel_pause", {0.03f, 0.04f, 0.1f, 0.7f});
+  // A veil over the frozen game, in the run's pause colour: the run is seen where it stopped.
+  // It catches every tap.
+  GameObject* panel = Shade(canvas, "panel_pause", pal::kBlue);
+  panel->AddComponent<VeilAlpha>();
+  // Under the panel's own widgets, a dark layer: the game reads as dimmed, the colour as a tint.
+  ui::MakePanel(panel, "img_dim", {0, 0, kCanvasWidth, kCanvasHeight}, {0.02f, 0.03f, 0.08f, 0.45f}, 0)
+      ->GetComponent<Image>()
+      ->raycastTarget = false;
   mgc->panel_pause = panel;
   ui::MakeLabel(panel, "lab_paused", {0, 500, kCanvasWidth, 180}, "PAUSED", 140, pal::kText, TextAlign::Center, 9);
   IconTextButton(panel, "btn_resume", {270, 760, 540, 200}, "ui_play", "RESUME", pal::kGreen, 70)
@@ -479,7 +485,7 @@ void BuildFocusRing() {
   GameObject* ring = ui::MakePanel(canvas, "img_focus", {0, 0, 0, 0}, {0, 0, 0, 0}, 0);
   auto* img = ring->GetComponent<Image>();
   img->raycastTarget = false;
-  img->outlineColor = pal::kGold;
+  img->outlineColor = {1, 1, 1, 0.95f};  // white: it reads on every button colour, gold included
   img->outlineWidth = 10;
   ring->AddComponent<FocusRing>();
 }

@@ -238,7 +238,7 @@ void BuildMenuScene() {
   GameObject* ring = ui::MakePanel(top, "img_focus", {0, 0, 0, 0}, {0, 0, 0, 0}, 0);
   auto* img = ring->GetComponent<Image>();
   img->raycastTarget = false;
-  img->outlineColor = pal::kGold;
+  img->outlineColor = {1, 1, 1, 0.95f};  // white: it reads on every button colour, gold included
   img->outlineWidth = 10;
   ring->AddComponent<FocusRing>();
   if (TakeIntroFinished()) {
