@@ -19,7 +19,7 @@ class HudClearance : public Component {
  public:
   const char* TypeName() const override { return "HudClearance"; }
   /// Canvas pixels left free under the lowest HUD box.
-  float gap = 16;
+  float gap = 10;
   void Update() override;
   /// The lowest bottom edge (canvas y) of the HUD boxes that show now; 0 when none shows.
   static float HudBottom();
@@ -79,7 +79,7 @@ class FadeWhenDisabled : public Component {
 class VeilAlpha : public Component {
  public:
   const char* TypeName() const override { return "VeilAlpha"; }
-  float alpha = 0.72f;
+  float alpha = 0.62f;
   void OnEnable() override { Update(); }
   void Update() override;
 };

@@ -10,9 +10,9 @@
 #include "platform/render/Render.h"
 #include "platform/ui/Widgets.h"
 #include "run/MainGameController.h"
+#include "scenes/Feedback.h"
 #include "scenes/MainSceneParts.h"
 #include "scenes/Scenes.h"
-#include "scenes/Feedback.h"
 #include "world/CameraManager.h"
 #include "world/ItemManager.h"
 #include "world/Player.h"
@@ -176,7 +176,9 @@ GameObject* MakeFloatingText() {
   // The text itself a little higher, clear of the timer over the character's head.
   GameObject* text = GameObject::Create(names::kTimeText, &root->transform());
   text->transform().localPosition = {0, 1.0f, 0};
-  auto* label = AddWorldLabel(text, 0.75f, {1.0f, 0.9f, 0.3f, 1});
+  // Sized to fit between the level bar and the countdown, where it is held when it would rise
+  // further.
+  auto* label = AddWorldLabel(text, 0.62f, {1.0f, 0.9f, 0.3f, 1});
   label->outline = 5;
   // After the rise: the text never climbs into the score or the level bar.
   text->AddComponent<HudClearance>();

@@ -358,7 +358,7 @@ void BuildPause(MainGameController* mgc) {
   GameObject* panel = Shade(canvas, "panel_pause", pal::kBlue);
   panel->AddComponent<VeilAlpha>();
   // Under the panel's own widgets, a dark layer: the game reads as dimmed, the colour as a tint.
-  ui::MakePanel(panel, "img_dim", {0, 0, kCanvasWidth, kCanvasHeight}, {0.02f, 0.03f, 0.08f, 0.45f}, 0)
+  ui::MakePanel(panel, "img_dim", {0, 0, kCanvasWidth, kCanvasHeight}, {0.02f, 0.03f, 0.08f, 0.38f}, 0)
       ->GetComponent<Image>()
       ->raycastTarget = false;
   mgc->panel_pause = panel;
