@@ -60,7 +60,8 @@ void TimerLook::Update() {
   if (!label || !player) return;
   // The value may read "-0.0" in the frame the time runs out; the player sees no minus zero.
   label->shownText = player->timeRemaining <= 0 && !label->text.empty() ? "0.0" : "";
-  const bool urgent = player->timeRemaining < urgentBelow && !player->isDead;
+  // Urgent until the time is out; a fall with time left puts the plain look back.
+  const bool urgent = player->timeRemaining < urgentBelow && (!player->isDead || player->timeRemaining <= 0);
   if (!urgent) {
     label->fontSize = baseSize_;
     label->color = baseColor_;

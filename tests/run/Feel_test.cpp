@@ -252,7 +252,9 @@ TEST_F(FeelTest, TheCountdownTurnsUrgentUnderThreeSecondsAndEndsOnZero) {
   EXPECT_GT(largest, smallest);
 
   ASSERT_TRUE(StepUntil([&] { return player()->timeRemaining <= 0; }, 300, "the time-out"));
+  Step();
   EXPECT_EQ(label->Shown(), "0.0") << "never a minus zero on screen (the text is " << label->text << ")";
+  EXPECT_LT(label->color.b, 0.8f) << "still red at the time-out";
 }
 
 TEST_F(FeelTest, ALevelClearShowsItsBannerAndANewBestShowsOnce) {
