@@ -373,6 +373,13 @@ void drawPlayer(Canvas& c, const View& v) {
   fill(c, v, [](V2 p) { return sdEllipse(p, {0.66f, 0.12f}, {0.085f, 0.05f}); }, solid(hex(0xff5f7e, 0.75f)));
   fill(c, v, [](V2 p) { return sdEllipse(p, {-0.02f, 0.12f}, {0.09f, 0.05f}); }, solid(hex(0xff5f7e, 0.6f)));
   fill(c, v, [](V2 p) { return sdArc(p, {0.33f, 0.06f}, 0.10f, deg(90.f), deg(62.f), 0.025f); }, solid(kInk));
+
+  // The way the next step goes, readable at a glance at phone size: a chevron on the front
+  // side, over the body's edge, in the step button's green.
+  const auto chevron = [](V2 p) {
+    return std::min(sdSeg(p, {0.76f, -0.06f}, {0.93f, 0.14f}, 0.06f), sdSeg(p, {0.93f, 0.14f}, {0.76f, 0.34f}, 0.06f));
+  };
+  inked(c, v, chevron, solid(hex(0x3ad17a)), kOutline * 0.8f);
 }
 
 // ---------------------------------------------------------------------------

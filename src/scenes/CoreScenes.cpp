@@ -3,6 +3,7 @@
 #include "core/SaveAndLoad.h"
 #include "core/SceneNames.h"
 #include "platform/render/Render.h"
+#include "scenes/Feedback.h"
 #include "scenes/Scenes.h"
 #include "scenes/UiKit.h"
 
@@ -33,15 +34,31 @@ void BuildGM() {
   };
 }
 
+namespace {
+bool g_introFinished = false;
+}
+
+Color IntroColor() { return HSVToRGB(0.6f, 0.6f, 0.8f); }
+
+bool TakeIntroFinished() {
+  bool was = g_introFinished;
+  g_introFinished = false;
+  return was;
+}
+
 void BuildIntroScene() {
   BuildGM();
   GameObject* cam = GameObject::Create("Main Camera");
   cam->tag = names::kTagMainCamera;
   auto* camera = cam->AddComponent<Camera>();
-  camera->backgroundColor = HSVToRGB(0.6f, 0.6f, 0.8f);
+  camera->backgroundColor = IntroColor();
   cam->AddComponent<IntroSceneManager>();
+  // The menu that comes next opens under the intro's colour and lets it fade.
+  g_introFinished = true;
 
   GameObject* canvas = ui::MakeCanvas("Canvas", 0);
+  // The logo and the title fade out over the intro's last moment (it lasts 2 s of game time).
+  canvas->AddComponent<FadeOutAt>()->at = 2.0f;
   ui::MakeIcon(canvas, "img_logo", {90, 560, 900, 300}, "logo");
   ui::AddBob(ui::MakeIcon(canvas, "img_character", {390, 880, 300, 300}, "player"));
   ui::MakeLabel(canvas, "lab_title", {0, 1200, kCanvasWidth, 180}, "Stairfall", 150, ui::palette::kGold,

@@ -10,6 +10,7 @@
 #include "platform/render/Render.h"
 #include "platform/ui/Widgets.h"
 #include "run/MainGameController.h"
+#include "scenes/Feedback.h"
 #include "scenes/MainSceneParts.h"
 #include "scenes/Scenes.h"
 #include "world/CameraManager.h"
@@ -175,8 +176,12 @@ GameObject* MakeFloatingText() {
   // The text itself a little higher, clear of the timer over the character's head.
   GameObject* text = GameObject::Create(names::kTimeText, &root->transform());
   text->transform().localPosition = {0, 1.0f, 0};
-  auto* label = AddWorldLabel(text, 0.75f, {1.0f, 0.9f, 0.3f, 1});
+  // Sized to fit between the level bar and the countdown, where it is held when it would rise
+  // further.
+  auto* label = AddWorldLabel(text, 0.62f, {1.0f, 0.9f, 0.3f, 1});
   label->outline = 5;
+  // After the rise: the text never climbs into the score or the level bar.
+  text->AddComponent<HudClearance>();
   return root;
 }
 
@@ -230,6 +235,7 @@ void BuildMainScene() {
   timeObj->transform().localPosition = {0, 0.95f, 0};
   player->timeText = AddWorldLabel(timeObj, 0.6f / kPlayerScale, {1, 1, 1, 1});
   player->timeText->text = "9.9";
+  timeObj->AddComponent<TimerLook>()->player = player;
 
   player->fx_Dead = MakeDeadEffect;
   // The four pick-up effects, by the item's value: 1, 2, 3, then 4 and more (and every gem).

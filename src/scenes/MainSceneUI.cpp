@@ -3,7 +3,7 @@
 //   20 the game-over card          25 the best score of a time-limit run (above the card's shade)
 //   30 the boost shop              40 pause          50 how to play
 //   60 the wallet (shown over pause, the shop and the game over)
-//   80 the loading overlay         100 the stand-in ad break
+//   80 the loading overlay         100 the stand-in ad break      110 the keyboard focus ring
 // Widgets that the run controller drives carry its field names as object names.
 #include <algorithm>
 #include <string>
@@ -11,11 +11,13 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/services/Services.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/UISystem.h"
 #include "run/AdBreak.h"
 #include "run/CoinAndGemController.h"
 #include "run/GameBoostController.h"
 #include "run/MainGameController.h"
+#include "scenes/Feedback.h"
 #include "scenes/MainSceneParts.h"
 #include "scenes/UiKit.h"
 #include "world/Player.h"
@@ -151,6 +153,12 @@ Button* Hide(Button* b) {
   return b;
 }
 
+/// The panel fades in and out and `body` (its card) grows in with it.
+void Ease(GameObject* panel, GameObject* body) {
+  auto* motion = panel->AddComponent<PanelMotion>();
+  motion->body = body ? body->GetComponent<UIRect>() : nullptr;
+}
+
 // --- the run's HUD -----------------------------------------------------------------------------
 
 void BuildHud(MainGameController* mgc, Player* player) {
@@ -196,19 +204,37 @@ void BuildHud(MainGameController* mgc, Player* player) {
   progress->SetActive(false);
 
   // The boost shop's door: only before the first step of a normal run.
-  mgc->btn_buyBoost = Hide(IconTextButton(canvas, "btn_buyBoost", {315, 1330, 450, 160}, "ui_clock", "BOOST",
-                                          pal::kPrimary, 66))
+  // Beside the character, level with it: nothing of the staircase below is under it.
+  mgc->btn_buyBoost = Hide(IconTextButton(canvas, "btn_buyBoost", {700, 640, 350, 140}, "ui_clock", "BOOST",
+                                          pal::kPrimary, 56))
                           ->gameObject();
   mgc->btn_buyBoost->GetComponent<Button>()->AddListener([mgc] { mgc->boostClicked(); });
 
-  // The two big buttons: turn-and-step on the left, step on the right.
-  GameObject* buttons = ui::MakeNode(canvas, "panel_buttons", {0, 1540, kCanvasWidth, 360});
-  ui::MakeIconButton(buttons, "btn_change", {60, 10, 340, 340}, "ui_turn", pal::kBlue,
-                     [player] { player->changeClicked(); });
-  ui::MakeIconButton(buttons, "btn_move", {680, 10, 340, 340}, "ui_move", pal::kGreen,
-                     [player] { player->moveClicked(); });
+  // The two buttons: turn-and-step on the left, step on the right. Wide and low, in the gap
+  // between the fifth and the sixth stair below the character: with the camera settled (its
+  // size 13.0 to 13.1, 3.6 units under the character) the fifth stair's plate ends above
+  // y = 1699 and the sixth's begins below y = 1839, wherever the staircase has turned, so every
+  // stair down to the sixth is in view. Slightly see-through over what passes under.
+  GameObject* buttons = ui::MakeNode(canvas, "panel_buttons", {0, 1704, kCanvasWidth, 130});
+  Color turn = pal::kBlue, step = pal::kGreen;
+  turn.a = step.a = 0.92f;
+  ui::MakeIconButton(buttons, "btn_change", {40, 0, 440, 130}, "ui_turn", turn, [player] { player->changeClicked(); });
+  ui::MakeIconButton(buttons, "btn_move", {600, 0, 440, 130}, "ui_move", step, [player] { player->moveClicked(); });
   mgc->panel_buttons = buttons;
   buttons->SetActive(false);
+
+  // "Level N" and "New best!": a ribbon across the middle, above the staircase, for a moment.
+  GameObject* ribbon = ui::MakePanel(canvas, "img_banner", {90, 1000, 900, 190}, {0.13f, 0.15f, 0.24f, 0.82f}, 95);
+  ribbon->GetComponent<Image>()->raycastTarget = false;
+  ribbon->GetComponent<Image>()->outlineColor = pal::kGold;
+  ribbon->GetComponent<Image>()->outlineWidth = 6;
+  auto* banner = canvas->AddComponent<RunBanner>();
+  banner->banner = ribbon;
+  banner->text = ui::MakeLabel(ribbon, "lab_banner", {150, 0, 600, 190}, "", 96, pal::kGold, TextAlign::Center, 7);
+  for (float x : {40.0f, 750.0f}) {
+    GameObject* star = ui::MakeIcon(ribbon, "img_bannerStar", {x, 40, 110, 110}, "fx_star", pal::kGold);
+    banner->stars.push_back(star->GetComponent<UIRect>());
+  }
 
   GameObject* fade = Shade(canvas, "fadeInPanel", {0.05f, 0.06f, 0.1f, 1});
   fade->AddComponent<PanelFade>();
@@ -260,6 +286,7 @@ void BuildGameOver(MainGameController* mgc) {
   reflow->offers = cont;
   reflow->row = row->GetComponent<UIRect>();
   reflow->gap = 240;
+  Ease(panel, card);
   panel->SetActive(false);
 
   // The best score sits above the card's shade: faint during a time-limit run, bright on its
@@ -317,6 +344,7 @@ GameBoostController* BuildBoostShop(MainGameController* mgc) {
   shop->btn_boost_time->AddListener([shop] { shop->buy_boost_time_clicked(); });
 
   ui::MakeButton(card, "btn_boost_go", {200, 940, 500, 170}, "GO!", pal::kGreen, [shop] { shop->go_clicked(); }, 84);
+  Ease(panel, card);
   panel->SetActive(false);
   return shop;
 }
@@ -325,8 +353,14 @@ GameBoostController* BuildBoostShop(MainGameController* mgc) {
 
 void BuildPause(MainGameController* mgc) {
   GameObject* canvas = ui::MakeCanvas("Canvas_Pause", 40);
-  // Opaque: its colour is drawn anew with every background colour.
+  // A veil over the frozen game, in the run's pause colour: the run is seen where it stopped.
+  // It catches every tap.
   GameObject* panel = Shade(canvas, "panel_pause", pal::kBlue);
+  panel->AddComponent<VeilAlpha>();
+  // Under the panel's own widgets, a dark layer: the game reads as dimmed, the colour as a tint.
+  ui::MakePanel(panel, "img_dim", {0, 0, kCanvasWidth, kCanvasHeight}, {0.02f, 0.03f, 0.08f, 0.38f}, 0)
+      ->GetComponent<Image>()
+      ->raycastTarget = false;
   mgc->panel_pause = panel;
   ui::MakeLabel(panel, "lab_paused", {0, 500, kCanvasWidth, 180}, "PAUSED", 140, pal::kText, TextAlign::Center, 9);
   IconTextButton(panel, "btn_resume", {270, 760, 540, 200}, "ui_play", "RESUME", pal::kGreen, 70)
@@ -335,6 +369,8 @@ void BuildPause(MainGameController* mgc) {
       ->AddListener([mgc] { mgc->HowToButton(); });
   IconTextButton(panel, "btn_home", {270, 1230, 540, 170}, "ui_home", "HOME", pal::kRed, 60)
       ->AddListener([mgc] { mgc->HomeButton(); });
+  // The veil only fades: grown from the middle it would leave the screen's edges open to taps.
+  panel->AddComponent<PanelMotion>()->fromScale = 1;
   panel->SetActive(false);
 }
 
@@ -362,8 +398,11 @@ void BuildHowTo(MainGameController* mgc) {
                 TextAlign::Center, 3);
   ui::MakeLabel(card, "lab_tip2", {40, 1130, 880, 80}, "out of time, and you fall!", 42, kSubText,
                 TextAlign::Center, 3);
-  ui::MakeLabel(card, "lab_keys", {40, 1230, 880, 70}, "Keys: Left / F  turn,  Right / J / Space  step", 38,
+  ui::MakeLabel(card, "lab_keys", {40, 1215, 880, 60}, "Keys: Left / Right  step down that way", 38,
                 {1, 1, 1, 0.75f}, TextAlign::Center, 2);
+  ui::MakeLabel(card, "lab_keys2", {40, 1275, 880, 60}, "F  turn,  J / Space  step,  Esc  pause", 38,
+                {1, 1, 1, 0.75f}, TextAlign::Center, 2);
+  Ease(panel, card);
   panel->SetActive(false);
 }
 
@@ -413,19 +452,42 @@ void BuildAdBreak() {
   panel->SetActive(false);
 }
 
-void BindKeys() {
+void BindKeys(Player* player) {
   UISystem& ui = Engine::Get().ui();
   // Bindings name objects of a scene: start afresh with every load of this one, so a
   // restart does not pile them up.
   ui.ClearBindings();
-  for (const char* key : {"left", "f", "a", "pad_x"}) ui.BindKey(key, "btn_change");
-  for (const char* key : {"right", "j", "d", "space", "pad_a"}) ui.BindKey(key, "btn_move");
-  // Escape closes the top-most thing that can be closed, or pauses.
-  ui.BindKey("escape", "btn_closeHowTo");
-  ui.BindKey("escape", "btn_boost_go");
-  ui.BindKey("escape", "btn_pause");
-  ui.BindKey("escape", "btn_resume");
+  // Left and right (and A / D, the d-pad) step down that way: the key presses step or turn,
+  // whichever goes there from the way the character faces now.
+  auto toward = [player](int side) {
+    return [player, side]() -> std::string {
+      if (player->direction == 0) return "";
+      return player->direction == side ? "btn_move" : "btn_change";
+    };
+  };
+  for (const char* key : {"left", "a"}) ui.BindKey(key, toward(-1));
+  for (const char* key : {"right", "d"}) ui.BindKey(key, toward(1));
+  // The two-button scheme: turn and step, whatever the facing.
+  for (const char* key : {"f", "pad_x"}) ui.BindKey(key, "btn_change");
+  for (const char* key : {"j", "space", "pad_a"}) ui.BindKey(key, "btn_move");
+  // Escape (the pad's B) closes the top-most thing that can be closed, or pauses.
+  for (const char* key : {"escape", "pad_b"}) {
+    ui.BindKey(key, "btn_closeHowTo");
+    ui.BindKey(key, "btn_boost_go");
+    ui.BindKey(key, "btn_pause");
+    ui.BindKey(key, "btn_resume");
+  }
   ui.BindKey("return", "btn_restart");
+}
+
+void BuildFocusRing() {
+  GameObject* canvas = ui::MakeCanvas("Canvas_Focus", 110);
+  GameObject* ring = ui::MakePanel(canvas, "img_focus", {0, 0, 0, 0}, {0, 0, 0, 0}, 0);
+  auto* img = ring->GetComponent<Image>();
+  img->raycastTarget = false;
+  img->outlineColor = {1, 1, 1, 0.95f};  // white: it reads on every button colour, gold included
+  img->outlineWidth = 10;
+  ring->AddComponent<FocusRing>();
 }
 
 }  // namespace
@@ -442,7 +504,8 @@ void BuildMainSceneUI(const MainSceneWorld& world) {
   mgc->coinAndGemController = BuildWallet();
   BuildLoading(mgc);
   BuildAdBreak();
-  BindKeys();
+  BuildFocusRing();
+  BindKeys(world.player);
 }
 
 }  // namespace sf

@@ -11,7 +11,11 @@
 #include "menu/LockMark.h"
 #include "menu/MenuController.h"
 #include "platform/render/Render.h"
+#include "platform/ui/Focus.h"
+#include "platform/ui/Motion.h"
+#include "platform/ui/UISystem.h"
 #include "run/CoinAndGemController.h"
+#include "scenes/Feedback.h"
 #include "scenes/Scenes.h"
 #include "scenes/UiKit.h"
 
@@ -71,6 +75,7 @@ GameObject* CardPanel(GameObject* canvas, const std::string& name, Rect card, co
   ui::MakeLabel(c, "lab_title", {0, 40, card.w, 120}, title, 80, pal::kGold, TextAlign::Center, 6);
   // Over the card's top right corner, clear of the title.
   ui::MakeIconButton(c, closeName, {card.w - 130, -30, 160, 160}, "ui_close", pal::kRed, std::move(onClose));
+  panel->AddComponent<PanelMotion>()->body = c->GetComponent<UIRect>();
   return c;
 }
 
@@ -89,6 +94,9 @@ void BuildWallet(GameObject* canvas) {
 void BuildMainPanel(GameObject* canvas, MenuController* menu) {
   GameObject* panel = ui::MakeNode(canvas, "panel_menu", {0, 0, kCanvasWidth, kCanvasHeight});
   menu->panel_menu = panel;
+  // Fades in as the scene opens and back whenever a panel closes over it; it grows only a
+  // little, being the whole screen.
+  panel->AddComponent<PanelMotion>()->fromScale = 0.96f;
   ui::MakeIconButton(panel, "btn_setting", {880, 40, 160, 160}, "ui_settings", pal::kBlue,
                      [menu] { menu->menu_settingClicked(); });
   ui::MakeIcon(panel, "img_logo", {90, 280, 900, 300}, "logo");
@@ -169,7 +177,18 @@ void BuildLevelPanel(GameObject* canvas, MenuController* menu) {
                                             pal::kGreen, [levels] { levels->leftPageSelected(); });
   levels->btn_rightPage = ui::MakeIconButton(card, "btn_rightPage", {gridX + gridW - 240, pageY, 240, 170},
                                              "ui_arrow_right", pal::kGreen, [levels] { levels->rightPageSelected(); });
+  // No page that way: the arrow fades well back, not only greyed.
+  levels->btn_leftPage->gameObject()->AddComponent<FadeWhenDisabled>();
+  levels->btn_rightPage->gameObject()->AddComponent<FadeWhenDisabled>();
   panel->SetActive(false);
+}
+
+void BindMenuKeys() {
+  UISystem& ui = Engine::Get().ui();
+  ui.ClearBindings();
+  // Escape (the pad's B) closes the panel on top; the main panel has nothing to close.
+  for (const char* key : {"escape", "pad_b"})
+    for (const char* close : {"btn_closeSetting", "btn_closeLevel", "btn_closeGameMode"}) ui.BindKey(key, close);
 }
 
 void BuildSettingsPanel(GameObject* canvas, MenuController* menu) {
@@ -213,6 +232,21 @@ void BuildMenuScene() {
   BuildLevelPanel(canvas, menu);
   BuildSettingsPanel(canvas, menu);
   BuildWallet(canvas);
+  BindMenuKeys();
+
+  GameObject* top = ui::MakeCanvas("Canvas_Focus", 10);
+  GameObject* ring = ui::MakePanel(top, "img_focus", {0, 0, 0, 0}, {0, 0, 0, 0}, 0);
+  auto* img = ring->GetComponent<Image>();
+  img->raycastTarget = false;
+  img->outlineColor = {1, 1, 1, 0.95f};  // white: it reads on every button colour, gold included
+  img->outlineWidth = 10;
+  ring->AddComponent<FocusRing>();
+  if (TakeIntroFinished()) {
+    // The intro's colour over the first menu, fading: the two scenes blend into each other.
+    GameObject* veil = ui::MakePanel(top, "img_introVeil", {0, 0, kCanvasWidth, kCanvasHeight}, IntroColor(), 0);
+    veil->GetComponent<Image>()->raycastTarget = false;
+    veil->AddComponent<FadeAway>();
+  }
 }
 
 }  // namespace sf

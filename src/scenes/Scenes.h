@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/engine/Object.h"
+
 namespace sf {
 class Engine;
 /// Registers the three scenes in build order: the intro (index 0), "MenuScene", "MainScene".
@@ -9,4 +11,8 @@ void BuildGM();
 void BuildIntroScene();
 void BuildMenuScene();
 void BuildMainScene();
+/// True once after the intro scene was built: the menu built next blends in from its colour.
+bool TakeIntroFinished();
+/// The intro's background colour.
+Color IntroColor();
 }  // namespace sf

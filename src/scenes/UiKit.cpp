@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/Time.h"
+#include "platform/ui/Motion.h"
 
 namespace sf::ui {
 namespace {
@@ -72,7 +73,11 @@ class Bob : public Component {
 
 void AddPressFlash(Button* b) {
   auto* flash = b->gameObject()->AddComponent<PressFlash>();
-  b->AddListener([flash] { flash->Pressed(); });
+  auto* shrink = b->gameObject()->AddComponent<PressShrink>();
+  b->AddListener([flash, shrink] {
+    flash->Pressed();
+    shrink->Pressed();
+  });
 }
 
 }  // namespace

@@ -24,6 +24,12 @@ void CameraManager::FollowThePlayer() {
   transform()->SetPosition(SmoothDamp(transform()->position(), target, velocity, followTime, Time::deltaTime()));
 }
 
+void CameraManager::SnapToPlayer() {
+  if (!PlayerObj) return;
+  transform()->SetPosition(PlayerObj->transform().TransformPoint({0, static_cast<float>(yOffset), -10}));
+  velocity = {0, 0, 0};
+}
+
 void CameraManager::InitOrthographicSize() {
   Log::Write("InitOrthographicSize called ");
   if (Camera* cam = Camera::main()) cam->orthographicSize = static_cast<float>(ZoomInStart);

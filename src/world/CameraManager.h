@@ -18,6 +18,9 @@ class CameraManager : public Component {
   void Start() override;
   void Update() override;
   void InitOrthographicSize();
+  /// Puts the camera where it follows the character to, at once (a respawn: the fall took it far
+  /// below, and easing back up would show an empty playfield for a second).
+  void SnapToPlayer();
   Task ZoomInToPlayerWhenStartGame();
   Task ZoomInToPlayerWhenGameOver();
   void Inspect(FieldWriter& out) const override;

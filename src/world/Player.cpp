@@ -292,6 +292,7 @@ void Player::respawn() {
   if (mgc) StartSequence(mgc->RespawnCoroutine());
   if (auto* cm = MainCameraManager()) {
     cm->yOffset = -3;
+    cm->SnapToPlayer();
     cm->InitOrthographicSize();
     StartSequence(cm->ZoomInToPlayerWhenStartGame());
   }

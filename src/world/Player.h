@@ -50,6 +50,8 @@ class Player : public Component {
   void respawn();
   bool stairsReady() const { return isStairsReady; }
   bool firstTouch() const { return isFirstTouch; }
+  /// True while a running-out-of-time warning sounds (one a second under 3 s).
+  bool timeCloseWarning() const { return isPlayingTimeClose; }
   void Inspect(FieldWriter& out) const override;
 
  private:

@@ -293,16 +293,19 @@ async function playthrough(context) {
   // touch cannot be seen from here: every call of the test's driver counts as a user gesture.)
   check((await audioState()) === 'running', 'the sound runs on the page\'s audio context', await audioState());
 
-  // A link goes to a new tab (an app's link: a desktop Chromium has no app for it, and any
-  // request that leaves the test server is refused anyway).
+  // A link goes to a new tab: a browser hands no app-only link ("fb://") to an app, so the page
+  // opens the link's web address instead (any request that leaves the test server is refused
+  // anyway). The game's record keeps the link it asked for.
   await game.press('btn_setting', 'mouse');
   await game.until(() => game.shown('panel_setting'), 'the settings panel');
   await game.press('btn_fb');
   await sleep(300);
   const opened = (await game.ask('urls')).urls || [];
   const opens = await page.evaluate(() => window.stairfallOpens);
-  check(opened.length === 1 && opens.length === 1 && opens[0][0] === opened[0] && opens[0][1] === '_blank' &&
-        opens[0][2] === 'noopener', 'a link opens in a new tab', JSON.stringify({ opened, opens }));
+  const appLink = 'fb://profile/';
+  check(opened.length === 1 && opened[0].startsWith(appLink) && opens.length === 1 &&
+        opens[0][0] === 'https://www.facebook.com/' + opened[0].slice(appLink.length) && opens[0][1] === '_blank' &&
+        opens[0][2] === 'noopener', 'a link opens its web page in a new tab', JSON.stringify({ opened, opens }));
   check(page.url().startsWith(base.href) && (await game.scene()) === 'MenuScene', 'the game stays on its page');
   for (const other of context.pages()) if (other !== page) await other.close();
   await game.press('btn_closeSetting');

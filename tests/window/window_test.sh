@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game in a real window, played with real X input: a virtual X server (Xvfb), mouse clicks
 # and key presses sent by xdotool at the places where the buttons are drawn, and a picture of
-# every screen on the way. The scripted player goes from the intro through the menu into a
+# every screen on the way. The scripted player goes from the intro through the menu (walked by
+# keys only first: the arrows, Tab, Enter and Escape over the panels and a slider) into a
 # time-limit run (the how-to, a gem taken, a fall, home), then into a classic run: the boost
 # shop, steps, an item, a pause with Escape, a fall, a continue after the stand-in ad break, and
 # home again. Then the window is resized (the canvas stays portrait, with bars) and put to
@@ -176,6 +177,17 @@ right_step() {
     END { if (best == "") exit 1; print ((best - px) * d > 0 ? "btn_move" : "btn_change") }' <<<"$list"
 }
 other_step() { [ "$1" = btn_move ] && echo btn_change || echo btn_move; }
+# The arrow key toward the next stair (Left steps down-left, Right down-right, whatever the facing).
+next_side() {
+  must "get Player Parent/Player"
+  read -r px py _ <<<"$(field_list position)"
+  must "get StairsManager"
+  local list
+  list=$(grep -o '"childTransformList":\[\[[^}]*\]\]' <<<"$ANSWER" | sed 's/.*:\[\[//; s/\]\]$//; s/\],\[/\n/g')
+  awk -F, -v px="$px" -v py="$py" '
+    $2 < py - 1.5 && (best == "" || $2 > by) { best = $1; by = $2 }
+    END { if (best == "") exit 1; print (best > px ? "Right" : "Left") }' <<<"$list"
+}
 
 # After a wrong step: the fall, then the game-over screen once it has settled.
 wait_game_over() {
@@ -200,6 +212,34 @@ shot intro
 wait_for_scene MenuScene
 must "wait 0.5"
 shot menu
+
+# --- the menus by keys only: a focus moved by the arrows and Tab, Enter, Escape --------------------
+STEP="menu keys"
+panel_shown() { must "get $1"; [[ "$ANSWER" == *'"active":true'* ]]; }
+# The first arrow shows the focus on the screen's first button (settings), the next one moves it
+# down to PLAY; Enter presses it.
+key Down 0.15
+key Down 0.3
+shot menu_focus
+key Return 0.4
+panel_shown panel_gameMode || fail "Enter on PLAY did not open the game modes"
+key Escape 0.4
+panel_shown panel_gameMode && fail "Escape did not close the game modes"
+# Settings by keys: Tab to it, Enter; the close button takes the focus first, Down goes to the
+# music slider, Right turns it up a step; Escape closes the panel.
+key Tab 0.15
+key Return 0.4
+panel_shown panel_setting || fail "Enter on the settings button did not open them"
+must "get slider_bgm"
+before=$(field value)
+key Down 0.15
+key Down 0.15
+key Right 0.2
+must "get slider_bgm"
+after=$(field value)
+awk -v a="$before" -v b="$after" 'BEGIN { exit !(b > a + 0.05) }' || fail "Right did not move the focused slider ($before -> $after)"
+key Escape 0.4
+panel_shown panel_setting && fail "Escape did not close the settings"
 
 click btn_setting
 shot settings
@@ -251,9 +291,9 @@ for i in $(seq 1 12); do
   STEP="step $i"
   b=$(right_step) || fail "no stair ahead"
   before=$(score)
-  # Clicks on the big buttons, and every third step a key press (Left turns, Right steps).
+  # Clicks on the two buttons, and every third step the arrow key toward the next stair.
   if [ $((i % 3)) = 0 ]; then
-    [ "$b" = btn_move ] && key Right 0.08 || key Left 0.08
+    key "$(next_side)" 0.08
   else
     click "$b" 0.08
   fi

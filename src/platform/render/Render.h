@@ -28,6 +28,13 @@ class Camera : public Component {
   Color backgroundColor{0.2f, 0.3f, 0.5f, 1};
   /// The camera tagged "MainCamera" that is active, or the first active camera.
   static Camera* main();
+  /// Reference-canvas pixels per world unit: the canvas's height shows twice the size.
+  float PixelsPerUnit() const;
+  /// Where a world point is drawn on the 1080 x 1920 reference canvas (y down), as the world
+  /// pass draws it.
+  Vector2 WorldToCanvas(Vector3 p) const;
+  /// The world height (y) that is drawn at canvas row `canvasY`.
+  float CanvasYToWorld(float canvasY) const;
   void Inspect(FieldWriter& out) const override;
 };
 

@@ -254,7 +254,7 @@ void Renderer::DrawWorldLabel(const Label* l) {
   float px = l->fontSize * ppu_;
   if (px < 2 || cy + px * 4 < 0 || cy - px * 4 > kH) return;
   Rect at{cx, cy, 0, 0};
-  DrawText(l->text, px, l->color, TextAlign::Center, l->outline, l->outlineColor, at, false);
+  DrawText(l->Shown(), px, l->color, TextAlign::Center, l->outline, l->outlineColor, at, false);
 }
 
 void Renderer::DrawUI() {
@@ -262,6 +262,10 @@ void Renderer::DrawUI() {
   for (GameObject* o : drawList_) {
     auto* rect = o->GetComponent<UIRect>();
     if (!rect || !rect->enabled()) continue;
+    // A widget's motion (a fade, a grow) applies to everything drawn for it.
+    uiAlpha_ = std::clamp(rect->ScreenAlpha(), 0.0f, 1.0f);
+    uiScale_ = rect->ScreenScale();
+    if (uiAlpha_ <= 0) continue;
     Rect r = rect->ScreenRect();
     bool dim = IsDimmed(o);
     if (auto* img = o->GetComponent<Image>(); img && img->enabled()) {
@@ -272,9 +276,11 @@ void Renderer::DrawUI() {
     if (auto* l = o->GetComponent<Label>(); l && l->enabled() && !l->text.empty()) {
       Color c = dim ? Dimmed(l->color) : l->color;
       Color oc = dim ? Dimmed(l->outlineColor) : l->outlineColor;
-      if (c.a > 0) DrawText(l->text, l->fontSize, c, l->align, l->outline, oc, r, true);
+      if (c.a > 0) DrawText(l->Shown(), l->fontSize, c, l->align, l->outline, oc, r, true);
     }
   }
+  uiAlpha_ = 1;
+  uiScale_ = 1;
 }
 
 void Renderer::DrawButtonShadow(const Image* img, const Rect& r, bool dim) {
@@ -381,6 +387,7 @@ int SegmentsFor(float radius) { return std::clamp(static_cast<int>(std::ceil(rad
 }  // namespace
 
 void Renderer::FillRoundRect(float cx, float cy, float w, float h, float radius, float angleDeg, SDL_Color c) {
+  c.a = static_cast<Uint8>(static_cast<float>(c.a) * uiAlpha_ + 0.5f);
   if (w <= 0 || h <= 0 || c.a == 0) return;
   float hw = w * 0.5f, hh = h * 0.5f;
   if (radius < 0.5f && angleDeg == 0) {
@@ -418,6 +425,7 @@ void Renderer::FillRoundRect(float cx, float cy, float w, float h, float radius,
 }
 
 void Renderer::StrokeRoundRect(const Rect& r, float radius, float width, SDL_Color c) {
+  c.a = static_cast<Uint8>(static_cast<float>(c.a) * uiAlpha_ + 0.5f);
   if (r.w <= 0 || r.h <= 0 || c.a == 0) return;
   float hw = r.w * 0.5f, hh = r.h * 0.5f;
   width = std::clamp(width, 1.0f, std::min(hw, hh));
@@ -456,7 +464,7 @@ void Renderer::StrokeRoundRect(const Rect& r, float radius, float width, SDL_Col
 void Renderer::DrawTexture(SDL_Texture* tex, float cx, float cy, float w, float h, float angleDeg, bool flipX,
                            bool flipY, SDL_Color c) {
   SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(tex, c.a);
+  SDL_SetTextureAlphaMod(tex, static_cast<Uint8>(static_cast<float>(c.a) * uiAlpha_ + 0.5f));
   SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
   int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
   if (angleDeg == 0 && flip == 0) SDL_RenderCopyF(r_, tex, nullptr, &dst);
@@ -487,8 +495,8 @@ void Renderer::DrawText(const std::string& text, float pixelSize, Color color, T
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
-  float scale = 1;
-  if (fit && box.w > 0 && widest > box.w) scale = box.w / widest;
+  float scale = uiScale_;
+  if (fit && box.w > 0 && widest * scale > box.w) scale = box.w / widest;
   float total = (static_cast<float>(lines_.size()) - 1) * lineSkip + lineHeight;
   float y = box.cy() - total * scale * 0.5f;
   SDL_Color fill = ToSdl(color);

@@ -119,6 +119,7 @@ class Renderer {
   uint64_t stamp_ = 0;  // one per Draw, for least-recently-used eviction
 
   float ppu_ = 1;  // canvas pixels per world unit
+  float uiAlpha_ = 1, uiScale_ = 1;  // the motion of the widget being drawn (1 outside the UI pass)
   float camX_ = 0, camY_ = 0;
 
   std::unordered_map<std::string, SpriteTex> sprites_;

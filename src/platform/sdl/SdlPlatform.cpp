@@ -33,7 +33,8 @@ void SdlPlatform::Open(const std::string& target) {
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
   std::string program = "xdg-open";
-  std::string arg = target;
+  // No app takes an app-only link on a desktop: its web page opens instead.
+  std::string arg = Application::WebAddressFor(target);
   char* argv[] = {program.data(), arg.data(), nullptr};
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);

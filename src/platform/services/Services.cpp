@@ -1,5 +1,6 @@
 #include "platform/services/Services.h"
 
+#include <cctype>
 #include <map>
 
 #include "platform/engine/Log.h"
@@ -43,6 +44,27 @@ Platform* Application::platform() { return g_platform; }
 void Application::OpenURL(const std::string& url) {
   g_urls.Push(url);
   if (g_platform) g_platform->Open(url);
+}
+
+std::string Application::WebAddressFor(const std::string& url) {
+  struct AppLink {
+    const char* prefix;
+    const char* page;
+  };
+  static const AppLink kLinks[] = {{"fb://profile/", "https://www.facebook.com/"},
+                                   {"instagram://user?username=", "https://www.instagram.com/"}};
+  for (const AppLink& link : kLinks) {
+    const std::string prefix = link.prefix;
+    if (url.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string name = url.substr(prefix.size());
+    // The name becomes part of a web address: only characters that cannot change what the
+    // address points at.
+    bool plain = !name.empty();
+    for (char ch : name)
+      plain = plain && (std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == '_' || ch == '-');
+    return plain ? link.page + name : url;
+  }
+  return url;
 }
 
 std::vector<std::string> Application::TakeOpenedUrls() {

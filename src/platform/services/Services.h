@@ -38,6 +38,10 @@ class Application {
   static void OpenURL(const std::string& url);
   /// URLs opened since the last call, oldest first (the newest 1,000).
   static std::vector<std::string> TakeOpenedUrls();
+  /// The https page behind an app-only link ("fb://profile/ID", "instagram://user?username=N"),
+  /// for where no app can take it (a desktop, a browser); any other URL comes back as it is,
+  /// and so does an app link whose name is not plain letters, digits, '.', '_' or '-'.
+  static std::string WebAddressFor(const std::string& url);
 };
 
 /// The screen the game draws on: the reference canvas.

@@ -3,16 +3,23 @@
 #include <algorithm>
 
 #include "platform/engine/Engine.h"
+#include "platform/ui/Motion.h"
 
 namespace sf {
 namespace {
 void Walk(GameObject* o, std::vector<GameObject*>& out) {
-  if (!o->activeSelf() || o->destroyed()) return;
+  if (o->destroyed()) return;
+  if (!o->activeSelf()) {
+    // A panel easing out is drawn a few frames more; it is hidden, so nothing hits it.
+    auto* motion = o->GetComponent<PanelMotion>();
+    if (!motion || !motion->Closing()) return;
+  }
   if (o->GetComponent<UIRect>()) out.push_back(o);
   for (Transform* c : o->transform().children()) Walk(c->gameObject(), out);
 }
 
 bool CatchesTaps(GameObject* o) {
+  if (!o->activeInHierarchy()) return false;  // drawn while it eases out, never hit
   if (auto* img = o->GetComponent<Image>(); img && img->enabled() && img->raycastTarget) return true;
   if (o->GetComponent<Button>() || o->GetComponent<Slider>()) return true;
   return false;
@@ -28,7 +35,10 @@ bool IsInside(const GameObject* o, const GameObject* ancestor) {
 void UISystem::QueueTap(float x, float y) { tapQueue_.emplace_back(x, y); }
 void UISystem::QueueKey(const std::string& key) { keyQueue_.push_back(key); }
 void UISystem::BindKey(const std::string& key, const std::string& buttonName) {
-  bindings_.emplace_back(key, buttonName);
+  bindings_.push_back({key, buttonName, {}});
+}
+void UISystem::BindKey(const std::string& key, std::function<std::string()> choose) {
+  bindings_.push_back({key, "", std::move(choose)});
 }
 
 void UISystem::CollectDrawList(std::vector<GameObject*>& out) {
@@ -109,21 +119,44 @@ void UISystem::HandleTap(float x, float y) {
   }
 }
 
+bool UISystem::PressBound(const std::string& key) {
+  // A key becomes a tap on the centre of the first bound button that a tap would click.
+  for (const Binding& binding : bindings_) {
+    if (binding.key != key) continue;
+    const std::string name = binding.choose ? binding.choose() : binding.button;
+    if (name.empty()) continue;
+    GameObject* o = GameObject::Find(name);
+    auto* b = o ? o->GetComponent<Button>() : nullptr;
+    if (!b || !WhyNotClickable(b).empty()) continue;
+    Rect r = b->GetComponent<UIRect>()->ScreenRect();
+    tapQueue_.emplace_back(r.cx(), r.cy());
+    return true;
+  }
+  return false;
+}
+
 void UISystem::ProcessInput() {
-  // Keys become taps on the centre of the first bound button that a tap would click.
+  // Taps first, then keys, in order: each key's press is handled before the next key is read,
+  // so that a key sees what the one before it opened or closed.
+  if (!tapQueue_.empty()) focus_.Clear();  // a finger or the mouse puts the keyboard focus away
+  HandleQueuedTaps();
   for (size_t k = 0; k < keyQueue_.size(); ++k) {
-    for (auto& [key, name] : bindings_) {
-      if (key != keyQueue_[k]) continue;
-      GameObject* o = GameObject::Find(name);
-      auto* b = o ? o->GetComponent<Button>() : nullptr;
-      if (!b || !WhyNotClickable(b).empty()) continue;
-      Rect r = b->GetComponent<UIRect>()->ScreenRect();
-      tapQueue_.emplace_back(r.cx(), r.cy());
-      break;
+    const std::string& key = keyQueue_[k];
+    // Enter presses the focused widget when there is one; otherwise keys go to their bindings
+    // first (the game's keys), then move the focus.
+    if (KeyFocus::IsPress(key) && focus_.Current(*this) && focus_.Key(key, *this)) {
+    } else if (PressBound(key)) {
+      focus_.Clear();
+    } else {
+      focus_.Key(key, *this);
     }
+    HandleQueuedTaps();
   }
   keyQueue_.clear();
-  // Handle one tap at a time: a tap's handler may change what the next one hits.
+}
+
+void UISystem::HandleQueuedTaps() {
+  // One tap at a time: a tap's handler may change what the next one hits.
   for (size_t i = 0; i < tapQueue_.size(); ++i) HandleTap(tapQueue_[i].first, tapQueue_[i].second);
   tapQueue_.clear();
 }

@@ -1,8 +1,10 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/ui/Focus.h"
 #include "platform/ui/Widgets.h"
 
 namespace sf {
@@ -17,7 +19,15 @@ class UISystem {
   void QueueKey(const std::string& key);
   /// Pressing `key` presses the first clickable button of these names, in binding order.
   void BindKey(const std::string& key, const std::string& buttonName);
-  void ClearBindings() { bindings_.clear(); }
+  /// Pressing `key` presses the button that `choose` names at that moment (empty: none), under
+  /// the same rules: a key that means a direction on screen picks the button for it.
+  void BindKey(const std::string& key, std::function<std::string()> choose);
+  void ClearBindings() {
+    bindings_.clear();
+    focus_.Clear();
+  }
+  /// The keyboard and gamepad focus (keys that no binding takes move it).
+  KeyFocus& focus() { return focus_; }
 
   /// Frame phase 4: handles what was queued.
   void ProcessInput();
@@ -35,9 +45,16 @@ class UISystem {
 
  private:
   void HandleTap(float x, float y);
+  void HandleQueuedTaps();
   std::vector<std::pair<float, float>> tapQueue_;
   std::vector<std::string> keyQueue_;
-  std::vector<std::pair<std::string, std::string>> bindings_;
+  struct Binding {
+    std::string key, button;
+    std::function<std::string()> choose;
+  };
+  bool PressBound(const std::string& key);
+  std::vector<Binding> bindings_;
+  KeyFocus focus_;
   std::vector<GameObject*> drawList_;
   std::vector<GameObject*> roots_;
   int taps_ = 0;

@@ -4,15 +4,39 @@
 
 namespace sf {
 
+namespace {
+Rect ScaledAbout(const Rect& r, float cx, float cy, float s) {
+  return {cx + (r.x - cx) * s, cy + (r.y - cy) * s, r.w * s, r.h * s};
+}
+}  // namespace
+
 Rect UIRect::ScreenRect() const {
   Rect r = rect;
+  if (scale != 1) r = ScaledAbout(r, r.cx(), r.cy(), scale);
+  // Up the chain: into the parent's parent's coordinates, then the parent's scale about the
+  // parent's own centre there.
   for (GameObject* p = gameObject()->parent(); p; p = p->parent()) {
     if (auto* pr = p->GetComponent<UIRect>()) {
       r.x += pr->rect.x;
       r.y += pr->rect.y;
+      if (pr->scale != 1) r = ScaledAbout(r, pr->rect.cx(), pr->rect.cy(), pr->scale);
     }
   }
   return r;
+}
+
+float UIRect::ScreenScale() const {
+  float s = scale;
+  for (GameObject* p = gameObject()->parent(); p; p = p->parent())
+    if (auto* pr = p->GetComponent<UIRect>()) s *= pr->scale;
+  return s;
+}
+
+float UIRect::ScreenAlpha() const {
+  float a = alpha;
+  for (GameObject* p = gameObject()->parent(); p; p = p->parent())
+    if (auto* pr = p->GetComponent<UIRect>()) a *= pr->alpha;
+  return a;
 }
 
 void UIRect::Inspect(FieldWriter& out) const {

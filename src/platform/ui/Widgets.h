@@ -31,8 +31,17 @@ class UIRect : public Component {
  public:
   const char* TypeName() const override { return "UIRect"; }
   Rect rect;
-  /// The rectangle on the reference canvas.
+  /// Drawn at this share of its size about its centre, its children with it (1: as laid out).
+  /// Taps hit what is drawn. Set by motion (a panel easing in, a pressed button), never layout.
+  float scale = 1;
+  /// Opacity of the widget and everything under it, on top of their colours (motion only).
+  float alpha = 1;
+  /// The rectangle on the reference canvas, every scale above and on it applied.
   Rect ScreenRect() const;
+  /// The product of the scales from the canvas down to this widget.
+  float ScreenScale() const;
+  /// The product of the alphas from the canvas down to this widget.
+  float ScreenAlpha() const;
   void Inspect(FieldWriter& out) const override;
 };
 
@@ -67,6 +76,10 @@ class Label : public Component {
   /// every background colour.
   float outline = 0;
   Color outlineColor{0.1f, 0.1f, 0.15f, 1};
+  /// Drawn instead of `text` when not empty: a display that differs from the value kept in
+  /// `text` (which is what the game and the automation read).
+  std::string shownText;
+  const std::string& Shown() const { return shownText.empty() ? text : shownText; }
   void Inspect(FieldWriter& out) const override;
 };
 

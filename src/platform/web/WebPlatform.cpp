@@ -77,7 +77,8 @@ void WebPlatform::Open(const std::string& target) {
     std::remove(target.c_str());
     return;
   }
-  JsOpenUrl(target.c_str());
+  // A browser does not hand an app-only link to an app: its web page opens instead.
+  JsOpenUrl(Application::WebAddressFor(target).c_str());
 }
 
 void WebPlatform::Vibrate() { JsVibrate(200); }

@@ -1,0 +1,43 @@
+#pragma once
+// Keyboard and gamepad focus over the buttons and sliders of the screen: arrows, Tab and the
+// d-pad move it, Enter (or the pad's A) presses the focused button, left and right move a
+// focused slider. Only widgets a tap would reach take focus (shown, interactable, uncovered), so
+// a popup's buttons are the only ones while it is up.
+#include <string>
+#include <vector>
+
+#include "platform/ui/Widgets.h"
+
+namespace sf {
+
+class UISystem;
+
+class KeyFocus {
+ public:
+  /// Handles a key that no binding took. Returns true when it used the key. A press of the
+  /// focused button is a tap queued at its centre, through the same path as a finger.
+  bool Key(const std::string& key, UISystem& ui);
+  /// The focused widget while it can still take focus, or null.
+  GameObject* Current(UISystem& ui);
+  /// Forgets the focus (a tap, a game key, a new scene).
+  void Clear() { focused_ = nullptr; }
+  /// Whether the key presses the focused widget.
+  static bool IsPress(const std::string& key);
+
+ private:
+  void Candidates(UISystem& ui);
+  GameObject* Step(GameObject* from, float dx, float dy) const;
+  GameObject* focused_ = nullptr;  // compared with live widgets only, never read through
+  std::vector<GameObject*> list_, drawList_;
+};
+
+/// Draws a ring around the focused widget (put it on a canvas above the screens). Hidden while
+/// nothing has focus.
+class FocusRing : public Component {
+ public:
+  const char* TypeName() const override { return "FocusRing"; }
+  float margin = 14;
+  void Update() override;
+};
+
+}  // namespace sf

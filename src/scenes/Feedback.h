@@ -1,0 +1,111 @@
+#pragma once
+// The game scene's feedback, all of it looks only: pick-up texts kept clear of the HUD, the
+// urgent countdown, the level and new-best banners, greyed page arrows and the intro's fade.
+// None of it changes a rule, a timing or what a button does.
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/ui/Widgets.h"
+
+namespace sf {
+
+class GameManager;
+class MainGameController;
+class Player;
+
+/// On a floating pick-up text: holds it below the HUD's boxes (the score and the level bar) for
+/// its whole life, however it rises and however the camera moves under it.
+class HudClearance : public Component {
+ public:
+  const char* TypeName() const override { return "HudClearance"; }
+  /// Canvas pixels left free under the lowest HUD box.
+  float gap = 10;
+  void Update() override;
+  /// The lowest bottom edge (canvas y) of the HUD boxes that show now; 0 when none shows.
+  static float HudBottom();
+};
+
+/// On the character's countdown label: under 3 s it turns red, grows and pulses with each
+/// warning sound; at the time-out it shows "0.0" (the label's text keeps the exact value).
+class TimerLook : public Component {
+ public:
+  const char* TypeName() const override { return "TimerLook"; }
+  Player* player = nullptr;
+  float urgentBelow = 3;
+  void Start() override;
+  void Update() override;
+
+ private:
+  float baseSize_ = 0;
+  Color baseColor_;
+  bool warned_ = false;
+  double pulseFrom_ = -10;
+};
+
+/// A short banner in the middle of the screen: "Level N" on a level clear, "New best!" once a
+/// time-limit run passes the best score it started with. It pops in, holds and fades out.
+class RunBanner : public Component {
+ public:
+  const char* TypeName() const override { return "RunBanner"; }
+  GameObject* banner = nullptr;  // the plate with the text; hidden while idle
+  Label* text = nullptr;
+  std::vector<UIRect*> stars;    // grow and shrink in turn beside the text
+  float seconds = 1.4f;
+  void Start() override;
+  void Update() override;
+  /// Shows the banner with that text now.
+  void Show(const std::string& caption);
+
+ private:
+  GameManager* gm_ = nullptr;
+  MainGameController* mgc_ = nullptr;
+  Player* player_ = nullptr;
+  int level_ = 0;
+  int startBest_ = 0;
+  bool bestShown_ = false;
+  float age_ = -1;
+};
+
+/// Greys a button further while it is not interactable (a page arrow with no page that way).
+class FadeWhenDisabled : public Component {
+ public:
+  const char* TypeName() const override { return "FadeWhenDisabled"; }
+  float alpha = 0.35f;
+  void Update() override;
+};
+
+/// Keeps its image see-through whatever colour the game gives it (the pause panel: the run's
+/// random pause colour as a veil over the frozen game, not a wall).
+class VeilAlpha : public Component {
+ public:
+  const char* TypeName() const override { return "VeilAlpha"; }
+  float alpha = 0.62f;
+  void OnEnable() override { Update(); }
+  void Update() override;
+};
+
+/// Fades a canvas out over the last `seconds` before `at` (game time since the scene began).
+class FadeOutAt : public Component {
+ public:
+  const char* TypeName() const override { return "FadeOutAt"; }
+  float at = 2, seconds = 0.35f;
+  void Start() override;
+  void Update() override;
+
+ private:
+  double start_ = 0;
+};
+
+/// A full-screen colour that fades away when the scene starts (the intro's colour over the
+/// menu, so the two scenes blend). Catches no taps.
+class FadeAway : public Component {
+ public:
+  const char* TypeName() const override { return "FadeAway"; }
+  float seconds = 0.45f;
+  void Update() override;
+
+ private:
+  float age_ = 0;
+};
+
+}  // namespace sf

@@ -1,0 +1,164 @@
+// The menu without a mouse: Escape and the pad's B close the panel on top, the arrows, Tab and
+// the d-pad move a focus over the screen's buttons, Enter and the pad's A press it, and a
+// focused slider moves by left and right.
+#include <set>
+
+#include "MenuFixture.h"
+
+namespace sf::test {
+namespace {
+
+class MenuKeysTest : public MenuFixture {
+ protected:
+  void Key(const std::string& key, int frames = 1) {
+    engine_->ui().QueueKey(key);
+    Step(frames);
+  }
+  std::string ShownPanels() {
+    std::string out;
+    for (const char* p : {"panel_menu", "panel_gameMode", "panel_gameLevel", "panel_setting"})
+      if (Shown(p)) out += std::string(out.empty() ? "" : " ") + p;
+    return out;
+  }
+  /// The focused widget's name, "" when none.
+  std::string Focused() {
+    GameObject* o = engine_->ui().focus().Current(engine_->ui());
+    return o ? o->name : "";
+  }
+  /// Moves the focus with `key` until `name` has it (at most `tries` presses).
+  ::testing::AssertionResult FocusOn(const std::string& name, const std::string& key = "tab", int tries = 30) {
+    for (int i = 0; i < tries; ++i) {
+      if (Focused() == name) return ::testing::AssertionSuccess();
+      Key(key);
+    }
+    return ::testing::AssertionFailure() << name << " never took the focus by " << key << " (last: " << Focused() << ")";
+  }
+};
+
+TEST_F(MenuKeysTest, EscapeAndPadBCloseThePanelOnTop) {
+  struct Case {
+    const char* key;
+    std::vector<const char*> open;  // buttons pressed to get there
+    const char* shownBefore;
+    const char* shownAfter;
+  };
+  const Case cases[] = {
+      {"escape", {"btn_setting"}, "panel_setting", "panel_menu"},
+      {"escape", {"btn_gameMode"}, "panel_gameMode", "panel_menu"},
+      {"escape", {"btn_gameMode", "btn_normalMode"}, "panel_gameLevel", "panel_gameMode"},
+      {"pad_b", {"btn_setting"}, "panel_setting", "panel_menu"},
+      {"pad_b", {"btn_gameMode", "btn_normalMode"}, "panel_gameLevel", "panel_gameMode"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " on " + c.shownBefore);
+    StartMenu();
+    for (const char* b : c.open) ASSERT_TRUE(Press(b));
+    ASSERT_EQ(ShownPanels(), c.shownBefore);
+    // At once, in the frame the panel opened: its motion does not hold the key back.
+    Key(c.key);
+    EXPECT_EQ(ShownPanels(), c.shownAfter);
+  }
+  // On the main panel there is nothing to close: the key does nothing.
+  StartMenu();
+  Key("escape", 3);
+  EXPECT_EQ(ShownPanels(), "panel_menu");
+}
+
+TEST_F(MenuKeysTest, FocusMovesAndEnterPressesInEachMenu) {
+  struct Case {
+    std::vector<const char*> open;
+    const char* target;  // reached by Tab, then pressed with Enter
+    const char* shownAfter;
+  };
+  const Case cases[] = {
+      {{}, "btn_gameMode", "panel_gameMode"},
+      {{}, "btn_setting", "panel_setting"},
+      {{"btn_gameMode"}, "btn_normalMode", "panel_gameLevel"},
+      {{"btn_gameMode"}, "btn_closeGameMode", "panel_menu"},
+      {{"btn_setting"}, "btn_closeSetting", "panel_menu"},
+      {{"btn_gameMode", "btn_normalMode"}, "btn_closeLevel", "panel_gameMode"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    StartMenu();
+    for (const char* b : c.open) ASSERT_TRUE(Press(b));
+    ASSERT_TRUE(FocusOn(c.target));
+    Key("return");
+    EXPECT_EQ(ShownPanels(), c.shownAfter);
+  }
+}
+
+TEST_F(MenuKeysTest, ArrowsMoveTheFocusOnlyOverTheTopPanel) {
+  StartMenu();
+  EXPECT_EQ(Focused(), "") << "no focus before a key";
+  // The first arrow shows the focus; presses walk it over the main panel's buttons only.
+  Key("down");
+  ASSERT_NE(Focused(), "");
+  std::set<std::string> seen;
+  for (const char* key : {"down", "down", "down", "up", "up", "up", "right", "left", "down"}) {
+    Key(key);
+    seen.insert(Focused());
+  }
+  for (const std::string& name : seen)
+    EXPECT_TRUE(name == "btn_setting" || name == "btn_gameMode" || name == "btn_classic") << name;
+  EXPECT_TRUE(seen.count("btn_gameMode") && seen.count("btn_classic")) << "up and down reach both big buttons";
+
+  // Down from PLAY is the quick start, up from it is PLAY again.
+  ASSERT_TRUE(FocusOn("btn_gameMode", "up"));
+  Key("down");
+  EXPECT_EQ(Focused(), "btn_classic");
+  Key("up");
+  EXPECT_EQ(Focused(), "btn_gameMode");
+
+  // A panel over the main one: the focus left behind is gone, and only its buttons take it.
+  ASSERT_TRUE(Press("btn_gameMode"));
+  EXPECT_EQ(Focused(), "") << "a tap puts the focus away";
+  for (int i = 0; i < 6; ++i) {
+    Key("tab");
+    const std::string f = Focused();
+    EXPECT_TRUE(f == "btn_normalMode" || f == "btn_gameMode_timming" || f == "btn_closeGameMode") << f;
+  }
+}
+
+TEST_F(MenuKeysTest, AFocusedSliderMovesByLeftAndRight) {
+  PlayerData record;
+  record.volume_sfx = 0.5f;
+  StartMenu(record);
+  ASSERT_TRUE(Press("btn_setting"));
+  ASSERT_TRUE(FocusOn("slider_sfx"));
+  auto* sfx = Get<Slider>("slider_sfx");
+  Key("right");
+  EXPECT_NEAR(sfx->value(), 0.6f, 1e-5);
+  EXPECT_NEAR(data().volume_sfx, 0.6f, 1e-5) << "moved as a drag would: the handler ran";
+  Key("left");
+  Key("left");
+  EXPECT_NEAR(sfx->value(), 0.4f, 1e-5);
+  EXPECT_EQ(Focused(), "slider_sfx") << "left and right move the slider, not the focus";
+  for (int i = 0; i < 8; ++i) Key("left");
+  EXPECT_EQ(sfx->value(), 0.0f) << "held at the end";
+  // Escape still closes the panel and keeps the volume the keys gave.
+  Key("escape");
+  EXPECT_EQ(ShownPanels(), "panel_menu");
+  EXPECT_EQ(SavedFile().volume_sfx, 0.0f);
+}
+
+TEST_F(MenuKeysTest, KeysWithNothingToFocusOrDuringMotionBreakNothing) {
+  StartMenu();
+  // Keys that mean nothing here, and Enter with no focus: nothing happens.
+  for (const char* key : {"return", "pad_a", "x", "f1", "space", "pad_y"}) Key(key);
+  EXPECT_EQ(ShownPanels(), "panel_menu");
+  EXPECT_TRUE(Sounds().empty());
+
+  // A burst of keys while panels are easing in and out lands as the same keys would at rest.
+  ASSERT_TRUE(Press("btn_gameMode"));
+  Key("escape", 0);
+  Key("tab", 0);
+  Key("return", 0);
+  Step();
+  // Escape closed the mode panel; Tab then focused the main panel's first button (settings) and
+  // Enter pressed it.
+  EXPECT_EQ(ShownPanels(), "panel_setting");
+}
+
+}  // namespace
+}  // namespace sf::test
