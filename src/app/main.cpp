@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
   sf::Resources::SetAssetRoot(assets);
 
   // --- 4. clocks, randomness and services ----------------------------------------------------
-  if (o.hasSeed) sf::Random::Seed(o.seed);
+  // Without --seed every launch is a new game; the log says which, so that it can be replayed.
+  sf::Random::SeedForLaunch(o.hasSeed, o.seed);
   sf::Advertising::SetReady(o.adsReady);
 
   // --- 5. the engine (then the device clock), its scenes and the devices ---------------------

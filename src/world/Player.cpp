@@ -8,6 +8,7 @@
 
 #include "core/GameManager.h"
 #include "core/SceneNames.h"
+#include "platform/engine/NumberFormat.h"
 #include "platform/services/Services.h"
 #include "run/MainGameController.h"
 #include "world/CameraManager.h"
@@ -17,13 +18,6 @@
 
 namespace sf {
 namespace {
-// Fixed point with one digit after the separator: 9.9 shows as "9.9".
-std::string F1(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
-  return buf;
-}
-
 MainGameController* Controller() { return FindComponent<MainGameController>(names::kMainGameController); }
 
 CameraManager* MainCameraManager() {
@@ -110,7 +104,7 @@ void Player::UpdateFlip() {
 
 void Player::SetTimeRemaining(float time) {
   timeRemaining = time;
-  if (timeText) timeText->text = F1(timeRemaining);
+  if (timeText) timeText->text = FormatF1(timeRemaining);
 }
 
 void Player::SetToReady() { isStairsReady = true; }
@@ -120,7 +114,7 @@ void Player::SetToReady() { isStairsReady = true; }
 void Player::ReduceTime() {
   if (!isStairsReady || !isFirstTouch || (gm && gm->isGamePause)) return;
   timeRemaining -= Time::deltaTime();
-  if (timeText) timeText->text = F1(timeRemaining);
+  if (timeText) timeText->text = FormatF1(timeRemaining);
   if (timeRemaining <= 0 && !isDead) {
     if (gm) gm->playSound_SE("se_timesUp", 1);
     StartSequence(DeadEffect());  // sets isDead in its first step
@@ -282,7 +276,7 @@ void Player::respawn() {
   MainGameController* mgc = Controller();
   if (mgc) mgc->SetPlayerTimer();
   if (timeText) {
-    timeText->text = F1(timeRemaining);
+    timeText->text = FormatF1(timeRemaining);
     timeText->gameObject()->SetActive(true);
   }
   if (auto* sprite = GetComponent<SpriteRenderer>()) {

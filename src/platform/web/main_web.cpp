@@ -79,7 +79,7 @@ void Start(bool storageOk) {
     return Fail("The game's files did not load. Reload the page.");
 
   // --- clocks, randomness and services -------------------------------------------------------
-  if (g_options.hasSeed) sf::Random::Seed(g_options.seed);
+  sf::Random::SeedForLaunch(g_options.hasSeed, g_options.seed);
   sf::Advertising::SetReady(g_options.adsReady);
 
   // --- the engine, its scenes and the devices --------------------------------------------------
