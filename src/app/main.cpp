@@ -153,8 +153,13 @@ int main(int argc, char** argv) {
       if (!backend->Frame()) break;
   }
 
-  if (!o.screenshot.empty()) {
-    if (!backend->Screenshot(o.screenshot, error)) return Fail(1, "cannot write " + o.screenshot + ": " + error);
-  }
+  bool shotWritten = true;
+  if (!o.screenshot.empty()) shotWritten = backend->Screenshot(o.screenshot, error);
+
+  // --- 7. leaving (the window closed, SIGTERM, quit, the end of input or of the frames): the
+  // game hears that it goes to the background, as a phone tells an app before ending it, so
+  // that it keeps what it must (a run's takings on the game-over screen).
+  engine.SetApplicationPaused(true);
+  if (!shotWritten) return Fail(1, "cannot write " + o.screenshot + ": " + error);
   return 0;
 }
