@@ -113,9 +113,8 @@ int main(int argc, char** argv) {
   sf::Random::SeedForLaunch(o.hasSeed, o.seed);
   sf::Advertising::SetReady(o.adsReady);
 
-  // --- 5. the engine (then the device clock), its scenes and the devices ---------------------
+  // --- 5. the engine, its scenes, the devices (then the device clock) -----------------------
   sf::Engine engine;
-  sf::DeviceClock::Set(o.hasClock ? o.clock : static_cast<double>(std::time(nullptr)));
   sf::RegisterScenes(engine);
   int startScene = 0;
   if (!o.scene.empty()) {
@@ -138,6 +137,10 @@ int main(int argc, char** argv) {
       o.headless ? sf::MakeHeadlessBackend(backendOptions) : sf::MakeSdlBackend(backendOptions);
   std::string error;
   if (!backend || !backend->Open(error)) return Fail(1, error.empty() ? "the game could not start" : error);
+  // The window's device clock reads the system's UTC clock (the backend set it up); headless it
+  // is simulated from the time of the launch. --clock shifts either.
+  if (o.hasClock) sf::DeviceClock::Set(o.clock);
+  else if (o.headless) sf::DeviceClock::Set(static_cast<double>(std::time(nullptr)));
 
   engine.LoadSceneNow(startScene);
   // The window plays at a pace a person can follow; headless as fast as the rules allow.

@@ -84,7 +84,6 @@ void Start(bool storageOk) {
 
   // --- the engine, its scenes and the devices --------------------------------------------------
   g_engine = std::make_unique<sf::Engine>();
-  sf::DeviceClock::Set(g_options.hasClock ? g_options.clock : static_cast<double>(std::time(nullptr)));
   sf::RegisterScenes(*g_engine);
   int startScene = 0;
   if (!g_options.scene.empty()) {
@@ -97,6 +96,8 @@ void Start(bool storageOk) {
   g_backend = sf::MakeWebBackend();
   std::string error;
   if (!g_backend->Open(error)) return Fail(error.empty() ? "The game could not start." : error);
+  // The backend's device clock is the browser's UTC clock; ?clock= shifts it.
+  if (g_options.hasClock) sf::DeviceClock::Set(g_options.clock);
 
   g_engine->LoadSceneNow(startScene);
   sf::web::WatchFile(sf::SaveAndLoad::SavePath());
