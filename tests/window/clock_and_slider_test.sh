@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The window's device clock is the system's UTC clock: a game that is stopped for a while (a
-# laptop asleep, a debugger, here SIGSTOP) finds the time-limit rest shorter by that time when
-# it comes back. The run is played through the automation interface in a real window under a
-# virtual X server of its own.
+# Two things only a real window shows, under a virtual X server of its own:
+# - the device clock is the system's UTC clock: a game that is stopped for a while (a laptop
+#   asleep, a debugger, here SIGSTOP) finds the time-limit rest shorter by that time when it
+#   comes back (the run is played through the automation interface);
+# - a slider follows the mouse: a real X press on the music slider's knob, a move and a release.
 #
-#   tests/window/clock_test.sh --bin build/stairfall
+#   tests/window/clock_and_slider_test.sh --bin build/stairfall
 #
-# Exit 77 (skipped) when Xvfb is missing.
+# Exit 77 (skipped) when Xvfb or xdotool is missing.
 set -uo pipefail
 
 BIN=""
@@ -17,8 +18,10 @@ while [ $# -gt 0 ]; do
     *) echo "usage: $0 --bin STAIRFALL" >&2; exit 2 ;;
   esac
 done
-[ -x "$BIN" ] || { echo "clock_test: no game binary at '$BIN'" >&2; exit 2; }
-command -v Xvfb >/dev/null 2>&1 || { echo "clock_test: SKIPPED, 'Xvfb' is not installed"; exit 77; }
+[ -x "$BIN" ] || { echo "clock_and_slider_test: no game binary at '$BIN'" >&2; exit 2; }
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "clock_and_slider_test: SKIPPED, '$tool' is not installed"; exit 77; }
+done
 
 TMP=$(mktemp -d "${TMPDIR:-/tmp}/stairfall-clock.XXXXXX")
 XVFB_PID=""
@@ -42,7 +45,7 @@ cleanup() {
 trap cleanup EXIT
 
 fail() {
-  echo "clock_test: FAILED at '$STEP': $*" >&2
+  echo "clock_and_slider_test: FAILED at '$STEP': $*" >&2
   [ -f "$TMP/game.err" ] && { echo "--- the game's log (last lines) ---" >&2; tail -n 20 "$TMP/game.err" >&2; }
   exit 1
 }
@@ -139,6 +142,49 @@ after=$(rest_seconds)
 [ $((before - after)) -ge $((STOP_SECONDS - 1)) ] ||
   fail "stopped for $STOP_SECONDS s, the rest went from $before s to $after s"
 
+# --- the music slider, dragged with the mouse --------------------------------------------------
+STEP="slider"
+WID=""
+for _ in $(seq 1 50); do
+  WID=$(xdotool search --name '^Stairfall$' 2>/dev/null | head -n 1)
+  [ -n "$WID" ] && break
+  sleep 0.1
+done
+[ -n "$WID" ] || fail "no window named Stairfall"
+# Canvas point (x, y) to a screen point: the canvas (1080 x 1920) is scaled to fit and centred.
+screen_point() {
+  eval "$(xdotool getwindowgeometry --shell "$WID")"
+  awk -v x="$1" -v y="$2" -v wx="$X" -v wy="$Y" -v ww="$WIDTH" -v wh="$HEIGHT" 'BEGIN {
+    s = ww / 1080; if (wh / 1920 < s) s = wh / 1920;
+    printf "%d %d", wx + (ww - 1080 * s) / 2 + x * s, wy + (wh - 1920 * s) / 2 + y * s }'
+}
+must "click btn_setting"
+must "wait 0.4"
+must "get slider_bgm"
+value0=$(field value)
+read -r rx ry rw rh <<<"$(grep -o '"rect":\[[^]]*\]' <<<"$ANSWER" | head -n 1 | sed 's/.*\[\(.*\)\]/\1/; s/,/ /g')"
+[ -n "$rh" ] || fail "no rectangle for slider_bgm: $ANSWER"
+knob=$(awk -v x="$rx" -v w="$rw" -v v="$value0" 'BEGIN { printf "%d", x + w * v }')
+mid=$(awk -v y="$ry" -v h="$rh" 'BEGIN { printf "%d", y + h / 2 }')
+near_end=$(awk -v x="$rx" -v w="$rw" 'BEGIN { printf "%d", x + w * 0.9 }')
+# shellcheck disable=SC2046
+xdotool mousemove $(screen_point "$knob" "$mid") mousedown 1 || fail "xdotool could not press"
+must "wait 0.1"
+# shellcheck disable=SC2046
+xdotool mousemove $(screen_point "$(( (knob + near_end) / 2 ))" "$mid") || fail "xdotool could not move"
+must "wait 0.1"
+# shellcheck disable=SC2046
+xdotool mousemove $(screen_point "$near_end" "$mid") || fail "xdotool could not move"
+must "wait 0.1"
+xdotool mouseup 1 || fail "xdotool could not let go"
+must "wait 0.1"
+must "get slider_bgm"
+value1=$(field value)
+awk -v v="$value1" 'BEGIN { exit !(v > 0.8 && v < 1.0) }' || fail "dragged to 0.9, the slider shows $value1 (from $value0)"
+must "playerdata"
+bgm=$(field volume_bgm)
+awk -v a="$bgm" -v b="$value1" 'BEGIN { exit !(a == b) }' || fail "the slider shows $value1, the music volume is $bgm"
+
 STEP="quit"
 must "quit"
 exec 5>&-
@@ -148,4 +194,4 @@ wait "$GAME_PID"
 rc=$?
 GAME_PID=""
 [ "$rc" = 0 ] || fail "the game ended with status $rc"
-echo "clock_test: passed (stopped $STOP_SECONDS s: rest $before s -> $after s)"
+echo "clock_and_slider_test: passed (stopped $STOP_SECONDS s: rest $before s -> $after s; slider $value0 -> $value1)"
