@@ -188,6 +188,8 @@ void Player::OnTriggerEnter2D(Collider2D* other) {
 
 bool Player::TakeItem(GameObject* t) {
   if (!t || t->destroyed()) return false;
+  // An item made earlier in this frame has not had its first frame yet: its value first.
+  if (auto* item = t->GetComponent<Item>()) item->DrawValue();
   if (t->CompareTag(names::kTagItem)) {
     if (source && gm) source->PlayOneShot(itemClip, gm->playerData->volume_sfx);
     auto* item = t->GetComponent<Item>();

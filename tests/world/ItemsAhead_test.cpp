@@ -36,6 +36,14 @@ class ItemsAheadTest : public GameFixture {
                                            << standY << ")";
     return ::testing::AssertionSuccess();
   }
+  /// Floating pick-up texts that show a value of 0: an item taken before its value was drawn.
+  int ZeroPickUps() {
+    int n = 0;
+    engine_->ForEachObject([&](GameObject* o) {
+      if (auto* l = o->GetComponent<Label>(); l && l->text.rfind("+0 ", 0) == 0) ++n;
+    });
+    return n;
+  }
   int Taken() {
     int n = 0;
     for (const std::string& s : Sounds()) n += s == "item" || s == "se_getCoin" ? 1 : 0;
@@ -48,7 +56,7 @@ TEST_F(ItemsAheadTest, BurstsFasterThanThePhysicsStepThenSteadyPlayKeepAnItemAhe
     const char* what;
     int burst;
   };
-  const Case cases[] = {{"double taps", 2}, {"triple taps", 3}};
+  const Case cases[] = {{"double taps", 2}, {"triple taps", 3}, {"five taps", 5}};
   for (const Case& c : cases) {
     for (uint64_t seed : {1u, 2u, 3u}) {
       SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
@@ -64,6 +72,7 @@ TEST_F(ItemsAheadTest, BurstsFasterThanThePhysicsStepThenSteadyPlayKeepAnItemAhe
         Step(2);
         ASSERT_FALSE(player()->isDead) << "burst " << i + 1;
         ASSERT_TRUE(OneItemAhead()) << "after burst " << i + 1;
+        ASSERT_EQ(ZeroPickUps(), 0) << "an item taken in the frame it was made gives its value, burst " << i + 1;
         taken += Taken();
       }
       EXPECT_GT(taken, 0) << "the bursts passed items and took them";
