@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Two things only a real window shows, under a virtual X server of its own:
+# What only a real window in real time shows, under a virtual X server of its own:
 # - the device clock is the system's UTC clock: a game that is stopped for a while (a laptop
 #   asleep, a debugger, here SIGSTOP) finds the time-limit rest shorter by that time when it
 #   comes back (the run is played through the automation interface);
-# - a slider follows the mouse: a real X press on the music slider's knob, a move and a release.
+# - a slider follows the mouse: a real X press on the music slider's knob, a move and a release;
+# - SIGTERM on the game-over screen banks the run's coins (the window closes as if asked).
 #
-#   tests/window/clock_and_slider_test.sh --bin build/stairfall
+#   tests/window/realtime_test.sh --bin build/stairfall
 #
 # Exit 77 (skipped) when Xvfb or xdotool is missing.
 set -uo pipefail
@@ -18,9 +19,9 @@ while [ $# -gt 0 ]; do
     *) echo "usage: $0 --bin STAIRFALL" >&2; exit 2 ;;
   esac
 done
-[ -x "$BIN" ] || { echo "clock_and_slider_test: no game binary at '$BIN'" >&2; exit 2; }
+[ -x "$BIN" ] || { echo "realtime_test: no game binary at '$BIN'" >&2; exit 2; }
 for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "clock_and_slider_test: SKIPPED, '$tool' is not installed"; exit 77; }
+  command -v "$tool" >/dev/null 2>&1 || { echo "realtime_test: SKIPPED, '$tool' is not installed"; exit 77; }
 done
 
 TMP=$(mktemp -d "${TMPDIR:-/tmp}/stairfall-clock.XXXXXX")
@@ -45,7 +46,7 @@ cleanup() {
 trap cleanup EXIT
 
 fail() {
-  echo "clock_and_slider_test: FAILED at '$STEP': $*" >&2
+  echo "realtime_test: FAILED at '$STEP': $*" >&2
   [ -f "$TMP/game.err" ] && { echo "--- the game's log (last lines) ---" >&2; tail -n 20 "$TMP/game.err" >&2; }
   exit 1
 }
@@ -185,13 +186,64 @@ must "playerdata"
 bgm=$(field volume_bgm)
 awk -v a="$bgm" -v b="$value1" 'BEGIN { exit !(a == b) }' || fail "the slider shows $value1, the music volume is $bgm"
 
-STEP="quit"
-must "quit"
+# --- a normal run with coins, its game over, then SIGTERM: the coins are kept ---------------------
+STEP="coins"
+field_list() { grep -o "\"$1\":\[[^]]*\]" <<<"$ANSWER" | head -n 1 | sed 's/.*\[\(.*\)\]/\1/; s/,/ /g'; }
+# The button that steps onto the next stair: Move if it lies the way the character faces.
+right_step() {
+  must "get Player Parent/Player"
+  read -r px py _ <<<"$(field_list position)"
+  local dir
+  dir=$(field direction)
+  must "get StairsManager"
+  local list
+  list=$(grep -o '"childTransformList":\[\[[^}]*\]\]' <<<"$ANSWER" | sed 's/.*:\[\[//; s/\]\]$//; s/\],\[/\n/g')
+  awk -F, -v px="$px" -v py="$py" -v d="$dir" '
+    $2 < py - 1.5 && (best == "" || $2 > by) { best = $1; by = $2 }
+    END { if (best == "") exit 1; print ((best - px) * d > 0 ? "btn_move" : "btn_change") }' <<<"$list"
+}
+must "click btn_closeSetting"
+must "wait 0.2"
+must "click btn_gameMode"
+must "wait 0.2"
+must "click btn_normalMode"
+must "wait 0.2"
+must "click btn_level_1"
+wait_for_scene MainScene
+must "wait 0.6"
+coins=0
+for _ in $(seq 1 40); do
+  b=$(right_step) || fail "no stair ahead"
+  must "click $b"
+  must "wait 0.1"
+  must "get MainGameController"
+  coins=$(field current_collectedCoin)
+  [ "$coins" -gt 0 ] && break
+done
+[ "$coins" -gt 0 ] || fail "forty steps and no coin"
+b=$(right_step) || fail "no stair ahead"
+[ "$b" = btn_move ] && must "click btn_change" || must "click btn_move"
+for _ in $(seq 1 40); do
+  must "get GameOverPanel"
+  [[ "$ANSWER" == *'"active":true'* ]] && break
+  must "wait 0.1"
+done
+[[ "$ANSWER" == *'"active":true'* ]] || fail "no game over"
+must "wait 0.3"
+must "get MainGameController"
+coins=$(field current_collectedCoin)
+
+STEP="SIGTERM"
+kill -TERM "$GAME_PID" || fail "cannot send SIGTERM"
 exec 5>&-
 for _ in $(seq 1 50); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$GAME_PID" 2>/dev/null && fail "the game did not end on quit"
+kill -0 "$GAME_PID" 2>/dev/null && fail "the game did not end on SIGTERM"
 wait "$GAME_PID"
 rc=$?
 GAME_PID=""
-[ "$rc" = 0 ] || fail "the game ended with status $rc"
-echo "clock_and_slider_test: passed (stopped $STOP_SECONDS s: rest $before s -> $after s; slider $value0 -> $value1)"
+[ "$rc" = 0 ] || fail "the game ended with status $rc on SIGTERM"
+saved=$(printf 'savefile\n' | "$BIN" --headless --automation --data-dir "$TMP/data" 2>/dev/null)
+banked=$(grep -o '"coin":[0-9-]*' <<<"$saved" | head -n 1 | cut -d: -f2)
+[ "$banked" = "$coins" ] || fail "the run held $coins coins at SIGTERM, save.dat has ${banked:-none}: $saved"
+echo "realtime_test: passed (stopped $STOP_SECONDS s: rest $before s -> $after s; slider $value0 -> $value1;" \
+  "$coins coins kept over SIGTERM)"
