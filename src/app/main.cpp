@@ -138,12 +138,12 @@ int main(int argc, char** argv) {
   sf::Resources::SetAssetRoot(assets);
 
   // --- 4. clocks, randomness and services ----------------------------------------------------
-  if (o.hasSeed) sf::Random::Seed(o.seed);
+  // Without --seed every launch is a new game; the log says which, so that it can be replayed.
+  sf::Random::SeedForLaunch(o.hasSeed, o.seed);
   sf::Advertising::SetReady(o.adsReady);
 
-  // --- 5. the engine (then the device clock), its scenes and the devices ---------------------
+  // --- 5. the engine, its scenes, the devices (then the device clock) -----------------------
   sf::Engine engine;
-  sf::DeviceClock::Set(o.hasClock ? o.clock : static_cast<double>(std::time(nullptr)));
   sf::RegisterScenes(engine);
   int startScene = 0;
   if (!o.scene.empty()) {
@@ -168,6 +168,10 @@ int main(int argc, char** argv) {
   if (!backend || !backend->Open(error)) return Fail(1, error.empty() ? "the game could not start" : error);
   if (sharedDataDir && sf::Application::platform())
     sf::Application::platform()->Toast("Another game is open: this one does not save");
+  // The window's device clock reads the system's UTC clock (the backend set it up); headless it
+  // is simulated from the time of the launch. --clock shifts either.
+  if (o.hasClock) sf::DeviceClock::Set(o.clock);
+  else if (o.headless) sf::DeviceClock::Set(static_cast<double>(std::time(nullptr)));
 
   engine.LoadSceneNow(startScene);
   // The window plays at a pace a person can follow; headless as fast as the rules allow.
@@ -183,8 +187,13 @@ int main(int argc, char** argv) {
       if (!backend->Frame()) break;
   }
 
-  if (!o.screenshot.empty()) {
-    if (!backend->Screenshot(o.screenshot, error)) return Fail(1, "cannot write " + o.screenshot + ": " + error);
-  }
+  bool shotWritten = true;
+  if (!o.screenshot.empty()) shotWritten = backend->Screenshot(o.screenshot, error);
+
+  // --- 7. leaving (the window closed, SIGTERM, quit, the end of input or of the frames): the
+  // game hears that it goes to the background, as a phone tells an app before ending it, so
+  // that it keeps what it must (a run's takings on the game-over screen).
+  engine.SetApplicationPaused(true);
+  if (!shotWritten) return Fail(1, "cannot write " + o.screenshot + ": " + error);
   return 0;
 }

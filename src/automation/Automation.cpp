@@ -405,6 +405,8 @@ std::string Automation::Clock(const std::string& rest) {
   double seconds = 0;
   if (w.size() != 1 || !ParseDecimal(w[0], seconds))
     return Malformed("clock needs one time, UTC seconds since 1970: clock UNIX");
+  if (!DeviceClock::InRange(seconds))
+    return Malformed("clock takes UTC seconds from 0 to 253402300799 (the end of the year 9999), not " + w[0]);
   DeviceClock::Set(seconds);
   Answer a;
   a.fields.Field("clock", DeviceClock::NowSeconds());

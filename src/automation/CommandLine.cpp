@@ -1,6 +1,7 @@
 #include "automation/CommandLine.h"
 
 #include "automation/Numbers.h"
+#include "platform/engine/Time.h"
 
 namespace sf {
 namespace {
@@ -47,8 +48,9 @@ std::string Apply(CommandLineOptions& o, const std::string& flag, const std::str
     if (value.empty()) return "--screenshot needs a file name";
     o.screenshot = value;
   } else if (flag == "--clock") {
-    if (!ParseDecimal(value, o.clock))
-      return "--clock needs UTC seconds since 1970 (0 or more), not '" + value + "'";
+    if (!ParseDecimal(value, o.clock) || !DeviceClock::InRange(o.clock))
+      return "--clock needs UTC seconds since 1970, from 0 to 253402300799 (the end of the year 9999), not '" +
+             value + "'";
     o.hasClock = true;
   } else if (flag == "--ads") {
     if (value == "ready") o.adsReady = true;

@@ -1,6 +1,8 @@
 #include "core/GameManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/SaveAndLoad.h"
 #include "core/SceneNames.h"
@@ -25,9 +27,10 @@ void GameManager::Awake() {
   }
   sl = GetComponent<SaveAndLoad>();
   load_playerData();
-  // The saved music volume applies from the start, not only once the slider moves.
+  // The saved music volume applies from the start, not only once the slider moves, and by the
+  // slider's rule: a volume below 0.1 is silent.
   if (BGM) {
-    BGM->SetVolume(playerData->volume_bgm);
+    BGM->SetVolume(MusicVolume(playerData->volume_bgm));
     if (!BGM->isPlaying()) BGM->Play();
   }
 }
@@ -43,10 +46,28 @@ void GameManager::load_playerData() {
   record_ = sl ? sl->LoadGame() : PlayerData{};
   playerData = &record_;
   if (playerData->progress_lv <= 0) playerData->progress_lv = 1;
+  const PlayerData defaults;
+  playerData->volume_bgm = UsableVolume(playerData->volume_bgm, defaults.volume_bgm, keptBgm_);
+  playerData->volume_sfx = UsableVolume(playerData->volume_sfx, defaults.volume_sfx, keptSfx_);
+}
+
+float GameManager::UsableVolume(float stored, float fallback, KeptVolume& keep) {
+  float used = std::isfinite(stored) ? std::clamp(stored, 0.0f, 1.0f) : fallback;
+  keep = KeptVolume{};
+  // Bit for bit: a stored -0.0 is a usable 0 but is kept as written.
+  if (std::memcmp(&used, &stored, sizeof used) != 0) keep = {true, stored, used};
+  return used;
 }
 
 void GameManager::save_playerData() {
-  if (sl && playerData) sl->SaveGame(*playerData);
+  if (!sl || !playerData) return;
+  // A volume the game could not use as stored is written back as it was until it changes.
+  PlayerData out = *playerData;
+  if (keptBgm_.kept && out.volume_bgm == keptBgm_.used) out.volume_bgm = keptBgm_.stored;
+  else keptBgm_.kept = false;
+  if (keptSfx_.kept && out.volume_sfx == keptSfx_.used) out.volume_sfx = keptSfx_.stored;
+  else keptSfx_.kept = false;
+  sl->SaveGame(out);
 }
 
 void GameManager::playSound_SE(const std::string& fileName, float volume) {

@@ -54,8 +54,21 @@ class GameManager : public Component {
 
   void Inspect(FieldWriter& out) const override;
 
+  /// The music's volume at `volume_bgm`: below 0.1 it is silent, at start-up as on the slider.
+  static float MusicVolume(float volume_bgm) { return volume_bgm < 0.1f ? 0.0f : volume_bgm; }
+
  private:
+  /// A stored volume the game can use: NaN or infinite gives the default, out of [0, 1] is
+  /// clamped. What the file held is kept in `stored` so that a save writes it back until the
+  /// game's value changes (the player moved the slider).
+  struct KeptVolume {
+    bool kept = false;
+    float stored = 0, used = 0;
+  };
+  static float UsableVolume(float stored, float fallback, KeptVolume& keep);
+
   PlayerData record_;
+  KeptVolume keptBgm_, keptSfx_;
   static inline bool servicesStarted_ = false;
 };
 

@@ -7,23 +7,13 @@
 #include "core/GameManager.h"
 #include "core/GameSetting.h"
 #include "core/SceneNames.h"
+#include "platform/engine/NumberFormat.h"
 #include "run/CoinAndGemController.h"
 #include "run/MainGameController.h"
 
 namespace sf {
 
 namespace {
-
-// One digit after the point, as the game's number format does it for a float: the float's
-// seven significant digits first, then the half rounded away from zero (10.15 shows 10.2).
-std::string FormatF1(float v) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(v));
-  double d = std::strtod(buf, nullptr);
-  d += d >= 0 ? 1e-9 : -1e-9;
-  std::snprintf(buf, sizeof buf, "%.1f", d);
-  return buf;
-}
 
 int32_t Coins(GameManager* gm) { return gm && gm->playerData ? gm->playerData->coin : 0; }
 

@@ -13,6 +13,7 @@
 #include "core/SceneNames.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/NumberFormat.h"
 #include "platform/render/Render.h"
 #include "run/CoinAndGemController.h"
 #include "run/GameBoostController.h"
@@ -22,16 +23,6 @@
 namespace sf {
 
 namespace {
-
-// A float the way the log shows it: the fewest digits that read back as the same float.
-std::string FloatText(float v) {
-  char buf[48];
-  for (int digits = 1; digits <= 9; ++digits) {
-    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
-    if (std::strtof(buf, nullptr) == v) break;
-  }
-  return buf;
-}
 
 void SetActive(GameObject* o, bool active) {
   if (o) o->SetActive(active);
@@ -61,7 +52,7 @@ void MainGameController::Start() {
 void MainGameController::SetDifficulity() {
   int32_t level = gm->gameMode_normal_selectedLevel;
   current_difficulity = GameSetting::get_difficulity(level);
-  Log::Write("Difficulity: " + FloatText(current_difficulity));
+  Log::Write("Difficulity: " + FormatPlain(current_difficulity));
   level_data_stairs = GameSetting::get_stairs_withLevel(level);
   level_data_time = GameSetting::get_time_withLevel(level);
 }

@@ -115,6 +115,8 @@ class MainGameController : public Component {
   /// Restart and home: plays `sound` and banks the run's coins and gems, once; false when the
   /// scene is already being left.
   bool LeaveRun(const char* sound);
+  /// Adds the run's coins and gems not banked yet to the record and saves it.
+  void BankTakings();
 
   RewardType current_rewardType = RewardType::none;
   float hueValueForBackgroundColor = 0;
@@ -124,6 +126,9 @@ class MainGameController : public Component {
   GameManager* gm = nullptr;
   int adCompletedId_ = 0, adSkippedId_ = 0, adFailedId_ = 0;
   bool isLeaving_ = false;  // restart or home asked for; the scene goes next frame
+  // What BankTakings has added to the record so far, and whether it ran.
+  int32_t bankedCoin_ = 0, bankedGem_ = 0;
+  bool takingsBanked_ = false;
 };
 
 }  // namespace sf

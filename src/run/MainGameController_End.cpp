@@ -55,6 +55,9 @@ void MainGameController::OnDisable() {
 void MainGameController::OnApplicationPause(bool paused) {
   // Going to the background during play pauses; coming back leaves the pause panel up.
   if (paused && obj_player && !obj_player->isDead) PauseClicked();
+  // A phone may end an app in the background without a word, and quitting comes here too: the
+  // run's takings on the game-over screen are banked now, not only by restart or home.
+  if (paused && !isLeaving_ && GameOverPanel && GameOverPanel->activeSelf()) BankTakings();
 }
 
 // --- game over -------------------------------------------------------------------------------
@@ -84,9 +87,12 @@ void MainGameController::SetGameoverButtons() {
 }
 
 void MainGameController::SetPlayTimeData() {
-  // Saved with the next save (going home); the menu's cool-down counts from here.
-  if (gm->current_gameMode == GameManager::Game_mode::TimeLimit)
+  // The menu's cool-down counts from here. Saved at once, so that leaving the game on the
+  // game-over screen cannot skip the rest.
+  if (gm->current_gameMode == GameManager::Game_mode::TimeLimit) {
     gm->playerData->lastTimestamp_timming = GameManager::GetTimeStamp(true);
+    gm->save_playerData();
+  }
 }
 
 // --- continues and rewards -------------------------------------------------------------------
@@ -125,6 +131,8 @@ void MainGameController::RewardedAdCompletedHandler(const std::string& /*network
       current_collectedGem = SaturatingMul(current_collectedGem, 2);
     else if (gm->current_gameMode == GameManager::Game_mode::Normal)
       current_collectedCoin = SaturatingMul(current_collectedCoin, 2);
+    // Takings already banked (the app was in the background): bank the extra half now.
+    if (takingsBanked_) BankTakings();
     SetCollectedCoins();
     SetInteractable(btn_gameover_doubleCoins, false);
   } else if (current_rewardType == RewardType::reward_continue) {
@@ -169,10 +177,19 @@ bool MainGameController::LeaveRun(const char* sound) {
   if (isLeaving_) return false;
   isLeaving_ = true;
   gm->playSound_SE(sound, gm->playerData->volume_sfx);
-  gm->playerData->coin = SaturatingAdd(gm->playerData->coin, current_collectedCoin);
-  gm->playerData->gem = SaturatingAdd(gm->playerData->gem, current_collectedGem);
-  gm->save_playerData();
+  BankTakings();
   return true;
+}
+
+void MainGameController::BankTakings() {
+  // Only what was not banked before: a run banked in the background and then left by home
+  // (or doubled by the ad) adds each coin once.
+  gm->playerData->coin = SaturatingAdd(gm->playerData->coin, current_collectedCoin - bankedCoin_);
+  gm->playerData->gem = SaturatingAdd(gm->playerData->gem, current_collectedGem - bankedGem_);
+  bankedCoin_ = current_collectedCoin;
+  bankedGem_ = current_collectedGem;
+  takingsBanked_ = true;
+  gm->save_playerData();
 }
 
 void MainGameController::Restart() {

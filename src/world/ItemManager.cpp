@@ -44,7 +44,11 @@ void ItemManager::Inspect(FieldWriter& out) const {
 
 // --- Item ------------------------------------------------------------------------------------
 
-void Item::Start() {
+void Item::Start() { DrawValue(); }
+
+void Item::DrawValue() {
+  if (drawn_) return;
+  drawn_ = true;
   bool labelled = false;
   if (gameObject()->CompareTag(names::kTagItem)) {
     SetTimeOfItem();

@@ -31,11 +31,15 @@ class Item : public Component {
   int32_t value = 0;
   Label* timeText = nullptr;
   void Start() override;
+  /// Draws the value and sets the label, once: on the item's first frame, or earlier when the
+  /// character takes the item in the frame it was made (steps faster than a frame).
+  void DrawValue();
   void Inspect(FieldWriter& out) const override;
 
  private:
   void SetTimeOfItem();
   void SetCoinsOfItem();
+  bool drawn_ = false;
 };
 
 }  // namespace sf

@@ -8,6 +8,7 @@
 
 #include "core/GameManager.h"
 #include "core/SceneNames.h"
+#include "platform/engine/NumberFormat.h"
 #include "platform/services/Services.h"
 #include "run/MainGameController.h"
 #include "world/CameraManager.h"
@@ -17,13 +18,6 @@
 
 namespace sf {
 namespace {
-// Fixed point with one digit after the separator: 9.9 shows as "9.9".
-std::string F1(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
-  return buf;
-}
-
 MainGameController* Controller() { return FindComponent<MainGameController>(names::kMainGameController); }
 
 CameraManager* MainCameraManager() {
@@ -102,6 +96,39 @@ void Player::Move() {
   }
   // The score is counted before the stair just left is recycled.
   if (stairsManager) stairsManager->StairsReposition();
+  TakeItemsAfterStep(next);
+}
+
+void Player::TakeItemsAfterStep(Vector3 position) {
+  // Two steps inside one physics step never touch the stair between them, nor its item: the
+  // physics would see only the second spot. So a step takes what its spot touches at once,
+  // the way the score asks the physics about the stair. The contact that the next physics
+  // step would report then finds the item gone.
+  auto* collider = GetComponent<Collider2D>();
+  if (!collider) return;
+  Engine::Get().physics().OverlapAt(collider, position, overlaps_);
+  touched_.clear();
+  for (Collider2D* c : overlaps_) {
+    GameObject* o = c->gameObject();
+    if (o->CompareTag(names::kTagItem) || o->CompareTag(names::kTagCoin) || o->CompareTag(names::kTagGem))
+      touched_.push_back(o);
+  }
+  for (GameObject* o : touched_) TakeItem(o);
+
+  // An item on a stair above the one stood on can never be reached again, and items are only
+  // made when one is taken: replace it as if taken, without its reward, so one always lies
+  // ahead. Items float 0.5 x stair height + 1 above their stair.
+  if (!itemMagerObj || !stairsManager || stairsManager->childTransformList.empty() || stepMissed_) return;
+  const float standY = stairsManager->childTransformList.front()->position().y;
+  const float lift = 0.5f * stairsManager->stairsHeight + 1.0f;
+  touched_.clear();
+  for (Transform* item : itemMagerObj->transform().children())
+    if (item->position().y - lift > standY + 0.5f * downMoveDistance) touched_.push_back(item->gameObject());
+  for (GameObject* o : touched_) {
+    if (o->destroyed()) continue;
+    Destroy(o);
+    MakeNewItem();
+  }
 }
 
 void Player::UpdateFlip() {
@@ -110,7 +137,7 @@ void Player::UpdateFlip() {
 
 void Player::SetTimeRemaining(float time) {
   timeRemaining = time;
-  if (timeText) timeText->text = F1(timeRemaining);
+  if (timeText) timeText->text = FormatF1(timeRemaining);
 }
 
 void Player::SetToReady() { isStairsReady = true; }
@@ -120,7 +147,7 @@ void Player::SetToReady() { isStairsReady = true; }
 void Player::ReduceTime() {
   if (!isStairsReady || !isFirstTouch || (gm && gm->isGamePause)) return;
   timeRemaining -= Time::deltaTime();
-  if (timeText) timeText->text = F1(timeRemaining);
+  if (timeText) timeText->text = FormatF1(timeRemaining);
   if (timeRemaining <= 0 && !isDead) {
     if (gm) gm->playSound_SE("se_timesUp", 1);
     StartSequence(DeadEffect());  // sets isDead in its first step
@@ -151,6 +178,18 @@ void Player::DeadCheck() {
 void Player::OnTriggerEnter2D(Collider2D* other) {
   GameObject* t = other ? other->gameObject() : nullptr;
   if (!t || t->destroyed()) return;
+  if (t->CompareTag(names::kTagStairs)) {
+    if (auto* stair = t->GetComponent<Stairs>()) StartSequence(stair->StairsEffect());
+    ++triggerCount;
+    return;
+  }
+  TakeItem(t);
+}
+
+bool Player::TakeItem(GameObject* t) {
+  if (!t || t->destroyed()) return false;
+  // An item made earlier in this frame has not had its first frame yet: its value first.
+  if (auto* item = t->GetComponent<Item>()) item->DrawValue();
   if (t->CompareTag(names::kTagItem)) {
     if (source && gm) source->PlayOneShot(itemClip, gm->playerData->volume_sfx);
     auto* item = t->GetComponent<Item>();
@@ -169,15 +208,12 @@ void Player::OnTriggerEnter2D(Collider2D* other) {
     const int v = item ? item->value : 0;  // never set for a gem: 0, the fourth effect
     if (auto* mgc = Controller()) mgc->addGem(1);
     ItemEffect(v);
-  } else if (t->CompareTag(names::kTagStairs)) {
-    if (auto* stair = t->GetComponent<Stairs>()) StartSequence(stair->StairsEffect());
-    ++triggerCount;
-    return;
   } else {
-    return;
+    return false;
   }
   DestroyItem(t);
   MakeNewItem();
+  return true;
 }
 
 void Player::OnTriggerExit2D(Collider2D* other) {
@@ -282,7 +318,7 @@ void Player::respawn() {
   MainGameController* mgc = Controller();
   if (mgc) mgc->SetPlayerTimer();
   if (timeText) {
-    timeText->text = F1(timeRemaining);
+    timeText->text = FormatF1(timeRemaining);
     timeText->gameObject()->SetActive(true);
   }
   if (auto* sprite = GetComponent<SpriteRenderer>()) {

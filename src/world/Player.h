@@ -71,6 +71,12 @@ class Player : public Component {
   void CallDeadEffect();
   /// Whether the character's collider, standing at `position`, touches a stair now.
   bool LandsOnStair(Vector3 position);
+  /// A contact with an item's tagged collider: its reward, effect and text, then the item goes
+  /// and the next is made. False (nothing done) for anything that is not a live item.
+  bool TakeItem(GameObject* t);
+  /// After a step: takes the items that the character's collider touches at `position` now,
+  /// and replaces, without a reward, any item left on a stair above the one stood on.
+  void TakeItemsAfterStep(Vector3 position);
   void ShowFloatingText(const std::string& text);
 
   float sideMoveDistance = 0;
@@ -84,7 +90,8 @@ class Player : public Component {
   /// (a second tap before the fall shows) are ignored until a respawn.
   bool stepMissed_ = false;
   GameManager* gm = nullptr;
-  std::vector<Collider2D*> overlaps_;  // reused by LandsOnStair
+  std::vector<Collider2D*> overlaps_;  // reused by LandsOnStair and TakeItemsAfterStep
+  std::vector<GameObject*> touched_;   // the items found at a step's spot
 };
 
 }  // namespace sf

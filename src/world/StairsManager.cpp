@@ -136,6 +136,14 @@ void StairsManager::StairRespawn() {
   childTransformList.pop_back();
   childTransformList.insert(childTransformList.begin(), moved);
   SetFirstDirection();
+  // The restored stair is reached again, so every stair ahead is now one step further than
+  // when its marker was set (after a time-out the last step had already scored). Mark them
+  // anew: the stair at index i is reached at score currentScore + i.
+  if (NormalMode()) {
+    if (auto* mgc = FindComponent<MainGameController>(names::kMainGameController))
+      for (size_t i = 0; i < childTransformList.size(); ++i)
+        ShowDoor(childTransformList[i], mgc->currentScore + static_cast<int32_t>(i) == mgc->level_data_stairs);
+  }
 }
 
 Vector3 StairsManager::GetNextStairsForItem() {

@@ -70,6 +70,23 @@ TEST_F(BoostShopTest, PricesFollowTheLevel) {
   }
 }
 
+// The timer and the shop write the same seconds the same way, halves included (10.15 at
+// level 3, 10.25 at level 5 used to show one tenth apart).
+TEST_F(BoostShopTest, TimerAndShopShowTheLevelsSecondsAlike) {
+  struct Case {
+    int level;
+    const char* seconds;
+  };
+  const Case cases[] = {{1, "10.1"}, {3, "10.2"}, {5, "10.3"}, {10, "10.5"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    StartPlaying(Record(0, 0), Mode::Normal, c.level);
+    EXPECT_EQ(player()->timeText->text, c.seconds);
+    OpenShop();
+    EXPECT_EQ(Text("lab_boost_time"), std::string(": ") + c.seconds + "s");
+  }
+}
+
 TEST_F(BoostShopTest, SpendingThreeOfTenCountsTheWalletDownFrameByFrame) {
   StartPlaying(Record(10, 0), Mode::Normal, 1);
   OpenShop();

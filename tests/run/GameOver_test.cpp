@@ -201,7 +201,7 @@ TEST_F(GameOverTest, AdContinueRespawnsAndTurnsBothContinueButtonsOff) {
   EXPECT_FALSE(Shown("panel_continue"));
 }
 
-TEST_F(GameOverTest, TimeLimitGameOverSetsTheStampThatOnlyHomeSaves) {
+TEST_F(GameOverTest, TimeLimitGameOverSavesTheStampAtOnce) {
   StartPlaying(Record(0, 30), Mode::TimeLimit, 1);
   StepDown(2);
   mgc().addGem(1);
@@ -213,7 +213,8 @@ TEST_F(GameOverTest, TimeLimitGameOverSetsTheStampThatOnlyHomeSaves) {
   const int64_t stamp = data().lastTimestamp_timming;
   EXPECT_EQ(stamp, GameManager::GetTimeStamp(true));
   EXPECT_GT(stamp, static_cast<int64_t>(kClock));
-  EXPECT_EQ(SavedFile().lastTimestamp_timming, 0) << "the game over itself saves nothing";
+  EXPECT_EQ(SavedFile().lastTimestamp_timming, stamp) << "quitting now cannot skip the rest";
+  EXPECT_EQ(SavedFile().gem, 30) << "the gems wait for home (or the background)";
 
   Effects();
   const int runGems = mgc().current_collectedGem;  // the one above, and any gem item on the way

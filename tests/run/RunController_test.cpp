@@ -117,6 +117,19 @@ TEST_F(RunControllerTest, RunStartLogsTheDifficultyAndShowsTheHowToOnlyOnce) {
   EXPECT_FALSE(Shown("instructionPanel"));
 }
 
+TEST_F(RunControllerTest, DifficultyLogLineIsAPlainNumberAtEveryLevel) {
+  const std::pair<int, const char*> cases[] = {{1, "Difficulity: 0.89552236"}, {100, "Difficulity: 60"}};
+  for (const auto& [level, line] : cases) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    RunOptions options;
+    options.level = level;
+    options.record = Record(0, 0);
+    Log::TakeLines();
+    StartRun(options);
+    EXPECT_EQ(LogWith("Difficulity: "), Strings{line});
+  }
+}
+
 TEST_F(RunControllerTest, KeysPressTheButtonsAPlayerCouldPress) {
   StartPlaying(Record(0, 0));
   // Each in-run key steps once, the right way or not.

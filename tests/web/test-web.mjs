@@ -559,6 +559,31 @@ async function botFrameRate(browser) {
            msPerSteppedFrame: stepped.ok ? stepped.ms / 300 : null };
 }
 
+/// Every load is a new game unless ?seed= says which: the log names the seed, and ?seed= with it
+/// lays the same staircase again.
+async function launchSeeds(browser) {
+  const load = async (query) => {
+    const c = await browser.newContext(phone);
+    await c.route('**/*', (route) => (new URL(route.request().url()).host === base.host ? route.continue() : route.abort()));
+    const p = await c.newPage();
+    await p.goto(new URL(`index.html?scene=MainScene${query}`, base).href);
+    await waitFirstFrame(p);
+    const game = new Game(p);
+    await game.ask('frames 60');
+    const manager = await game.get('StairsManager');
+    const stairs = JSON.stringify(manager ? manager.StairsManager.childTransformList : null);
+    const line = ((await game.ask('log')).log || []).find((l) => l.startsWith('Random seed: ')) || '';
+    await c.close();
+    return { seed: line.split(' ')[2] || '', stairs };
+  };
+  const a = await load('');
+  const b = await load('');
+  check(a.seed !== '' && a.seed !== b.seed && a.stairs !== b.stairs, 'two loads without ?seed lay different staircases',
+        `seeds ${a.seed || '(none logged)'} and ${b.seed || '(none logged)'}`);
+  const again = await load(`&seed=${a.seed}`);
+  check(again.stairs === a.stairs, 'the logged seed lays the same staircase again', `seed ${a.seed}`);
+}
+
 /// A browser without WebGL or WebAssembly gets a message instead of a broken page.
 async function unsupported(word, flag, initScript) {
   const b = await chromium.launch({ ...launch, args: [...chromiumArgs, ...(flag ? [flag] : [])] });
@@ -610,6 +635,7 @@ try {
 
   browser = await chromium.launch(launch);
   metrics.browser = browser.version();
+  await launchSeeds(browser);
   metrics.game = await timeToFirstFrame(browser, 'index.html', 5);
   metrics.bare = await timeToFirstFrame(browser, 'bare.html', 5);
   check(metrics.game.median > 0 && metrics.bare.median > 0, 'start-up times measured',

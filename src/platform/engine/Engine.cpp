@@ -11,8 +11,10 @@
 namespace sf {
 namespace {
 Engine* g_engine = nullptr;
-double g_clockBase = 0;      // device clock at g_clockBaseReal
+double g_clockBase = 0;      // simulated device clock at g_clockBaseReal
 double g_clockBaseReal = 0;
+double (*g_systemUtc)() = nullptr;  // the window's and the page's system clock
+double g_systemOffset = 0;          // what Set adds to it
 bool g_inEndOfFrame = false;
 }  // namespace
 
@@ -25,12 +27,21 @@ double Time::realtimeSinceStartup() { return Engine::Get().realTime(); }
 uint64_t Time::frameCount() { return Engine::Get().frame(); }
 
 double DeviceClock::NowSeconds() {
+  if (g_systemUtc) return g_systemUtc() + g_systemOffset;
   double real = Engine::Exists() ? Engine::Get().realTime() : 0;
   return g_clockBase + (real - g_clockBaseReal);
 }
 void DeviceClock::Set(double unixSeconds) {
+  if (g_systemUtc) {
+    g_systemOffset = unixSeconds - g_systemUtc();
+    return;
+  }
   g_clockBase = unixSeconds;
   g_clockBaseReal = Engine::Exists() ? Engine::Get().realTime() : 0;
+}
+void DeviceClock::UseSystemClock(double (*utcNow)()) {
+  g_systemUtc = utcNow;
+  g_systemOffset = 0;
 }
 
 // --- Tasks -----------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/engine/Object.h"
 
@@ -103,7 +104,21 @@ void FieldWriter::Field(const char* name, float v) {
   std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
   body_ += std::isfinite(v) ? buf : "null";
 }
-void FieldWriter::Field(const char* name, double v) { Key(name); body_ += Number(v); }
+void FieldWriter::Field(const char* name, double v) {
+  // A double (the device clock, seconds of game time) keeps every digit it needs to read back
+  // the same: nine digits would turn the clock 1700000123 into 1700000120.
+  Key(name);
+  if (!std::isfinite(v)) {
+    body_ += "null";
+    return;
+  }
+  char buf[40];
+  for (int digits = 9; digits <= 17; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    if (std::strtod(buf, nullptr) == v) break;
+  }
+  body_ += buf;
+}
 void FieldWriter::Field(const char* name, const char* v) { Key(name); body_ += Quote(v ? v : ""); }
 void FieldWriter::Field(const char* name, const std::string& v) { Key(name); body_ += Quote(v); }
 void FieldWriter::Field(const char* name, Vector2 v) {

@@ -1,5 +1,12 @@
 #include "platform/engine/Random.h"
 
+#include <chrono>
+#include <exception>
+#include <random>
+#include <string>
+
+#include "platform/engine/Log.h"
+
 namespace sf {
 namespace {
 // xoshiro256** seeded through splitmix64.
@@ -47,5 +54,24 @@ float Random::RangeFloat(float min, float max) {
 }
 
 void Random::Seed(uint64_t seed) { Gen().Seed(seed); }
+
+uint64_t Random::SystemSeed() {
+  uint64_t v = 0;
+  try {
+    std::random_device source;
+    v = (static_cast<uint64_t>(source()) << 32) ^ static_cast<uint64_t>(source());
+  } catch (const std::exception&) {
+    // No entropy source at all: the clock still makes each launch differ.
+    v = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) * 0x9e3779b97f4a7c15ull;
+  }
+  return v & ((uint64_t{1} << 53) - 1);
+}
+
+uint64_t Random::SeedForLaunch(bool given, uint64_t seed) {
+  if (!given) seed = SystemSeed();
+  Seed(seed);
+  Log::Write("Random seed: " + std::to_string(seed) + (given ? "" : " (--seed " + std::to_string(seed) + " plays this game again)"));
+  return seed;
+}
 
 }  // namespace sf

@@ -12,6 +12,12 @@ class Random {
   /// A float in [min, max) for looks only (particles); game rules use the integer form.
   static float RangeFloat(float min, float max);
   static void Seed(uint64_t seed);
+  /// A fresh seed from the operating system's random source (the browser's crypto source in
+  /// the page), below 2^53 so that `--seed` takes it back to replay the same game.
+  static uint64_t SystemSeed();
+  /// `seed` when one is given, else a SystemSeed(); seeds the generator with it, logs it once
+  /// ("Random seed: N") and returns it.
+  static uint64_t SeedForLaunch(bool given, uint64_t seed);
 };
 
 }  // namespace sf

@@ -1,8 +1,8 @@
 // The window backend: an SDL window in portrait, letterboxed on any window shape, fed by the
 // mouse, touch, keyboard and gamepads, with sound through SDL_mixer.
 //
-// The device clock is not touched here: the app sets it (DeviceClock::Set from the system time,
-// or --clock) before Open, and the backend never overrides it.
+// The device clock reads the system's UTC clock from Open on; --clock (set by the app after
+// Open) and the automation's `clock` shift it.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -12,12 +12,14 @@
 #include "platform/Backend.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 #include "platform/headless/SilentAudio.h"
 #include "platform/sdl/FrameTimes.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlCanvas.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "platform/sdl/SystemClock.h"
 
 namespace sf {
 namespace {
@@ -50,6 +52,7 @@ class SdlBackend : public Backend {
     AudioDevice* dev = Resources::audioDevice();
     if (dev == &mixer_ || dev == &silent_) Resources::SetAudioDevice(nullptr);
     if (Engine::Exists()) Engine::Get().onRender = nullptr;
+    if (ownsClock_) DeviceClock::UseSystemClock(nullptr);
     mixer_.Close();
     platform_.CloseGamepads();
     canvas_.Close();
@@ -116,6 +119,8 @@ class SdlBackend : public Backend {
       Resources::SetAudioDevice(&silent_);
     }
     Application::SetPlatform(&platform_);
+    DeviceClock::UseSystemClock(&SystemUtcSeconds);
+    ownsClock_ = true;
 
     freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
     start_ = last_ = SDL_GetPerformanceCounter();
@@ -225,6 +230,7 @@ class SdlBackend : public Backend {
   bool initialised_ = false;
   bool vsync_ = false;
   bool quit_ = false;
+  bool ownsClock_ = false;
   bool focused_ = true, minimised_ = false, paused_ = false;
   double freq_ = 0;
   Uint64 start_ = 0, last_ = 0;

@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlInput.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/engine/Engine.h"
@@ -33,6 +34,21 @@ SdlInput::Outcome SdlInput::Translate(const SDL_Event& e) {
       if (!(e.tfinger.x > 0 && e.tfinger.x < 1 && e.tfinger.y > 0 && e.tfinger.y < 1)) return Outcome::Other;
       Tap(e.tfinger.x * kCanvasWidth, e.tfinger.y * kCanvasHeight);
       return Outcome::Input;
+    case SDL_MOUSEMOTION:
+      // A drag: the left button held while the mouse moves (a slider follows it).
+      if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) return Outcome::Other;
+      Drag(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      return Outcome::Input;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) return Outcome::Other;
+      Engine::Get().ui().QueueRelease();
+      return Outcome::Input;
+    case SDL_FINGERMOTION:
+      Drag(e.tfinger.x * kCanvasWidth, e.tfinger.y * kCanvasHeight);
+      return Outcome::Input;
+    case SDL_FINGERUP:
+      Engine::Get().ui().QueueRelease();
+      return Outcome::Input;
     case SDL_KEYDOWN:
       if (e.key.repeat) return Outcome::Other;
       Key(SDL_GetKeyName(e.key.keysym.sym));
@@ -45,6 +61,12 @@ SdlInput::Outcome SdlInput::Translate(const SDL_Event& e) {
 void SdlInput::Tap(float x, float y) {
   if (x < 0 || y < 0 || x >= kCanvasWidth || y >= kCanvasHeight) return;  // on a letterbox bar
   Engine::Get().ui().QueueTap(x, y);
+}
+
+void SdlInput::Drag(float x, float y) {
+  // A drag past the canvas's edge (onto a bar, out of the window) holds the slider at its end.
+  Engine::Get().ui().QueueDrag(std::clamp(x, 0.0f, static_cast<float>(kCanvasWidth)),
+                               std::clamp(y, 0.0f, static_cast<float>(kCanvasHeight)));
 }
 
 void SdlInput::Key(const char* name) {

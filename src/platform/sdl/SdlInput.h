@@ -1,6 +1,7 @@
 #pragma once
 // SDL's events as the engine's input, the same in the window and on the page: a left click or a
-// touch becomes a tap on the canvas (one on a letterbox bar is dropped), a key press becomes its
+// touch becomes a tap on the canvas (one on a letterbox bar is dropped), moving it while pressed
+// a drag and letting go a release, a key press becomes its
 // lower-case SDL name; quitting and the window's focus and size come back to the backend.
 #include <SDL.h>
 
@@ -26,6 +27,8 @@ class SdlInput {
   Outcome Translate(const SDL_Event& e);
   /// A tap at canvas coordinates; one outside the canvas (on a bar) is dropped.
   void Tap(float x, float y);
+  /// The pressed pointer moved to canvas (x, y), clamped onto the canvas.
+  void Drag(float x, float y);
   /// A key by name, lower-cased ("space", "escape", "pad_a"); an empty name is dropped.
   void Key(const char* name);
 

@@ -1,6 +1,7 @@
 #include "platform/ui/UISystem.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/engine/Engine.h"
 #include "platform/ui/Motion.h"
@@ -30,10 +31,19 @@ bool IsInside(const GameObject* o, const GameObject* ancestor) {
     if (o == ancestor) return true;
   return false;
 }
+
+// The slider's value under canvas x, as a drag sets it (listeners run when it changes).
+void SlideTo(Slider* s, float x) {
+  Rect r = s->GetComponent<UIRect>()->ScreenRect();
+  float t = r.w > 0 ? std::clamp((x - r.x) / r.w, 0.0f, 1.0f) : 0;
+  s->Set(s->minValue + (s->maxValue - s->minValue) * t);
+}
 }  // namespace
 
 void UISystem::QueueTap(float x, float y) { tapQueue_.emplace_back(x, y); }
 void UISystem::QueueKey(const std::string& key) { keyQueue_.push_back(key); }
+void UISystem::QueueDrag(float x, float y) { moveQueue_.push_back({tapQueue_.size(), false, x, y}); }
+void UISystem::QueueRelease() { moveQueue_.push_back({tapQueue_.size(), true, 0, 0}); }
 void UISystem::BindKey(const std::string& key, const std::string& buttonName) {
   bindings_.push_back({key, buttonName, {}});
 }
@@ -102,6 +112,7 @@ std::string UISystem::WhyNotSlidable(const Slider* slider) {
 
 void UISystem::HandleTap(float x, float y) {
   ++taps_;
+  heldSlider_ = 0;
   GameObject* top = HitTest(x, y);
   for (GameObject* o = top; o; o = o->parent()) {
     if (auto* b = o->GetComponent<Button>()) {
@@ -110,9 +121,10 @@ void UISystem::HandleTap(float x, float y) {
     }
     if (auto* s = o->GetComponent<Slider>()) {
       if (s->interactable) {
-        Rect r = s->GetComponent<UIRect>()->ScreenRect();
-        float t = r.w > 0 ? std::clamp((x - r.x) / r.w, 0.0f, 1.0f) : 0;
-        s->Set(s->minValue + (s->maxValue - s->minValue) * t);
+        // The press takes the slider (its knob or its track): it follows the pointer until
+        // the pointer is let go.
+        heldSlider_ = o->id();
+        SlideTo(s, x);
       }
       return;
     }
@@ -133,6 +145,21 @@ bool UISystem::PressBound(const std::string& key) {
     return true;
   }
   return false;
+}
+
+void UISystem::HandleDrag(float x, float /*y*/) {
+  if (!heldSlider_) return;
+  // The held slider may have been hidden or destroyed since the press (a panel closed, a scene
+  // loaded): only a shown, interactable one is followed.
+  CollectDrawList(drawList_);
+  Slider* s = nullptr;
+  for (GameObject* o : drawList_)
+    if (o->id() == heldSlider_) s = o->GetComponent<Slider>();
+  if (!s || !s->interactable) {
+    heldSlider_ = 0;
+    return;
+  }
+  SlideTo(s, x);
 }
 
 void UISystem::ProcessInput() {
@@ -156,9 +183,22 @@ void UISystem::ProcessInput() {
 }
 
 void UISystem::HandleQueuedTaps() {
-  // One tap at a time: a tap's handler may change what the next one hits.
-  for (size_t i = 0; i < tapQueue_.size(); ++i) HandleTap(tapQueue_[i].first, tapQueue_[i].second);
+  // Handle one tap at a time: a tap's handler may change what the next one hits. Drags and
+  // releases keep their place among the taps.
+  size_t move = 0;
+  auto movesBefore = [&](size_t tap) {
+    for (; move < moveQueue_.size() && moveQueue_[move].beforeTap <= tap; ++move) {
+      if (moveQueue_[move].release) heldSlider_ = 0;
+      else HandleDrag(moveQueue_[move].x, moveQueue_[move].y);
+    }
+  };
+  for (size_t i = 0; i < tapQueue_.size(); ++i) {
+    movesBefore(i);
+    HandleTap(tapQueue_[i].first, tapQueue_[i].second);
+  }
+  movesBefore(SIZE_MAX);
   tapQueue_.clear();
+  moveQueue_.clear();
 }
 
 }  // namespace sf

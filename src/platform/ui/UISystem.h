@@ -17,6 +17,11 @@ class UISystem {
   void QueueTap(float x, float y);
   /// A key press (name such as "space", "left", "escape"), handled in the next input phase.
   void QueueKey(const std::string& key);
+  /// The pressed pointer (mouse button held, finger down) moved to canvas (x, y): a slider that
+  /// the press took follows it, its listeners running as the value changes. In order with taps.
+  void QueueDrag(float x, float y);
+  /// The pointer was let go: the slider it held is released.
+  void QueueRelease();
   /// Pressing `key` presses the first clickable button of these names, in binding order.
   void BindKey(const std::string& key, const std::string& buttonName);
   /// Pressing `key` presses the button that `choose` names at that moment (empty: none), under
@@ -46,6 +51,16 @@ class UISystem {
  private:
   void HandleTap(float x, float y);
   void HandleQueuedTaps();
+  void HandleDrag(float x, float y);
+  /// A drag or release queued after `beforeTap` taps of the frame.
+  struct PointerMove {
+    size_t beforeTap;
+    bool release;
+    float x, y;
+  };
+  std::vector<PointerMove> moveQueue_;
+  // The slider a press took, by its object's id (the object may be gone by the next drag).
+  uint64_t heldSlider_ = 0;
   std::vector<std::pair<float, float>> tapQueue_;
   std::vector<std::string> keyQueue_;
   struct Binding {

@@ -8,10 +8,12 @@
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 #include "platform/headless/SilentAudio.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlCanvas.h"
 #include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SystemClock.h"
 #include "platform/web/WebPlatform.h"
 #include "platform/web/WebStorage.h"
 
@@ -57,6 +59,7 @@ class WebBackendImpl : public WebBackend {
     AudioDevice* dev = Resources::audioDevice();
     if (dev == &mixer_ || dev == &silent_) Resources::SetAudioDevice(nullptr);
     if (Engine::Exists()) Engine::Get().onRender = nullptr;
+    if (ownsClock_) DeviceClock::UseSystemClock(nullptr);
     mixer_.Close();
     canvas_.Close();
     if (initialised_) SDL_Quit();
@@ -93,6 +96,10 @@ class WebBackendImpl : public WebBackend {
       Resources::SetAudioDevice(&silent_);
     }
     Application::SetPlatform(&platform_);
+    // The device clock is the browser's own UTC clock: a hidden tab or a phone that put the
+    // page away loses no time from the rest.
+    DeviceClock::UseSystemClock(&SystemUtcSeconds);
+    ownsClock_ = true;
 
     start_ = last_ = emscripten_get_now() / 1000.0;
     g_live = this;
@@ -181,6 +188,7 @@ class WebBackendImpl : public WebBackend {
   bool stepping_ = false;
   bool restartClock_ = false;
   bool hidden_ = false;
+  bool ownsClock_ = false;
   double start_ = 0, last_ = 0, steppedNow_ = 0;
   uint64_t frames_ = 0;
 };

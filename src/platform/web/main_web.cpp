@@ -91,12 +91,11 @@ void Start(int storage) {
                 ". Reload the page.");
 
   // --- clocks, randomness and services -------------------------------------------------------
-  if (g_options.hasSeed) sf::Random::Seed(g_options.seed);
+  sf::Random::SeedForLaunch(g_options.hasSeed, g_options.seed);
   sf::Advertising::SetReady(g_options.adsReady);
 
   // --- the engine, its scenes and the devices --------------------------------------------------
   g_engine = std::make_unique<sf::Engine>();
-  sf::DeviceClock::Set(g_options.hasClock ? g_options.clock : static_cast<double>(std::time(nullptr)));
   sf::RegisterScenes(*g_engine);
   int startScene = 0;
   if (!g_options.scene.empty()) {
@@ -111,6 +110,8 @@ void Start(int storage) {
   if (!g_backend->Open(error)) return Fail(error.empty() ? "The game could not start." : error);
   if (otherTab && sf::Application::platform())
     sf::Application::platform()->Toast("The game is open in another tab: this one does not save");
+  // The backend's device clock is the browser's UTC clock; ?clock= shifts it.
+  if (g_options.hasClock) sf::DeviceClock::Set(g_options.clock);
 
   g_engine->LoadSceneNow(startScene);
   sf::web::WatchFile(sf::SaveAndLoad::SavePath());

@@ -1,0 +1,62 @@
+#include "platform/engine/NumberFormat.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace sf {
+
+std::string FormatF1(float v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+  // The 7 significant digits as a whole number and a power of ten: |v| = digits x 10^(e - 6).
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6e", std::fabs(static_cast<double>(v)));
+  int64_t digits = buf[0] - '0';
+  for (int i = 2; i <= 7; ++i) digits = digits * 10 + (buf[i] - '0');
+  const int e = std::atoi(buf + 9);
+  // Tenths: |v| x 10 = digits x 10^shift.
+  const int shift = e - 5;
+  std::string text;
+  if (shift > 0) {
+    // Seven digits and zeros: nothing to round.
+    text = std::to_string(digits) + std::string(static_cast<size_t>(shift - 1), '0') + ".0";
+  } else {
+    int64_t tenths = digits;
+    if (shift < 0) {
+      if (shift < -7) {
+        tenths = 0;
+      } else {
+        int64_t divisor = 1;
+        for (int i = 0; i < -shift; ++i) divisor *= 10;
+        tenths = digits / divisor;
+        if ((digits % divisor) * 2 >= divisor) ++tenths;  // the half goes away from zero
+      }
+    }
+    if (tenths == 0) return "0.0";
+    text = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+  }
+  return v < 0 ? "-" + text : text;
+}
+
+std::string FormatPlain(float v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+  char buf[64];
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, static_cast<double>(v));
+    if (std::strtof(buf, nullptr) != v && digits < 9) continue;
+    // As many decimals as those significant digits need at this magnitude.
+    const char* exp = std::strchr(buf, 'e');
+    const int e = exp ? std::atoi(exp + 1) : 0;
+    const int decimals = digits - 1 - e > 0 ? digits - 1 - e : 0;
+    char out[80];
+    std::snprintf(out, sizeof out, "%.*f", decimals, static_cast<double>(v));
+    return out;
+  }
+  return buf;
+}
+
+}  // namespace sf

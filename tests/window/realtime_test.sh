@@ -1,0 +1,249 @@
+#!/usr/bin/env bash
+# What only a real window in real time shows, under a virtual X server of its own:
+# - the device clock is the system's UTC clock: a game that is stopped for a while (a laptop
+#   asleep, a debugger, here SIGSTOP) finds the time-limit rest shorter by that time when it
+#   comes back (the run is played through the automation interface);
+# - a slider follows the mouse: a real X press on the music slider's knob, a move and a release;
+# - SIGTERM on the game-over screen banks the run's coins (the window closes as if asked).
+#
+#   tests/window/realtime_test.sh --bin build/stairfall
+#
+# Exit 77 (skipped) when Xvfb or xdotool is missing.
+set -uo pipefail
+
+BIN=""
+STOP_SECONDS=4
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --bin) BIN="$2"; shift 2 ;;
+    *) echo "usage: $0 --bin STAIRFALL" >&2; exit 2 ;;
+  esac
+done
+[ -x "$BIN" ] || { echo "realtime_test: no game binary at '$BIN'" >&2; exit 2; }
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "realtime_test: SKIPPED, '$tool' is not installed"; exit 77; }
+done
+
+TMP=$(mktemp -d "${TMPDIR:-/tmp}/stairfall-clock.XXXXXX")
+XVFB_PID=""
+GAME_PID=""
+STEP="start"
+
+cleanup() {
+  # Only our own children, by their ids; a stopped game is woken so that it can end.
+  if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
+    kill -CONT "$GAME_PID" 2>/dev/null
+    kill "$GAME_PID" 2>/dev/null
+    for _ in 1 2 3 4 5 6 7 8 9 10; do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$GAME_PID" 2>/dev/null
+  fi
+  if [ -n "$XVFB_PID" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+  fi
+  rm -rf "$TMP"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "realtime_test: FAILED at '$STEP': $*" >&2
+  [ -f "$TMP/game.err" ] && { echo "--- the game's log (last lines) ---" >&2; tail -n 20 "$TMP/game.err" >&2; }
+  exit 1
+}
+
+# --- a virtual X server of its own: -displayfd picks a free display number --------------------
+STEP="X server"
+Xvfb -displayfd 3 -screen 0 720x1280x24 -nolisten tcp -noreset 3>"$TMP/display" 2>"$TMP/xvfb.err" &
+XVFB_PID=$!
+for _ in $(seq 1 100); do
+  [ -s "$TMP/display" ] && break
+  kill -0 "$XVFB_PID" 2>/dev/null || break
+  sleep 0.05
+done
+[ -s "$TMP/display" ] || fail "Xvfb did not start: $(cat "$TMP/xvfb.err")"
+export DISPLAY=":$(head -n 1 "$TMP/display")"
+
+# --- the game, in its window, with the automation interface on a pipe ------------------------
+STEP="game start"
+mkfifo "$TMP/in" "$TMP/out"
+SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy \
+  "$BIN" --automation --data-dir "$TMP/data" --seed 9 <"$TMP/in" >"$TMP/out" 2>"$TMP/game.err" &
+GAME_PID=$!
+exec 5>"$TMP/in" 6<"$TMP/out"
+
+ask() {
+  printf '%s\n' "$1" >&5 || fail "the game is gone (command '$1')"
+  IFS= read -r -t 20 ANSWER <&6 || fail "no answer to '$1'"
+  case "$ANSWER" in *'"ok":true'*) return 0 ;; *) return 1 ;; esac
+}
+must() { ask "$1" || fail "'$1' answered $ANSWER"; }
+field() { grep -o "\"$1\":[^,}]*" <<<"$ANSWER" | head -n 1 | sed 's/^[^:]*://; s/"//g'; }
+wait_for_scene() {
+  for _ in $(seq 1 60); do
+    must "scene"
+    [ "$(field scene)" = "$1" ] && return 0
+    must "wait 0.25"
+  done
+  fail "the $1 scene did not come"
+}
+# The rest shown on the menu, in seconds ("04:58" is 298).
+rest_seconds() {
+  must "get lab_timming_timeRemain"
+  local text
+  text=$(field text)
+  [[ "$text" =~ ^([0-9]+):([0-9]+)$ ]] || fail "the rest label shows '$text'"
+  echo $((10#${BASH_REMATCH[1]} * 60 + 10#${BASH_REMATCH[2]}))
+}
+
+# --- a time-limit run that ends at once, then home: the rest starts --------------------------
+STEP="menu"
+wait_for_scene MenuScene
+must "click btn_gameMode"
+must "wait 0.2"
+must "click btn_gameMode_timming"
+wait_for_scene MainScene
+must "wait 0.6"
+must "find btn_closeHowTo"
+if [[ "$ANSWER" == *btn_closeHowTo* ]]; then must "click btn_closeHowTo"; must "wait 0.3"; fi
+
+STEP="fall"
+# Each step goes the way the character faces: a right step half the time, so a fall soon.
+dead=""
+for _ in $(seq 1 40); do
+  ask "click btn_move" || true
+  must "wait 0.15"
+  must "get Player Parent/Player"
+  if [[ "$ANSWER" == *'"isDead":true'* ]]; then dead=1; break; fi
+done
+[ -n "$dead" ] || fail "forty steps and no fall"
+for _ in $(seq 1 40); do
+  must "get GameOverPanel"
+  [[ "$ANSWER" == *'"active":true'* ]] && break
+  must "wait 0.1"
+done
+[[ "$ANSWER" == *'"active":true'* ]] || fail "no game over"
+must "wait 0.5"
+must "find btn_home"
+home=$(grep -o '"[^"]*GameOver[^"]*btn_home"' <<<"$ANSWER" | head -n 1 | tr -d '"')
+[ -n "$home" ] || fail "no home button on the game-over screen: $ANSWER"
+must "click $home"
+wait_for_scene MenuScene
+must "wait 0.3"
+
+# --- stopped for some seconds: the rest goes on meanwhile ------------------------------------
+STEP="stop"
+before=$(rest_seconds)
+[ "$before" -gt 280 ] || fail "the rest shows $before s just after the game over"
+kill -STOP "$GAME_PID" || fail "cannot stop the game"
+sleep "$STOP_SECONDS"
+kill -CONT "$GAME_PID" || fail "cannot wake the game"
+must "wait 0.2"
+after=$(rest_seconds)
+# Whole seconds on the label: at least the stop less one.
+[ $((before - after)) -ge $((STOP_SECONDS - 1)) ] ||
+  fail "stopped for $STOP_SECONDS s, the rest went from $before s to $after s"
+
+# --- the music slider, dragged with the mouse --------------------------------------------------
+STEP="slider"
+WID=""
+for _ in $(seq 1 50); do
+  WID=$(xdotool search --name '^Stairfall$' 2>/dev/null | head -n 1)
+  [ -n "$WID" ] && break
+  sleep 0.1
+done
+[ -n "$WID" ] || fail "no window named Stairfall"
+# Canvas point (x, y) to a screen point: the canvas (1080 x 1920) is scaled to fit and centred.
+screen_point() {
+  eval "$(xdotool getwindowgeometry --shell "$WID")"
+  awk -v x="$1" -v y="$2" -v wx="$X" -v wy="$Y" -v ww="$WIDTH" -v wh="$HEIGHT" 'BEGIN {
+    s = ww / 1080; if (wh / 1920 < s) s = wh / 1920;
+    printf "%d %d", wx + (ww - 1080 * s) / 2 + x * s, wy + (wh - 1920 * s) / 2 + y * s }'
+}
+must "click btn_setting"
+must "wait 0.4"
+must "get slider_bgm"
+value0=$(field value)
+read -r rx ry rw rh <<<"$(grep -o '"rect":\[[^]]*\]' <<<"$ANSWER" | head -n 1 | sed 's/.*\[\(.*\)\]/\1/; s/,/ /g')"
+[ -n "$rh" ] || fail "no rectangle for slider_bgm: $ANSWER"
+knob=$(awk -v x="$rx" -v w="$rw" -v v="$value0" 'BEGIN { printf "%d", x + w * v }')
+mid=$(awk -v y="$ry" -v h="$rh" 'BEGIN { printf "%d", y + h / 2 }')
+near_end=$(awk -v x="$rx" -v w="$rw" 'BEGIN { printf "%d", x + w * 0.9 }')
+# shellcheck disable=SC2046
+xdotool mousemove $(screen_point "$knob" "$mid") mousedown 1 || fail "xdotool could not press"
+must "wait 0.1"
+# shellcheck disable=SC2046
+xdotool mousemove $(screen_point "$(( (knob + near_end) / 2 ))" "$mid") || fail "xdotool could not move"
+must "wait 0.1"
+# shellcheck disable=SC2046
+xdotool mousemove $(screen_point "$near_end" "$mid") || fail "xdotool could not move"
+must "wait 0.1"
+xdotool mouseup 1 || fail "xdotool could not let go"
+must "wait 0.1"
+must "get slider_bgm"
+value1=$(field value)
+awk -v v="$value1" 'BEGIN { exit !(v > 0.8 && v < 1.0) }' || fail "dragged to 0.9, the slider shows $value1 (from $value0)"
+must "playerdata"
+bgm=$(field volume_bgm)
+awk -v a="$bgm" -v b="$value1" 'BEGIN { exit !(a == b) }' || fail "the slider shows $value1, the music volume is $bgm"
+
+# --- a normal run with coins, its game over, then SIGTERM: the coins are kept ---------------------
+STEP="coins"
+field_list() { grep -o "\"$1\":\[[^]]*\]" <<<"$ANSWER" | head -n 1 | sed 's/.*\[\(.*\)\]/\1/; s/,/ /g'; }
+# The button that steps onto the next stair: Move if it lies the way the character faces.
+right_step() {
+  must "get Player Parent/Player"
+  read -r px py _ <<<"$(field_list position)"
+  local dir
+  dir=$(field direction)
+  must "get StairsManager"
+  local list
+  list=$(grep -o '"childTransformList":\[\[[^}]*\]\]' <<<"$ANSWER" | sed 's/.*:\[\[//; s/\]\]$//; s/\],\[/\n/g')
+  awk -F, -v px="$px" -v py="$py" -v d="$dir" '
+    $2 < py - 1.5 && (best == "" || $2 > by) { best = $1; by = $2 }
+    END { if (best == "") exit 1; print ((best - px) * d > 0 ? "btn_move" : "btn_change") }' <<<"$list"
+}
+must "click btn_closeSetting"
+must "wait 0.2"
+must "click btn_gameMode"
+must "wait 0.2"
+must "click btn_normalMode"
+must "wait 0.2"
+must "click btn_level_1"
+wait_for_scene MainScene
+must "wait 0.6"
+coins=0
+for _ in $(seq 1 40); do
+  b=$(right_step) || fail "no stair ahead"
+  must "click $b"
+  must "wait 0.1"
+  must "get MainGameController"
+  coins=$(field current_collectedCoin)
+  [ "$coins" -gt 0 ] && break
+done
+[ "$coins" -gt 0 ] || fail "forty steps and no coin"
+b=$(right_step) || fail "no stair ahead"
+[ "$b" = btn_move ] && must "click btn_change" || must "click btn_move"
+for _ in $(seq 1 40); do
+  must "get GameOverPanel"
+  [[ "$ANSWER" == *'"active":true'* ]] && break
+  must "wait 0.1"
+done
+[[ "$ANSWER" == *'"active":true'* ]] || fail "no game over"
+must "wait 0.3"
+must "get MainGameController"
+coins=$(field current_collectedCoin)
+
+STEP="SIGTERM"
+kill -TERM "$GAME_PID" || fail "cannot send SIGTERM"
+exec 5>&-
+for _ in $(seq 1 50); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$GAME_PID" 2>/dev/null && fail "the game did not end on SIGTERM"
+wait "$GAME_PID"
+rc=$?
+GAME_PID=""
+[ "$rc" = 0 ] || fail "the game ended with status $rc on SIGTERM"
+saved=$(printf 'savefile\n' | "$BIN" --headless --automation --data-dir "$TMP/data" 2>/dev/null)
+banked=$(grep -o '"coin":[0-9-]*' <<<"$saved" | head -n 1 | cut -d: -f2)
+[ "$banked" = "$coins" ] || fail "the run held $coins coins at SIGTERM, save.dat has ${banked:-none}: $saved"
+echo "realtime_test: passed (stopped $STOP_SECONDS s: rest $before s -> $after s; slider $value0 -> $value1;" \
+  "$coins coins kept over SIGTERM)"
