@@ -17,6 +17,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/LogFile.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "platform/services/Services.h"
@@ -28,6 +29,7 @@ namespace {
 
 int Fail(int status, const std::string& message) {
   std::fprintf(stderr, "stairfall: %s\n", message.c_str());
+  sf::LogFile::Append("stairfall: " + message);
   return status;
 }
 
@@ -101,6 +103,9 @@ int main(int argc, char** argv) {
   if (std::string why = sf::PrepareDataDir(dataDir); !why.empty())
     sf::Log::Write("Cannot write to the data directory " + dataDir + " (" + why + "); progress will not be saved.");
   sf::Application::SetPersistentDataPath(dataDir);
+  // The log file for a report; without one the game goes on and the terminal has the log.
+  if (std::string why = sf::LogFile::Open(dataDir); !why.empty())
+    sf::Log::Write("No log file this run (" + why + "); the log goes to the terminal only.");
 
   // --- 3. assets -----------------------------------------------------------------------------
   std::string assets = sf::FindAssetRoot(std::getenv("STAIRFALL_ASSETS"), sf::ExecutableDir(argv[0]));

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/engine/LogFile.h"
+
 namespace sf {
 namespace {
 constexpr size_t kKeepLines = 5000;
@@ -17,6 +19,7 @@ void Log::Write(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
   }
+  LogFile::Append(line);
   auto& lines = Lines();
   if (lines.size() >= kKeepLines) lines.pop_front();
   lines.push_back(line);
