@@ -29,7 +29,7 @@ add_library(sf_web_automation STATIC src/automation/Automation.cpp src/automatio
   src/automation/CommandLine.cpp)
 target_link_libraries(sf_web_automation PUBLIC sf_game)
 
-add_executable(stairfall src/platform/web/main_web.cpp)
+add_executable(stairfall src/app/main_web.cpp)
 set_target_properties(stairfall PROPERTIES SUFFIX ".js")
 target_link_libraries(stairfall PRIVATE sf_web_automation sf_game sf_web_backend PkgConfig::SDL2 box2d::box2d)
 sf_web_link_options(stairfall)
