@@ -15,7 +15,7 @@ web=$(cd "${1:-$root/build-web}" && pwd)
 say() { echo "test-web: $*" >&2; }
 die() { echo "test-web: error: $*" >&2; exit 1; }
 
-for f in index.html stairfall.js stairfall.wasm stairfall.data bare.html bare_sdl.js; do
+for f in index.html stairfall.js stairfall.wasm stairfall.data sw.js manifest.webmanifest bare.html bare_sdl.js; do
   [ -f "$web/$f" ] || die "$web/$f is missing; build the page first (make web)"
 done
 
