@@ -2,14 +2,17 @@
 # filled in, so that every new build is a new worker with a cache of its own.
 #   cmake -DSW_IN=web/sw.js -DSW_OUT=<build>/sw.js -DDIR=<build> -DFILES="index.html;stairfall.js;..." -P web/offline.cmake
 set(all "")
-set(listed "'./'")
+set(listed "")
 foreach(f IN LISTS FILES)
   if(NOT EXISTS "${DIR}/${f}")
     message(FATAL_ERROR "the page's file ${DIR}/${f} is missing")
   endif()
   file(SHA256 "${DIR}/${f}" h)
   string(APPEND all "${f} ${h}\n")
-  string(APPEND listed ", '${f}'")
+  if(listed)
+    string(APPEND listed ", ")
+  endif()
+  string(APPEND listed "'${f}'")
 endforeach()
 # The worker's own template counts as well: a changed worker is a new build.
 file(SHA256 "${SW_IN}" h)

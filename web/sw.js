@@ -13,7 +13,7 @@ self.addEventListener('install', (event) => {
   event.waitUntil(
     caches.open(CACHE)
       .then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'no-cache' }))))
-      .then(() => self.skipWaiting()),
+      .then(() => self.skipWaiting(), (err) => caches.delete(CACHE).then(() => { throw err; })),
   );
 });
 
@@ -25,13 +25,19 @@ self.addEventListener('activate', (event) => {
   );
 });
 
+function atScope(request) {
+  return new URL(request.url).pathname === new URL(self.registration.scope).pathname;
+}
+
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
-  // The page's flags are in its query (?seed=3); the file is the same.
+  // The page's flags are in its query (?seed=3); the file is the same. The folder's address
+  // (a start from the home screen) is the page.
   event.respondWith(
-    caches.open(CACHE)
-      .then((cache) => cache.match(request, { ignoreSearch: true }))
-      .then((hit) => hit || fetch(request)),
+    caches.open(CACHE).then((cache) =>
+      cache.match(request, { ignoreSearch: true })
+        .then((hit) => hit || (atScope(request) ? cache.match('index.html') : undefined))
+        .then((hit) => hit || fetch(request))),
   );
 });

@@ -53,7 +53,8 @@ bash "$here/smoke.sh"
 
 # --- the page in the browser ------------------------------------------------------------------------
 log=$(mktemp "${TMPDIR:-/tmp}/stairfall-serve.XXXXXX")
-node "$root/web/serve.mjs" --host 127.0.0.1 --port 0 --quiet "$web" >"$log" 2>&1 &
+# Its request log (one line a request) counts the offline checks' transfers.
+node "$root/web/serve.mjs" --host 127.0.0.1 --port 0 "$web" >"$log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -f "$log"' EXIT
 url=""
@@ -67,4 +68,5 @@ done
 say "page at $url"
 
 cd "$root"
-node "$here/test-web.mjs" --url "$url" --tools "$tools" --shots docs/screenshots --metrics "$web/web-metrics.json"
+node "$here/test-web.mjs" --url "$url" --tools "$tools" --shots docs/screenshots --metrics "$web/web-metrics.json" \
+  --server-log "$log"
