@@ -23,7 +23,8 @@ done
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"
   elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then sudo -n "$@"
-  else die "needs root to install packages: $*"
+  elif command -v sudo >/dev/null 2>&1 && [ -t 0 ]; then say "sudo may ask for your password"; sudo "$@"
+  else die "needs root to install packages: run 'sudo $*' yourself, then try again"
   fi
 }
 need=()
