@@ -30,8 +30,8 @@
 # WEB_SETUP_SOURCES="name=version ..." replaces the pins below (to try other versions).
 set -euo pipefail
 
-# Debian source packages, pinned, so that an archive update never changes the build silently
-# while the pinned version is there. After changing a pin or an option below, bump RECIPE.
+# Debian source packages, pinned, so that an archive update never changes the build silently.
+# After changing a pin or an option below, bump RECIPE.
 SOURCES=(
   libsdl2=2.26.5+dfsg-1
   freetype=2.12.1+dfsg-5+deb12u4
@@ -42,7 +42,6 @@ SOURCES=(
 )
 RECIPE=1
 TOOL_PACKAGES=(emscripten dpkg-dev cmake ninja-build)
-if [ -n "${WEB_SETUP_SOURCES:-}" ]; then read -r -a SOURCES <<<"$WEB_SETUP_SOURCES"; fi
 
 PRINT_PREFIX=0
 RESOLVE_ONLY=0
@@ -53,6 +52,8 @@ case "${1:-}" in
   -h|--help) sed -n '2,30p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   *) echo "web-setup: unknown argument '$1' (try --help)" >&2; exit 2 ;;
 esac
+# Other pins to try, and a check of whatever pins there are (they go to apt-get's command line).
+if [ -n "${WEB_SETUP_SOURCES:-}" ]; then read -r -a SOURCES <<<"$WEB_SETUP_SOURCES"; fi
 for s in "${SOURCES[@]}"; do
   [[ "$s" =~ ^[a-z0-9][a-z0-9.+-]*=[A-Za-z0-9.+:~-]+$ ]] ||
     { echo "web-setup: error: '$s' is not a source package as name=version" >&2; exit 2; }
