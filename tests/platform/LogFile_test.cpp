@@ -25,6 +25,11 @@ class LogFileTest : public ::testing::Test {
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/stairfall-log-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
+    // Lines that other tests of this program logged are held for the first open file: let a
+    // scratch file take them, so that each case sees only its own.
+    ASSERT_EQ(::mkdir(Path("scratch").c_str(), 0700), 0);
+    ASSERT_EQ(LogFile::Open(Path("scratch")), "");
+    LogFile::Close();
   }
   void TearDown() override {
     LogFile::Close();
