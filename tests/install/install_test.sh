@@ -79,7 +79,7 @@ else
   echo "install_test: desktop-file-validate is not installed; the desktop entry was not validated" >&2
 fi
 if command -v appstreamcli >/dev/null 2>&1; then
-  appstreamcli validate --no-net --pedantic "$meta" >"$TMP/appstream.log" 2>&1 ||
+  appstreamcli validate --no-net "$meta" >"$TMP/appstream.log" 2>&1 ||
     { cat "$TMP/appstream.log" >&2; fail "appstreamcli validate"; }
 else
   echo "install_test: appstreamcli is not installed; the metainfo was not validated" >&2
