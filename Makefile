@@ -3,10 +3,14 @@ BUILD      ?= build
 BUILD_ASAN ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: setup build play test test-fast asan clean web web-play test-web
+.PHONY: setup setup-test build play test test-fast asan clean web web-play test-web
 
+# What building and playing needs; `make test` adds what the tests need.
 setup:
-	@bash scripts/setup.sh
+	@bash scripts/setup.sh build
+
+setup-test:
+	@bash scripts/setup.sh test
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -20,13 +24,19 @@ build: setup $(BUILD)/build.ninja
 play: build
 	./$(BUILD)/stairfall
 
-# Every test: the normal build, then the whole suite again under ASan + UBSan.
-test: build $(BUILD_ASAN)/build.ninja
+# Every test: the normal build, then the whole suite again under ASan + UBSan. A build folder
+# configured before the test packages were there is configured again, so that it finds them.
+test: setup-test $(BUILD)/build.ninja $(BUILD_ASAN)/build.ninja
+	cmake $(BUILD) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cmake $(BUILD_ASAN) >/dev/null
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS) --timeout 900 -LE nosan
 
-test-fast: build
+test-fast: setup-test $(BUILD)/build.ninja
+	cmake $(BUILD) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # --- the browser build -----------------------------------------------------------------------

@@ -1,17 +1,35 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, and nothing else.
-# Runs as root or through sudo; says clearly what to do when neither works.
+# Installs the Debian packages Stairfall needs, and nothing else.
+#
+#   scripts/setup.sh build   what building and running the game needs (make build, make play)
+#   scripts/setup.sh test    that, and what the tests add (make test)
+#
+# Runs as root, or through sudo: sudo asks for a password when there is a terminal to ask on, and
+# runs only without one (sudo -n) when there is none. When neither works it says what to run.
 set -euo pipefail
 
-PACKAGES=(
+# Building and running the game.
+BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev fonts-dejavu-core
   libbox2d-dev
+)
+# The tests on top: GoogleTest, the benchmarks, the window tests' X server and input, picture
+# checks, and the validators of the desktop entry and the AppStream metadata.
+TEST_PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   xvfb xdotool imagemagick
+  desktop-file-utils appstream
 )
 # Assets at build time: the Ogg Vorbis encoder (and the tests' decoder), the font subsetter.
 PACKAGES+=(libvorbis-dev fonttools)
+
+case "${1:-build}" in
+  build) PACKAGES=("${BUILD_PACKAGES[@]}") ;;
+  test) PACKAGES=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  *) echo "setup: unknown argument '$1' (build or test)" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -26,11 +44,18 @@ if [ "$(id -u)" -eq 0 ]; then
   SUDO=()
 elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
   SUDO=(sudo -n)
+elif command -v sudo >/dev/null 2>&1 && [ -t 0 ]; then
+  echo "setup: sudo may ask for your password"
+  SUDO=(sudo)
 else
   echo "setup: these Debian packages are missing: ${missing[*]}" >&2
-  echo "setup: run 'sudo apt-get install ${missing[*]}' (or run make as root), then try again." >&2
+  echo "setup: run 'sudo apt-get update && sudo apt-get install ${missing[*]}' (or run make as root), then try again." >&2
   exit 1
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${SUDO[@]}" apt-get update -qq
-"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+install_failed() {
+  echo "setup: $1 failed; run 'sudo apt-get update && sudo apt-get install ${missing[*]}' yourself, then try again." >&2
+  exit 1
+}
+"${SUDO[@]}" apt-get update -qq || install_failed "apt-get update"
+"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
+  install_failed "apt-get install"

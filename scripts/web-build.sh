@@ -39,7 +39,7 @@ if [ ! -f "$web/build.ninja" ] || [ "$(cat "$web/.configured-for" 2>/dev/null)" 
   echo "$want" >"$web/.configured-for"
 fi
 cmake --build "$web"
-for f in index.html stairfall.js stairfall.wasm stairfall.data; do
+for f in index.html stairfall.js stairfall.wasm stairfall.data sw.js manifest.webmanifest icon-192.png icon-512.png; do
   [ -f "$web/$f" ] || die "$web/$f was not made"
 done
 say "the page is in $web/ (serve it with: make web-play)"

@@ -1,23 +1,33 @@
 #!/usr/bin/env bash
 # Builds the libraries of the browser build (SDL2, FreeType, SDL2_ttf, SDL2_image, SDL2_mixer,
-# Box2D) with Debian's emscripten, from Debian's own source packages at pinned versions, into a
-# cache outside the clone:
+# Box2D) with Debian's emscripten, from Debian's own source packages, into a cache outside the
+# clone:
 #
 #   ${XDG_CACHE_HOME:-$HOME/.cache}/stairfall/web-deps/<key>/prefix
 #
-# <key> hashes the pinned versions, the build recipe below and the compiler, so a new emscripten
-# or a changed recipe gets a fresh cache and an unchanged one is reused as it is. A finished cache
-# holds a stamp file; with the stamp present this script does nothing but say where the cache is.
+# Each source package is taken at its pinned version while the archive has it, otherwise at the
+# archive's current version of the same package (one line says which), so that a security update
+# that drops a pinned version does not break the build. <key> hashes the versions actually used,
+# the build recipe below and the compiler, so a new emscripten, a changed recipe or a new source
+# version gets a fresh cache and an unchanged one is reused as it is. A finished cache holds a
+# stamp file; with the stamp present this script does nothing but say where the cache is.
+#
+# The sources come through a private apt configuration under web-deps/apt/ (deb-src entries made
+# from the system's own archive entries, and their own package lists): the system's apt sources
+# and lists stay as they are.
 #
 #   scripts/web-setup.sh                  build what is missing, report where the prefix is
 #   scripts/web-setup.sh --print-prefix   the same, and print only the prefix on stdout
+#   scripts/web-setup.sh --resolve        print the source versions a build would use, one
+#                                         name=version a line, and build nothing
 #
 # A game configure then uses
 #   emcmake cmake -DCMAKE_PREFIX_PATH=<prefix> -DCMAKE_FIND_ROOT_PATH=<prefix> ...
 # (cmake/web-deps.cmake turns the prefix into link targets).
 #
-# Installing the tools and adding the deb-src entry needs root (or sudo); building does not.
-# KEEP_WEB_BUILD_DIR=1 keeps the temporary build directory after a successful run too.
+# Installing the tools needs root (or sudo, which asks for a password on a terminal); building
+# does not. KEEP_WEB_BUILD_DIR=1 keeps the temporary build directory after a successful run too.
+# WEB_SETUP_SOURCES="name=version ..." replaces the pins below (to try other versions).
 set -euo pipefail
 
 # Debian source packages, pinned, so that an archive update never changes the build silently.
@@ -34,12 +44,20 @@ RECIPE=2
 TOOL_PACKAGES=(emscripten dpkg-dev cmake ninja-build)
 
 PRINT_PREFIX=0
+RESOLVE_ONLY=0
 case "${1:-}" in
   "") ;;
   --print-prefix) PRINT_PREFIX=1 ;;
-  -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  --resolve) RESOLVE_ONLY=1 ;;
+  -h|--help) sed -n '2,30p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   *) echo "web-setup: unknown argument '$1' (try --help)" >&2; exit 2 ;;
 esac
+# Other pins to try, and a check of whatever pins there are (they go to apt-get's command line).
+if [ -n "${WEB_SETUP_SOURCES:-}" ]; then read -r -a SOURCES <<<"$WEB_SETUP_SOURCES"; fi
+for s in "${SOURCES[@]}"; do
+  [[ "$s" =~ ^[a-z0-9][a-z0-9.+-]*=[A-Za-z0-9.+:~-]+$ ]] ||
+    { echo "web-setup: error: '$s' is not a source package as name=version" >&2; exit 2; }
+done
 
 # Every message goes to stderr; stdout carries only the prefix with --print-prefix.
 say() { echo "web-setup: $*" >&2; }
@@ -54,46 +72,168 @@ as_root() {
     "$@"
   elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
     sudo -n "$@"
+  elif command -v sudo >/dev/null 2>&1 && [ -t 0 ]; then
+    say "sudo may ask for your password (for: $*)"
+    sudo "$@"
   else
     die "needs root for: $*
-  run this script as root (or with password-less sudo) once, or run that command yourself."
+  run this script as root (or with sudo) once, or run that command yourself."
   fi
 }
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
-# --- 1. tools ------------------------------------------------------------------------------------
-missing=()
-for p in "${TOOL_PACKAGES[@]}"; do installed "$p" || missing+=("$p"); done
-if [ ${#missing[@]} -gt 0 ]; then
-  say "installing ${missing[*]}"
-  as_root apt-get update -qq
-  as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
-fi
-for c in emcc em++ emcmake cmake ninja dpkg-source; do
-  command -v "$c" >/dev/null 2>&1 || die "'$c' is not on PATH although its package is installed"
-done
-
-# --- 2. cache key --------------------------------------------------------------------------------
-emcc_version=$(emcc --version 2>/dev/null | head -n 1) || true
-[ -n "$emcc_version" ] || die "'emcc --version' printed nothing; is emscripten working? (NODE_PATH=$NODE_PATH)"
-key=$(printf 'recipe %s\n%s\n%s\n' "$RECIPE" "${SOURCES[*]}" "$emcc_version" | sha256sum | cut -c1-16)
 CACHE_ROOT="${XDG_CACHE_HOME:-$HOME/.cache}/stairfall/web-deps"
-CACHE="$CACHE_ROOT/$key"
-PREFIX="$CACHE/prefix"
-STAMP="$CACHE/stamp"
 
+# --- 1. tools ------------------------------------------------------------------------------------
+if [ "$RESOLVE_ONLY" -eq 0 ]; then
+  missing=()
+  for p in "${TOOL_PACKAGES[@]}"; do installed "$p" || missing+=("$p"); done
+  if [ ${#missing[@]} -gt 0 ]; then
+    say "installing ${missing[*]}"
+    as_root apt-get update -qq
+    as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+  fi
+  for c in emcc em++ emcmake cmake ninja dpkg-source; do
+    command -v "$c" >/dev/null 2>&1 || die "'$c' is not on PATH although its package is installed"
+  done
+  emcc_version=$(emcc --version 2>/dev/null | head -n 1) || true
+  [ -n "$emcc_version" ] || die "'emcc --version' printed nothing; is emscripten working? (NODE_PATH=$NODE_PATH)"
+fi
+
+cache_key() { # the source versions used -> the cache's key
+  printf 'recipe %s\n%s\n%s\n' "$RECIPE" "$*" "$emcc_version" | sha256sum | cut -c1-16
+}
 done_report() {
   say "web libraries ready in $PREFIX"
   say "  configure the game with: emcmake cmake -DCMAKE_PREFIX_PATH=$PREFIX -DCMAKE_FIND_ROOT_PATH=$PREFIX ..."
   if [ "$PRINT_PREFIX" -eq 1 ]; then echo "$PREFIX"; fi
 }
+use_cache() { # key -> sets CACHE, PREFIX, STAMP
+  CACHE="$CACHE_ROOT/$1"
+  PREFIX="$CACHE/prefix"
+  STAMP="$CACHE/stamp"
+}
 
+# --- 2. a cache built from the pins needs nothing from the archive ----------------------------------
+if [ "$RESOLVE_ONLY" -eq 0 ]; then
+  use_cache "$(cache_key "${SOURCES[*]}")"
+  if [ -f "$STAMP" ]; then done_report; exit 0; fi
+fi
+
+# --- 3. the private apt configuration and the versions to use ----------------------------------------
+APT_DIR="$CACHE_ROOT/apt"
+apt_private() { APT_CONFIG="$APT_DIR/apt.conf" "$@"; }
+
+# deb-src twins of the system's Debian archive entries (deb822 .sources files and one-line .list
+# entries alike), with apt's lists and downloads under APT_DIR.
+write_apt_config() {
+  mkdir -p "$APT_DIR/sources.list.d" "$APT_DIR/lists/partial" "$APT_DIR/cache/archives/partial"
+  local f found=0 out="$APT_DIR/sources.list.d/debian-src.sources"
+  : >"$out.tmp"
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    # Only the Debian archive's stanzas of the deb type (a third-party repository may have no
+    # sources), with their type turned into deb-src.
+    if awk 'BEGIN { RS = ""; FS = "\n" }
+        { deb = 0; out = ""
+          if ($0 !~ /(^|\n)URIs:[^\n]*\/debian/) next
+          for (i = 1; i <= NF; i++) {
+            line = $i
+            if (line ~ /^Types:/) {
+              n = split(substr(line, 7), types, " ")
+              for (j = 1; j <= n; j++) if (types[j] == "deb") deb = 1
+              line = "Types: deb-src"
+            }
+            out = out line "\n"
+          }
+          if (deb) { printf "%s\n", out; kept++ } }
+        END { exit kept ? 0 : 1 }' \
+        "$f" >>"$out.tmp"; then found=1; fi
+  done
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    if grep -qE '^[[:space:]]*deb[[:space:]].*/debian' "$f"; then
+      sed -nE 's/^[[:space:]]*deb[[:space:]]+(.*\/debian.*)/deb-src \1/p' "$f" >>"$APT_DIR/sources.list.tmp"
+      found=1
+    fi
+  done
+  [ "$found" -eq 1 ] || die "found no Debian archive entry in /etc/apt/ to take the sources from; add one"
+  mv "$out.tmp" "$out"
+  if [ -f "$APT_DIR/sources.list.tmp" ]; then mv "$APT_DIR/sources.list.tmp" "$APT_DIR/sources.list"; else : >"$APT_DIR/sources.list"; fi
+  {
+    echo "Dir::Etc::SourceList \"$APT_DIR/sources.list\";"
+    echo "Dir::Etc::SourceParts \"$APT_DIR/sources.list.d\";"
+    echo "Dir::State::Lists \"$APT_DIR/lists\";"
+    echo "Dir::Cache \"$APT_DIR/cache\";"
+    # As root, apt's download user could not reach a folder in root's home.
+    if [ "$(id -u)" -eq 0 ]; then echo 'APT::Sandbox::User "root";'; fi
+  } >"$APT_DIR/apt.conf"
+}
+
+updated=0
+update_lists() { # "required" when there are no lists yet; otherwise old lists are still of use
+  say "apt-get update of the deb-src lists (private, in $APT_DIR)"
+  if apt_private apt-get update -qq >&2; then
+    updated=1
+    touch "$APT_DIR/lists"
+  elif [ "${1:-}" = required ]; then
+    die "apt-get update failed for the deb-src lists in $APT_DIR (is the archive reachable?)"
+  else
+    say "apt-get update failed; going on with the lists from $(date -r "$APT_DIR/lists" '+%Y-%m-%d %H:%M')"
+  fi
+}
+lists_fresh() { [ -n "$(find "$APT_DIR/lists" -maxdepth 0 -mmin -1440 2>/dev/null)" ]; }
+
+source_versions() { # name -> the versions of that source package in the lists, one a line
+  apt_private apt-cache showsrc --only-source "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -u
+}
+
+newest() { # versions on stdin -> the highest by Debian's ordering
+  local v best=""
+  while read -r v; do
+    [ -n "$v" ] || continue
+    if [ -z "$best" ] || dpkg --compare-versions "$v" gt "$best"; then best=$v; fi
+  done
+  echo "$best"
+}
+
+write_apt_config
+if [ -z "$(ls -A "$APT_DIR/lists" 2>/dev/null | grep -v '^partial$\|^lock$')" ]; then update_lists required; fi
+if [ -f /etc/apt/sources.list.d/stairfall-deb-src.sources ] || [ -f /etc/apt/sources.list.d/stairfall-deb-src.list ]; then
+  say "note: an earlier version of this script added /etc/apt/sources.list.d/stairfall-deb-src.*;"
+  say "  it is no longer used and may be removed (sudo rm /etc/apt/sources.list.d/stairfall-deb-src.*)"
+fi
+
+USED=()
+for s in "${SOURCES[@]}"; do
+  name=${s%%=*} pin=${s#*=}
+  versions=$(source_versions "$name")
+  if ! grep -qxF -- "$pin" <<<"$versions" && [ "$updated" -eq 0 ] && ! lists_fresh; then
+    update_lists   # lists older than a day may not know the pin yet
+    versions=$(source_versions "$name")
+  fi
+  if grep -qxF -- "$pin" <<<"$versions"; then
+    USED+=("$s")
+    continue
+  fi
+  current=$(newest <<<"$versions")
+  [ -n "$current" ] || die "the source package $name is not in the archive at all (pinned: $pin)"
+  say "$name: the pinned $pin is no longer in the archive; using its current version $current"
+  USED+=("$name=$current")
+done
+
+if [ "$RESOLVE_ONLY" -eq 1 ]; then
+  printf '%s\n' "${USED[@]}"
+  exit 0
+fi
+SOURCES=("${USED[@]}")
+use_cache "$(cache_key "${SOURCES[*]}")"
 if [ -f "$STAMP" ]; then done_report; exit 0; fi
 
 # One build per key at a time; a second run waits, then finds the stamp.
 mkdir -p "$CACHE_ROOT"
-exec 9>"$CACHE_ROOT/$key.lock"
+exec 9>"$CACHE.lock"
 if ! flock -n 9; then
   say "another run is building $CACHE; waiting for it"
   flock 9
@@ -103,39 +243,6 @@ if [ -f "$STAMP" ]; then done_report; exit 0; fi
 say "building the web libraries into $CACHE"
 say "  emscripten: $emcc_version"
 say "  sources:    ${SOURCES[*]}"
-
-# --- 3. deb-src entry and the pinned sources ------------------------------------------------------
-have_source() { # name=version -> is that exact source version in the apt lists?
-  local versions
-  versions=$(apt-cache showsrc --only-source "${1%%=*}" 2>/dev/null | sed -n 's/^Version: //p')
-  grep -qxF -- "${1#*=}" <<<"$versions"
-}
-
-if ! have_source "${SOURCES[0]}"; then
-  if ! grep -qsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list \
-      /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; then
-    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-      say "adding a deb-src entry (/etc/apt/sources.list.d/stairfall-deb-src.sources)"
-      sed -E 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
-        as_root tee /etc/apt/sources.list.d/stairfall-deb-src.sources >/dev/null
-    elif grep -qsE '^deb ' /etc/apt/sources.list; then
-      say "adding a deb-src entry (/etc/apt/sources.list.d/stairfall-deb-src.list)"
-      sed -nE 's/^deb (.*)/deb-src \1/p' /etc/apt/sources.list |
-        as_root tee /etc/apt/sources.list.d/stairfall-deb-src.list >/dev/null
-    else
-      die "found no Debian archive entry to copy into a deb-src entry; add one yourself"
-    fi
-  fi
-  say "apt-get update"
-  as_root apt-get update -qq
-fi
-for s in "${SOURCES[@]}"; do
-  if ! have_source "$s"; then
-    avail=$(apt-cache showsrc --only-source "${s%%=*}" 2>/dev/null | sed -n 's/^Version: //p' | sort -u | tr '\n' ' ')
-    die "the pinned source ${s} is not in the archive (available: ${avail:-none});
-  update the pin in scripts/web-setup.sh (and bump RECIPE)."
-  fi
-done
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/stairfall-web-deps.XXXXXX")
 LOGS="$WORK/logs"
@@ -166,7 +273,7 @@ say "fetching the sources"
 apt_src_opts=(-qq)
 # apt's download sandbox user cannot write into our private temp dir; as root, skip the sandbox.
 [ "$(id -u)" -eq 0 ] && apt_src_opts+=(-o APT::Sandbox::User=root)
-if ! (cd "$WORK/src" && apt-get source "${apt_src_opts[@]}" "${SOURCES[@]}") >"$LOGS/fetch.log" 2>&1; then
+if ! (cd "$WORK/src" && apt_private apt-get source "${apt_src_opts[@]}" "${SOURCES[@]}") >"$LOGS/fetch.log" 2>&1; then
   tail -n 30 "$LOGS/fetch.log" >&2
   die "apt-get source failed (log: $LOGS/fetch.log)"
 fi

@@ -952,11 +952,14 @@ const Sprite kSprites[] = {
     {"logo.png", 900, 300, drawLogo},
 };
 
+// The application icon at the sizes a desktop's icon theme and a web app manifest ask for.
+const int kAppIconSizes[] = {48, 64, 128, 192, 256, 512};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <outdir>\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s <outdir> [<app icon dir>]\n", argv[0]);
     return 2;
   }
   const std::filesystem::path out = argv[1];
@@ -977,5 +980,23 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("spritegen: %d sprites written to %s\n", int(std::size(kSprites)) - failed, out.c_str());
+  // The icons stay out of the game's assets: the desktop installs them, the page links them.
+  if (argc == 3) {
+    const std::filesystem::path icons = argv[2];
+    std::filesystem::create_directories(icons, ec);
+    if (ec) {
+      std::fprintf(stderr, "spritegen: cannot create %s: %s\n", icons.c_str(), ec.message().c_str());
+      return 1;
+    }
+    for (int size : kAppIconSizes) {
+      Canvas c(size, size);
+      drawAppIcon(c);
+      const std::string path = (icons / ("icon-" + std::to_string(size) + ".png")).string();
+      if (!c.save(path)) {
+        std::fprintf(stderr, "spritegen: cannot write %s: %s\n", path.c_str(), SDL_GetError());
+        ++failed;
+      }
+    }
+  }
   return failed ? 1 : 0;
 }

@@ -1,12 +1,18 @@
 #!/usr/bin/env node
 // A small static server for the browser build: the files of one folder, gzipped when the browser
-// accepts it (the page, script, wasm and data shrink to what a phone would download), never
-// cached, on 127.0.0.1 unless told otherwise. No packages beyond node's own.
+// accepts it (the page, script, wasm and data shrink to what a phone would download), on
+// 127.0.0.1 unless told otherwise. No packages beyond node's own.
+//
+// Caching: every answer carries a validator (an ETag from the file's content, and Last-Modified),
+// and a request that names the current one gets a bodiless 304. Names that hold a content hash
+// (name.0123abcd.ext, 8 or more hex digits) never change and may be kept for a year; every other
+// name is revalidated on each use (no-cache), so a new build is seen at once.
 //
 //   node web/serve.mjs [--host ADDRESS] [--port N] [--quiet] DIR
 //
 // The port is 8080 unless given; --port 0 picks a free one. The first line on stdout is
 // "serving DIR at http://HOST:PORT/", which scripts read to find the address.
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -50,19 +56,46 @@ const types = {
   '.data': 'application/octet-stream',
   '.png': 'image/png',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
   '.ico': 'image/x-icon',
 };
 
-// Compressed copies, kept while the file is unchanged.
+// Compressed copies and content tags, kept while the file is unchanged.
 const gzipped = new Map();
+const tags = new Map();
+function versionKey(stat) {
+  return `${stat.mtimeMs}:${stat.size}`;
+}
 function gzipOf(file, stat) {
-  const key = `${file}:${stat.mtimeMs}:${stat.size}`;
+  const key = versionKey(stat);
   let hit = gzipped.get(file);
   if (!hit || hit.key !== key) {
     hit = { key, bytes: zlib.gzipSync(fs.readFileSync(file), { level: 9 }) };
     gzipped.set(file, hit);
   }
   return hit.bytes;
+}
+function tagOf(file, stat) {
+  const key = versionKey(stat);
+  let hit = tags.get(file);
+  if (!hit || hit.key !== key) {
+    hit = { key, tag: crypto.createHash('sha256').update(fs.readFileSync(file)).digest('base64url').slice(0, 27) };
+    tags.set(file, hit);
+  }
+  return hit.tag;
+}
+
+const hashedName = /[.-][0-9a-f]{8,}\.[A-Za-z0-9]+$/;
+
+// Whether the request's validators (If-None-Match first, else If-Modified-Since) match.
+function notModified(req, etag, mtime) {
+  const match = req.headers['if-none-match'];
+  if (match !== undefined) {
+    if (match.trim() === '*') return true;
+    return match.split(',').some((t) => t.trim().replace(/^W\//, '') === etag);
+  }
+  const since = Date.parse(req.headers['if-modified-since'] || '');
+  return Number.isFinite(since) && Math.floor(mtime.getTime() / 1000) <= Math.floor(since / 1000);
 }
 
 const server = http.createServer((req, res) => {
@@ -79,7 +112,14 @@ const server = http.createServer((req, res) => {
       return done();
     }
     const url = new URL(req.url, 'http://localhost');
-    let rel = decodeURIComponent(url.pathname);
+    let rel;
+    try {
+      rel = decodeURIComponent(url.pathname);
+    } catch {
+      status = 400;
+      res.writeHead(status, { 'Content-Type': 'text/plain' }).end('bad address\n');
+      return done();
+    }
     if (rel.endsWith('/')) rel += 'index.html';
     const file = path.resolve(root, '.' + rel);
     // Nothing outside the folder.
@@ -99,17 +139,28 @@ const server = http.createServer((req, res) => {
       res.writeHead(status, { 'Content-Type': 'text/plain' }).end('not found\n');
       return done();
     }
+    const acceptsGzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '');
+    const gzip = acceptsGzip && path.extname(file) !== '.png';
+    // One tag per encoding: the compressed and the plain bytes are two representations.
+    const etag = `"${tagOf(file, stat)}${gzip ? '-gz' : ''}"`;
     const headers = {
       'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-      'Cache-Control': 'no-cache',
+      'Cache-Control': hashedName.test(path.basename(file)) ? 'public, max-age=31536000, immutable' : 'no-cache',
+      ETag: etag,
+      'Last-Modified': stat.mtime.toUTCString(),
+      Vary: 'Accept-Encoding',
       'X-Content-Type-Options': 'nosniff',
     };
-    const acceptsGzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '');
+    if (notModified(req, etag, stat.mtime)) {
+      status = 304;
+      delete headers['Content-Type'];
+      res.writeHead(status, headers).end();
+      return done();
+    }
     let body;
-    if (acceptsGzip && path.extname(file) !== '.png') {
+    if (gzip) {
       body = gzipOf(file, stat);
       headers['Content-Encoding'] = 'gzip';
-      headers['Vary'] = 'Accept-Encoding';
     } else {
       body = fs.readFileSync(file);
     }

@@ -18,6 +18,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/LogFile.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "platform/services/Services.h"
@@ -30,6 +31,7 @@ namespace {
 
 int Fail(int status, const std::string& message) {
   std::fprintf(stderr, "stairfall: %s\n", message.c_str());
+  sf::LogFile::Append("stairfall: " + message);
   return status;
 }
 
@@ -125,6 +127,9 @@ int main(int argc, char** argv) {
     }
   }
   sf::Application::SetPersistentDataPath(dataDir);
+  // The log file for a report; without one the game goes on and the terminal has the log.
+  if (std::string why = sf::LogFile::Open(dataDir); !why.empty())
+    sf::Log::Write("No log file this run (" + why + "); the log goes to the terminal only.");
 
   // --- 3. assets -----------------------------------------------------------------------------
   std::string assets = sf::FindAssetRoot(std::getenv("STAIRFALL_ASSETS"), sf::ExecutableDir(argv[0]));

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <optional>
 
 #include "automation/CommandLine.h"
@@ -162,6 +164,10 @@ TEST(CommandLineBinary, StartUpPrintsOrFailsWithItsStatusAndAMessage) {
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
   }
+  // The player who reports a missing file has the same line in the log file.
+  std::ifstream logFile(assetData / "stairfall.log");
+  std::string logged((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logged.find("Missing game file: " + emptyAssets.path() + "/fonts/"), std::string::npos) << logged;
 }
 
 TEST(CommandLineBinary, SceneFlagOpensThatSceneFirst) {
@@ -214,6 +220,7 @@ TEST(CommandLineBinary, UnwritableDataDirIsReportedAndTheGameRuns) {
     EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
     EXPECT_NE(r.err.find("Cannot write to the data directory " + dir + " ("), std::string::npos) << c.what << ": " << r.err;
     EXPECT_NE(r.err.find("progress will not be saved"), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find("No log file this run ("), std::string::npos) << c.what << ": " << r.err;
     std::error_code ec;
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
   }

@@ -5,7 +5,9 @@
 // against a bare SDL program, the transferred sizes and the frame rate while the bot plays.
 //
 //   node tests/web/test-web.mjs --url http://127.0.0.1:PORT/ --tools DIR [--shots DIR] [--metrics FILE]
+//                               [--server-log FILE]
 //     --tools    the folder where npm ci installed web/package-lock.json (playwright-core)
+//     --server-log  the test server's request log: with it, the offline checks (offline.mjs) run
 //     --shots    where web-menu.png and web-run.png go (default docs/screenshots)
 //     --metrics  a JSON file for the measurements (default: none)
 //
@@ -17,9 +19,10 @@ import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
+import { offlineChecks } from './offline.mjs';
 
 // --- arguments and tools -------------------------------------------------------------------------
-const opts = { url: null, tools: null, shots: 'docs/screenshots', metrics: null };
+const opts = { url: null, tools: null, shots: 'docs/screenshots', metrics: null, 'server-log': null };
 for (let i = 2; i < process.argv.length; ++i) {
   const key = process.argv[i].replace(/^--/, '');
   if (!(key in opts)) throw new Error(`unknown argument ${process.argv[i]}`);
@@ -644,6 +647,9 @@ try {
   check(metrics.bot.fps > 0 && metrics.bot.steps > 0, 'the bot plays in the page',
         `${metrics.bot.fps.toFixed(1)} frames/s, ${metrics.bot.steps} steps in ${metrics.bot.seconds.toFixed(1)} s, ` +
         `${metrics.bot.msPerSteppedFrame.toFixed(2)} ms a frame stepped`);
+  if (opts['server-log']) {
+    metrics.offline = await offlineChecks({ chromium, browser, launch, phone, base, check, serverLog: opts['server-log'] });
+  }
   console.log(JSON.stringify(metrics, null, 1));
   if (opts.metrics) fs.writeFileSync(opts.metrics, JSON.stringify(metrics, null, 1) + '\n');
 } catch (e) {

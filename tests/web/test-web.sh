@@ -15,7 +15,7 @@ web=$(cd "${1:-$root/build-web}" && pwd)
 say() { echo "test-web: $*" >&2; }
 die() { echo "test-web: error: $*" >&2; exit 1; }
 
-for f in index.html stairfall.js stairfall.wasm stairfall.data bare.html bare_sdl.js; do
+for f in index.html stairfall.js stairfall.wasm stairfall.data sw.js manifest.webmanifest bare.html bare_sdl.js; do
   [ -f "$web/$f" ] || die "$web/$f is missing; build the page first (make web)"
 done
 
@@ -23,7 +23,8 @@ done
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"
   elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then sudo -n "$@"
-  else die "needs root to install packages: $*"
+  elif command -v sudo >/dev/null 2>&1 && [ -t 0 ]; then say "sudo may ask for your password"; sudo "$@"
+  else die "needs root to install packages: run 'sudo $*' yourself, then try again"
   fi
 }
 need=()
@@ -53,7 +54,8 @@ bash "$here/smoke.sh"
 
 # --- the page in the browser ------------------------------------------------------------------------
 log=$(mktemp "${TMPDIR:-/tmp}/stairfall-serve.XXXXXX")
-node "$root/web/serve.mjs" --host 127.0.0.1 --port 0 --quiet "$web" >"$log" 2>&1 &
+# Its request log (one line a request) counts the offline checks' transfers.
+node "$root/web/serve.mjs" --host 127.0.0.1 --port 0 "$web" >"$log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -f "$log"' EXIT
 url=""
@@ -67,4 +69,5 @@ done
 say "page at $url"
 
 cd "$root"
-node "$here/test-web.mjs" --url "$url" --tools "$tools" --shots docs/screenshots --metrics "$web/web-metrics.json"
+node "$here/test-web.mjs" --url "$url" --tools "$tools" --shots docs/screenshots --metrics "$web/web-metrics.json" \
+  --server-log "$log"

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/engine/LogFile.h"
 #include "platform/engine/RingBuffer.h"
 
 namespace sf {
@@ -21,6 +22,7 @@ void Log::Write(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
   }
+  LogFile::Append(line);
   Lines().Push(line);
 }
 

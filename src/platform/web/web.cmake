@@ -29,7 +29,7 @@ add_library(sf_web_automation STATIC src/automation/Automation.cpp src/automatio
   src/automation/CommandLine.cpp src/automation/Startup.cpp)
 target_link_libraries(sf_web_automation PUBLIC sf_game)
 
-add_executable(stairfall src/platform/web/main_web.cpp)
+add_executable(stairfall src/app/main_web.cpp)
 set_target_properties(stairfall PROPERTIES SUFFIX ".js")
 target_link_libraries(stairfall PRIVATE sf_web_automation sf_game sf_web_backend PkgConfig::SDL2 box2d::box2d)
 sf_web_link_options(stairfall)
@@ -72,3 +72,27 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/bare.html
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/tests/web/bare.html ${CMAKE_BINARY_DIR}/bare.html
   DEPENDS ${CMAKE_SOURCE_DIR}/tests/web/bare.html COMMENT "Copying the bare page")
 add_custom_target(bare_page ALL DEPENDS ${CMAKE_BINARY_DIR}/bare.html)
+
+# Installable and offline: the web app manifest with the application's icons (drawn by the
+# desktop build's sprite generator beside its assets), and the service worker that caches the
+# page's files, named by their content hash (web/offline.cmake).
+get_filename_component(_sf_host_build "${STAIRFALL_HOST_ASSETS}" DIRECTORY)
+set(STAIRFALL_HOST_ICONS "${_sf_host_build}/icons" CACHE PATH "The icons folder of a desktop build (<build>/icons)")
+set(_sf_offline_outputs ${CMAKE_BINARY_DIR}/manifest.webmanifest)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/manifest.webmanifest
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${CMAKE_BINARY_DIR}/manifest.webmanifest
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest COMMENT "Copying the web app manifest")
+foreach(size 192 512)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/icon-${size}.png
+    COMMAND ${CMAKE_COMMAND} -E copy ${STAIRFALL_HOST_ICONS}/icon-${size}.png ${CMAKE_BINARY_DIR}/icon-${size}.png
+    DEPENDS ${STAIRFALL_HOST_ICONS}/.stamp COMMENT "Copying the ${size} px icon")
+  list(APPEND _sf_offline_outputs ${CMAKE_BINARY_DIR}/icon-${size}.png)
+endforeach()
+set(_sf_page_files index.html stairfall.js stairfall.wasm stairfall.data manifest.webmanifest icon.png icon-192.png icon-512.png)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DSW_IN=${CMAKE_SOURCE_DIR}/web/sw.js -DSW_OUT=${CMAKE_BINARY_DIR}/sw.js
+          -DDIR=${CMAKE_BINARY_DIR} "-DFILES=${_sf_page_files}" -P ${CMAKE_SOURCE_DIR}/web/offline.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/offline.cmake web_page stairfall ${_sf_offline_outputs}
+          ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/icon.png
+  COMMENT "Writing the service worker" VERBATIM)
+add_custom_target(web_offline ALL DEPENDS ${CMAKE_BINARY_DIR}/sw.js)

@@ -1,0 +1,116 @@
+#include "platform/engine/LogFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+
+namespace sf {
+namespace {
+constexpr size_t kHeldLines = 400;
+
+struct State {
+  int fd = -1;
+  std::string path;
+  size_t written = 0;
+  size_t maxBytes = LogFile::kMaxBytes;
+  bool full = false;
+  std::deque<std::string> held;  // lines logged while no file is open
+};
+State& S() {
+  static State s;
+  return s;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// One line into the open file, or, when it would pass the bound, one last line saying so.
+void WriteLine(State& s, const std::string& line) {
+  if (s.fd < 0 || s.full) return;
+  static const std::string kFull = "(the log file is full; the rest of this run's log is on the terminal only)\n";
+  std::string text = line + "\n";
+  if (s.written + text.size() + kFull.size() > s.maxBytes) {
+    text = kFull;
+    s.full = true;
+  }
+  if (!WriteAll(s.fd, text.data(), text.size())) {
+    // A full disk or a vanished directory: stop writing, quietly; the terminal has the line.
+    ::close(s.fd);
+    s.fd = -1;
+    return;
+  }
+  s.written += text.size();
+}
+
+std::string Reason(const std::string& what, int err) { return what + ": " + std::strerror(err); }
+}  // namespace
+
+std::string LogFile::Open(const std::string& dir, size_t maxBytes) {
+  Close();
+  State& s = S();
+  const std::string path = (dir.empty() ? std::string(".") : dir) + "/" + kName;
+  const std::string previous = path + ".1";
+
+  // The last run's file becomes the previous one. Only a regular file is moved: rename() works
+  // on the name itself, so a symlink put in its place is neither followed nor kept.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return path + " is not a regular file; no log file this run";
+    if (::rename(path.c_str(), previous.c_str()) != 0 && ::unlink(path.c_str()) != 0)
+      return Reason("cannot replace " + path, errno);
+  } else if (errno != ENOENT) {
+    return Reason("cannot look at " + path, errno);
+  }
+
+  // A new file only (O_EXCL): whatever appears at that name in between is not ours to write.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_APPEND, 0600);
+  if (fd < 0) return Reason("cannot create " + path, errno);
+  s.fd = fd;
+  s.path = path;
+  s.written = 0;
+  s.maxBytes = maxBytes;
+  s.full = false;
+  std::deque<std::string> held;
+  held.swap(s.held);
+  for (const std::string& line : held) WriteLine(s, line);
+  return s.fd >= 0 ? "" : "cannot write " + path;
+}
+
+void LogFile::Append(const std::string& line) {
+  State& s = S();
+  if (s.fd >= 0) {
+    WriteLine(s, line);
+    return;
+  }
+  if (!s.path.empty()) return;  // the open file failed while writing: the terminal has it all
+  if (s.held.size() >= kHeldLines) s.held.pop_front();
+  s.held.push_back(line);
+}
+
+void LogFile::Close() {
+  State& s = S();
+  if (s.fd >= 0) ::close(s.fd);
+  s.fd = -1;
+  s.path.clear();
+  s.written = 0;
+  s.full = false;
+}
+
+std::string LogFile::Path() {
+  State& s = S();
+  return s.fd >= 0 ? s.path : std::string();
+}
+
+}  // namespace sf

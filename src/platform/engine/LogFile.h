@@ -1,0 +1,27 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+namespace sf {
+
+/// The engine's log as a file in the data directory, for a player to attach to a report:
+/// `stairfall.log` holds this run, `stairfall.log.1` the run before. Each is bounded in size; a
+/// file that cannot be written costs the file, never the game (the terminal still shows every
+/// line). The file is created owner-only (0600) and a symlink in its place is never followed.
+class LogFile {
+ public:
+  static constexpr const char* kName = "stairfall.log";
+  static constexpr size_t kMaxBytes = 1 << 20;
+
+  /// Keeps the last run's file as `<name>.1`, starts a new one in `dir` and writes into it the
+  /// lines logged before this call. Returns "" or why there is no log file this run.
+  static std::string Open(const std::string& dir, size_t maxBytes = kMaxBytes);
+  /// One line (without its newline). Lines before Open() are held (the latest few hundred).
+  static void Append(const std::string& line);
+  /// Closes the file; later lines are held again until the next Open().
+  static void Close();
+  /// The open file's path, or "" when there is none.
+  static std::string Path();
+};
+
+}  // namespace sf

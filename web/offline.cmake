@@ -1,0 +1,26 @@
+# Writes the page's service worker: web/sw.js with the build's files and a hash of their content
+# filled in, so that every new build is a new worker with a cache of its own.
+#   cmake -DSW_IN=web/sw.js -DSW_OUT=<build>/sw.js -DDIR=<build> -DFILES="index.html;stairfall.js;..." -P web/offline.cmake
+set(all "")
+set(listed "")
+foreach(f IN LISTS FILES)
+  if(NOT EXISTS "${DIR}/${f}")
+    message(FATAL_ERROR "the page's file ${DIR}/${f} is missing")
+  endif()
+  file(SHA256 "${DIR}/${f}" h)
+  string(APPEND all "${f} ${h}\n")
+  if(listed)
+    string(APPEND listed ", ")
+  endif()
+  string(APPEND listed "'${f}'")
+endforeach()
+# The worker's own template counts as well: a changed worker is a new build.
+file(SHA256 "${SW_IN}" h)
+string(APPEND all "sw.js ${h}\n")
+string(SHA256 hash "${all}")
+string(SUBSTRING "${hash}" 0 16 hash)
+file(READ "${SW_IN}" sw)
+string(REPLACE "@STAIRFALL_BUILD_HASH@" "${hash}" sw "${sw}")
+string(REPLACE "@STAIRFALL_BUILD_FILES@" "${listed}" sw "${sw}")
+file(WRITE "${SW_OUT}.tmp" "${sw}")
+file(RENAME "${SW_OUT}.tmp" "${SW_OUT}")
