@@ -13,6 +13,7 @@ BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev fonts-dejavu-core
   libbox2d-dev
+  libvorbis-dev fonttools   # the Ogg Vorbis encoder (and the tests' decoder), the font subsetter
 )
 # The tests on top: GoogleTest, the benchmarks, the window tests' X server and input, picture
 # checks, and the validators of the desktop entry and the AppStream metadata.
@@ -21,9 +22,6 @@ TEST_PACKAGES=(
   xvfb xdotool imagemagick
   desktop-file-utils appstream
 )
-# Assets at build time: the Ogg Vorbis encoder (and the tests' decoder), the font subsetter.
-PACKAGES+=(libvorbis-dev fonttools)
-
 case "${1:-build}" in
   build) PACKAGES=("${BUILD_PACKAGES[@]}") ;;
   test) PACKAGES=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
