@@ -29,6 +29,8 @@ prefix=$(bash scripts/web-setup.sh --print-prefix)
 want="prefix=$prefix assets=$assets"
 if [ ! -f "$web/build.ninja" ] || [ "$(cat "$web/.configured-for" 2>/dev/null)" != "$want" ]; then
   say "configuring $web"
+  # Start from an empty cache: the libraries' folders found for another prefix would stay in it.
+  rm -rf "$web/CMakeCache.txt" "$web/CMakeFiles"
   emcmake cmake -S . -B "$web" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DSTAIRFALL_HOST_ASSETS="$assets" >"$web.configure.log" 2>&1 || {
