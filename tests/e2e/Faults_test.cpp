@@ -19,6 +19,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -97,8 +99,12 @@ Outcome RunGameAfter(const Setup& setup, const std::vector<std::string>& args, c
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* sinks[2] = {&o.out, &o.err};
   int open = 2;
+  // A hung child (silent for 120 s) or one that never stops writing (3 minutes in all) is killed.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
   while (open > 0) {
-    if (::poll(fds, 2, 120000) <= 0) break;  // only a hung child gets here
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    if (::poll(fds, 2, static_cast<int>(std::min<long long>(120000, left.count()))) <= 0) break;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buf[4096];

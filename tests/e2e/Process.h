@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -136,10 +138,16 @@ class Child {
     }
   }
 
-  /// Everything left on stdout until the child closes it.
-  std::string ReadRest(int limitMs = 60000) {
+  /// Everything left on stdout until the child closes it: at most `limitMs` of silence and
+  /// `totalMs` in all, so that a child that never stops writing cannot hold the test.
+  std::string ReadRest(int limitMs = 60000, int totalMs = 180000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(totalMs);
     std::string all, line;
-    while (ReadLine(line, limitMs)) all += line + "\n";
+    for (;;) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !ReadLine(line, static_cast<int>(std::min<long long>(limitMs, left.count())))) break;
+      all += line + "\n";
+    }
     return all;
   }
 
