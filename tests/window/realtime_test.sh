@@ -25,67 +25,13 @@ for tool in Xvfb xdotool; do
 done
 
 TMP=$(mktemp -d "${TMPDIR:-/tmp}/stairfall-clock.XXXXXX")
-XVFB_PID=""
-GAME_PID=""
-STEP="start"
+NAME=realtime_test
+# shellcheck source=tests/window/lib.sh
+. "$(dirname "$0")/lib.sh"
 
-cleanup() {
-  # Only our own children, by their ids; a stopped game is woken so that it can end.
-  if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
-    kill -CONT "$GAME_PID" 2>/dev/null
-    kill "$GAME_PID" 2>/dev/null
-    for _ in 1 2 3 4 5 6 7 8 9 10; do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$GAME_PID" 2>/dev/null
-  fi
-  if [ -n "$XVFB_PID" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
-    kill "$XVFB_PID" 2>/dev/null
-    wait "$XVFB_PID" 2>/dev/null
-  fi
-  rm -rf "$TMP"
-}
-trap cleanup EXIT
+start_xvfb
+start_game
 
-fail() {
-  echo "realtime_test: FAILED at '$STEP': $*" >&2
-  [ -f "$TMP/game.err" ] && { echo "--- the game's log (last lines) ---" >&2; tail -n 20 "$TMP/game.err" >&2; }
-  exit 1
-}
-
-# --- a virtual X server of its own: -displayfd picks a free display number --------------------
-STEP="X server"
-Xvfb -displayfd 3 -screen 0 720x1280x24 -nolisten tcp -noreset 3>"$TMP/display" 2>"$TMP/xvfb.err" &
-XVFB_PID=$!
-for _ in $(seq 1 100); do
-  [ -s "$TMP/display" ] && break
-  kill -0 "$XVFB_PID" 2>/dev/null || break
-  sleep 0.05
-done
-[ -s "$TMP/display" ] || fail "Xvfb did not start: $(cat "$TMP/xvfb.err")"
-export DISPLAY=":$(head -n 1 "$TMP/display")"
-
-# --- the game, in its window, with the automation interface on a pipe ------------------------
-STEP="game start"
-mkfifo "$TMP/in" "$TMP/out"
-SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy \
-  "$BIN" --automation --data-dir "$TMP/data" --seed 9 <"$TMP/in" >"$TMP/out" 2>"$TMP/game.err" &
-GAME_PID=$!
-exec 5>"$TMP/in" 6<"$TMP/out"
-
-ask() {
-  printf '%s\n' "$1" >&5 || fail "the game is gone (command '$1')"
-  IFS= read -r -t 20 ANSWER <&6 || fail "no answer to '$1'"
-  case "$ANSWER" in *'"ok":true'*) return 0 ;; *) return 1 ;; esac
-}
-must() { ask "$1" || fail "'$1' answered $ANSWER"; }
-field() { grep -o "\"$1\":[^,}]*" <<<"$ANSWER" | head -n 1 | sed 's/^[^:]*://; s/"//g'; }
-wait_for_scene() {
-  for _ in $(seq 1 60); do
-    must "scene"
-    [ "$(field scene)" = "$1" ] && return 0
-    must "wait 0.25"
-  done
-  fail "the $1 scene did not come"
-}
 # The rest shown on the menu, in seconds ("04:58" is 298).
 rest_seconds() {
   must "get lab_timming_timeRemain"
@@ -145,20 +91,7 @@ after=$(rest_seconds)
 
 # --- the music slider, dragged with the mouse --------------------------------------------------
 STEP="slider"
-WID=""
-for _ in $(seq 1 50); do
-  WID=$(xdotool search --name '^Stairfall$' 2>/dev/null | head -n 1)
-  [ -n "$WID" ] && break
-  sleep 0.1
-done
-[ -n "$WID" ] || fail "no window named Stairfall"
-# Canvas point (x, y) to a screen point: the canvas (1080 x 1920) is scaled to fit and centred.
-screen_point() {
-  eval "$(xdotool getwindowgeometry --shell "$WID")"
-  awk -v x="$1" -v y="$2" -v wx="$X" -v wy="$Y" -v ww="$WIDTH" -v wh="$HEIGHT" 'BEGIN {
-    s = ww / 1080; if (wh / 1920 < s) s = wh / 1920;
-    printf "%d %d", wx + (ww - 1080 * s) / 2 + x * s, wy + (wh - 1920 * s) / 2 + y * s }'
-}
+find_window
 must "click btn_setting"
 must "wait 0.4"
 must "get slider_bgm"
@@ -188,20 +121,6 @@ awk -v a="$bgm" -v b="$value1" 'BEGIN { exit !(a == b) }' || fail "the slider sh
 
 # --- a normal run with coins, its game over, then SIGTERM: the coins are kept ---------------------
 STEP="coins"
-field_list() { grep -o "\"$1\":\[[^]]*\]" <<<"$ANSWER" | head -n 1 | sed 's/.*\[\(.*\)\]/\1/; s/,/ /g'; }
-# The button that steps onto the next stair: Move if it lies the way the character faces.
-right_step() {
-  must "get Player Parent/Player"
-  read -r px py _ <<<"$(field_list position)"
-  local dir
-  dir=$(field direction)
-  must "get StairsManager"
-  local list
-  list=$(grep -o '"childTransformList":\[\[[^}]*\]\]' <<<"$ANSWER" | sed 's/.*:\[\[//; s/\]\]$//; s/\],\[/\n/g')
-  awk -F, -v px="$px" -v py="$py" -v d="$dir" '
-    $2 < py - 1.5 && (best == "" || $2 > by) { best = $1; by = $2 }
-    END { if (best == "") exit 1; print ((best - px) * d > 0 ? "btn_move" : "btn_change") }' <<<"$list"
-}
 must "click btn_closeSetting"
 must "wait 0.2"
 must "click btn_gameMode"

@@ -36,87 +36,15 @@ for tool in Xvfb xdotool convert identify import; do
 done
 
 TMP=$(mktemp -d "${TMPDIR:-/tmp}/stairfall-window.XXXXXX")
-XVFB_PID=""
-GAME_PID=""
-STEP="start"
+NAME=window_test
+# shellcheck source=tests/window/lib.sh
+. "$(dirname "$0")/lib.sh"
 
-cleanup() {
-  # Only our own children, by their ids.
-  if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
-    kill "$GAME_PID" 2>/dev/null
-    for _ in 1 2 3 4 5 6 7 8 9 10; do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$GAME_PID" 2>/dev/null
-  fi
-  if [ -n "$XVFB_PID" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
-    kill "$XVFB_PID" 2>/dev/null
-    wait "$XVFB_PID" 2>/dev/null
-  fi
-  if [ "$KEEP" = 1 ]; then echo "window_test: files kept in $TMP"; else rm -rf "$TMP"; fi
-}
-trap cleanup EXIT
-
-fail() {
-  echo "window_test: FAILED at '$STEP': $*" >&2
-  if [ -f "$TMP/game.err" ]; then
-    echo "--- the game's log (last lines) ---" >&2
-    tail -n 30 "$TMP/game.err" >&2
-  fi
-  exit 1
-}
-
-# --- a virtual X server of its own: -displayfd picks a free display number --------------------
-STEP="X server"
-Xvfb -displayfd 3 -screen 0 720x1280x24 -nolisten tcp -noreset 3>"$TMP/display" 2>"$TMP/xvfb.err" &
-XVFB_PID=$!
-for _ in $(seq 1 100); do
-  [ -s "$TMP/display" ] && break
-  kill -0 "$XVFB_PID" 2>/dev/null || break
-  sleep 0.05
-done
-[ -s "$TMP/display" ] || fail "Xvfb did not start: $(cat "$TMP/xvfb.err")"
-export DISPLAY=":$(head -n 1 "$TMP/display")"
-
-# --- the game, in its window, with the automation interface on a pipe ------------------------
-STEP="game start"
+start_xvfb
 mkdir -p "$OUT" "$TMP/shots"
-mkfifo "$TMP/in" "$TMP/out"
-SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy \
-  "$BIN" --automation --data-dir "$TMP/data" --seed 9 <"$TMP/in" >"$TMP/out" 2>"$TMP/game.err" &
-GAME_PID=$!
-exec 5>"$TMP/in" 6<"$TMP/out"
+start_game
 
-# One command, one answer line (in ANSWER); a silent game for 20 s is a failure.
-ask() {
-  printf '%s\n' "$1" >&5 || fail "the game is gone (command '$1')"
-  IFS= read -r -t 20 ANSWER <&6 || fail "no answer to '$1'"
-  [ -n "${WINDOW_TEST_TRACE:-}" ] && echo "[$SECONDS] $1 -> ${ANSWER:0:160}" >&2
-  case "$ANSWER" in *'"ok":true'*) return 0 ;; *) return 1 ;; esac
-}
-must() { ask "$1" || fail "'$1' answered $ANSWER"; }
-
-# A field of the last answer: the first number list or value after "name":.
-field_list() { grep -o "\"$1\":\[[^]]*\]" <<<"$ANSWER" | head -n 1 | sed 's/.*\[\(.*\)\]/\1/; s/,/ /g'; }
-field() { grep -o "\"$1\":[^,}]*" <<<"$ANSWER" | head -n 1 | sed 's/^[^:]*://; s/"//g'; }
-
-wait_for_scene() {
-  for _ in $(seq 1 60); do
-    must "scene"
-    [ "$(field scene)" = "$1" ] && return 0
-    must "wait 0.25"
-  done
-  fail "the $1 scene did not come"
-}
-
-# The window and the canvas in it: the canvas (1080 x 1920) is scaled to fit and centred.
-WID=""
-find_window() {
-  for _ in $(seq 1 50); do
-    WID=$(xdotool search --name '^Stairfall$' 2>/dev/null | head -n 1)
-    [ -n "$WID" ] && break
-    sleep 0.1
-  done
-  [ -n "$WID" ] || fail "no window named Stairfall"
-}
+# The window's place and size on the screen.
 geometry() {
   eval "$(xdotool getwindowgeometry --shell "$WID")"
   WIN_X=$X WIN_Y=$Y WIN_W=$WIDTH WIN_H=$HEIGHT
@@ -130,12 +58,8 @@ click() {
   case "$ANSWER" in *'"interactable":false'*) fail "$1 cannot be pressed" ;; esac
   read -r rx ry rw rh <<<"$(field_list rect)"
   [ -n "$rh" ] || fail "no rectangle for $1: $ANSWER"
-  geometry
   local pos
-  pos=$(awk -v x="$rx" -v y="$ry" -v w="$rw" -v h="$rh" -v wx="$WIN_X" -v wy="$WIN_Y" -v ww="$WIN_W" -v wh="$WIN_H" 'BEGIN {
-    s = ww / 1080; if (wh / 1920 < s) s = wh / 1920;
-    ox = (ww - 1080 * s) / 2; oy = (wh - 1920 * s) / 2;
-    printf "%d %d", wx + ox + (x + w / 2) * s, wy + oy + (y + h / 2) * s }')
+  pos=$(screen_point "$(awk -v x="$rx" -v w="$rw" 'BEGIN { print x + w / 2 }')" "$(awk -v y="$ry" -v h="$rh" 'BEGIN { print y + h / 2 }')")
   # shellcheck disable=SC2086
   xdotool mousemove $pos click 1 || fail "xdotool could not click"
   must "wait ${2:-0.2}"
@@ -163,19 +87,6 @@ finish_shot() {
     { echo "$1: cannot write $OUT/$1.png"; return 1; }
 }
 
-# The button that steps onto the next stair: Move if it lies the way the character faces.
-right_step() {
-  must "get Player Parent/Player"
-  read -r px py _ <<<"$(field_list position)"
-  local dir
-  dir=$(field direction)
-  must "get StairsManager"
-  local list
-  list=$(grep -o '"childTransformList":\[\[[^}]*\]\]' <<<"$ANSWER" | sed 's/.*:\[\[//; s/\]\]$//; s/\],\[/\n/g')
-  awk -F, -v px="$px" -v py="$py" -v d="$dir" '
-    $2 < py - 1.5 && (best == "" || $2 > by) { best = $1; by = $2 }
-    END { if (best == "") exit 1; print ((best - px) * d > 0 ? "btn_move" : "btn_change") }' <<<"$list"
-}
 other_step() { [ "$1" = btn_move ] && echo btn_change || echo btn_move; }
 # The arrow key toward the next stair (Left steps down-left, Right down-right, whatever the facing).
 next_side() {

@@ -1,0 +1,114 @@
+# What the window tests share: a virtual X server of the test's own, the game in its window with
+# the automation interface on a pipe, and the helpers that talk to it. A test sets NAME (for its
+# messages), BIN and TMP (and KEEP=1 to keep TMP), then sources this file.
+#
+#   start_xvfb                 an X server on a free display (-displayfd), exported as DISPLAY
+#   start_game [ARGS...]       the game on it: software renderer, no sound device, seed 9
+#   ask CMD / must CMD         one command, its answer in ANSWER; must fails on ok:false
+#   field NAME / field_list NAME   a value or a number list of the last answer
+#   wait_for_scene NAME, find_window (WID), screen_point X Y (canvas to screen), right_step
+
+XVFB_PID=""
+GAME_PID=""
+STEP="start"
+
+cleanup() {
+  # Only our own children, by their ids; a stopped game is woken so that it can end.
+  if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
+    kill -CONT "$GAME_PID" 2>/dev/null
+    kill "$GAME_PID" 2>/dev/null
+    for _ in 1 2 3 4 5 6 7 8 9 10; do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$GAME_PID" 2>/dev/null
+  fi
+  if [ -n "$XVFB_PID" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+  fi
+  if [ "${KEEP:-0}" = 1 ]; then echo "$NAME: files kept in $TMP"; else rm -rf "$TMP"; fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "$NAME: FAILED at '$STEP': $*" >&2
+  if [ -f "$TMP/game.err" ]; then
+    echo "--- the game's log (last lines) ---" >&2
+    tail -n 30 "$TMP/game.err" >&2
+  fi
+  exit 1
+}
+
+start_xvfb() {
+  STEP="X server"
+  Xvfb -displayfd 3 -screen 0 720x1280x24 -nolisten tcp -noreset 3>"$TMP/display" 2>"$TMP/xvfb.err" &
+  XVFB_PID=$!
+  for _ in $(seq 1 100); do
+    [ -s "$TMP/display" ] && break
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ -s "$TMP/display" ] || fail "Xvfb did not start: $(cat "$TMP/xvfb.err")"
+  export DISPLAY=":$(head -n 1 "$TMP/display")"
+}
+
+start_game() {
+  STEP="game start"
+  mkfifo "$TMP/in" "$TMP/out"
+  SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy \
+    "$BIN" --automation --data-dir "$TMP/data" --seed 9 "$@" <"$TMP/in" >"$TMP/out" 2>"$TMP/game.err" &
+  GAME_PID=$!
+  exec 5>"$TMP/in" 6<"$TMP/out"
+}
+
+# One command, one answer line (in ANSWER); a silent game for 20 s is a failure.
+ask() {
+  printf '%s\n' "$1" >&5 || fail "the game is gone (command '$1')"
+  IFS= read -r -t 20 ANSWER <&6 || fail "no answer to '$1'"
+  [ -n "${WINDOW_TEST_TRACE:-}" ] && echo "[$SECONDS] $1 -> ${ANSWER:0:160}" >&2
+  case "$ANSWER" in *'"ok":true'*) return 0 ;; *) return 1 ;; esac
+}
+must() { ask "$1" || fail "'$1' answered $ANSWER"; }
+
+# A field of the last answer: the first number list or value after "name":.
+field_list() { grep -o "\"$1\":\[[^]]*\]" <<<"$ANSWER" | head -n 1 | sed 's/.*\[\(.*\)\]/\1/; s/,/ /g'; }
+field() { grep -o "\"$1\":[^,}]*" <<<"$ANSWER" | head -n 1 | sed 's/^[^:]*://; s/"//g'; }
+
+wait_for_scene() {
+  for _ in $(seq 1 60); do
+    must "scene"
+    [ "$(field scene)" = "$1" ] && return 0
+    must "wait 0.25"
+  done
+  fail "the $1 scene did not come"
+}
+
+WID=""
+find_window() {
+  for _ in $(seq 1 50); do
+    WID=$(xdotool search --name '^Stairfall$' 2>/dev/null | head -n 1)
+    [ -n "$WID" ] && break
+    sleep 0.1
+  done
+  [ -n "$WID" ] || fail "no window named Stairfall"
+}
+
+# Canvas point (x, y) to a screen point: the canvas (1080 x 1920) is scaled to fit and centred.
+screen_point() {
+  eval "$(xdotool getwindowgeometry --shell "$WID")"
+  awk -v x="$1" -v y="$2" -v wx="$X" -v wy="$Y" -v ww="$WIDTH" -v wh="$HEIGHT" 'BEGIN {
+    s = ww / 1080; if (wh / 1920 < s) s = wh / 1920;
+    printf "%d %d", wx + (ww - 1080 * s) / 2 + x * s, wy + (wh - 1920 * s) / 2 + y * s }'
+}
+
+# The button that steps onto the next stair: Move if it lies the way the character faces.
+right_step() {
+  must "get Player Parent/Player"
+  read -r px py _ <<<"$(field_list position)"
+  local dir
+  dir=$(field direction)
+  must "get StairsManager"
+  local list
+  list=$(grep -o '"childTransformList":\[\[[^}]*\]\]' <<<"$ANSWER" | sed 's/.*:\[\[//; s/\]\]$//; s/\],\[/\n/g')
+  awk -F, -v px="$px" -v py="$py" -v d="$dir" '
+    $2 < py - 1.5 && (best == "" || $2 > by) { best = $1; by = $2 }
+    END { if (best == "") exit 1; print ((best - px) * d > 0 ? "btn_move" : "btn_change") }' <<<"$list"
+}
