@@ -480,15 +480,6 @@ void BindKeys(Player* player) {
   ui.BindKey("return", "btn_restart");
 }
 
-void BuildFocusRing() {
-  GameObject* canvas = ui::MakeCanvas("Canvas_Focus", 110);
-  GameObject* ring = ui::MakePanel(canvas, "img_focus", {0, 0, 0, 0}, {0, 0, 0, 0}, 0);
-  auto* img = ring->GetComponent<Image>();
-  img->raycastTarget = false;
-  img->outlineColor = {1, 1, 1, 0.95f};  // white: it reads on every button colour, gold included
-  img->outlineWidth = 10;
-  ring->AddComponent<FocusRing>();
-}
 
 }  // namespace
 
@@ -504,7 +495,7 @@ void BuildMainSceneUI(const MainSceneWorld& world) {
   mgc->coinAndGemController = BuildWallet();
   BuildLoading(mgc);
   BuildAdBreak();
-  BuildFocusRing();
+  ui::MakeFocusRing(110);
   BindKeys(world.player);
 }
 

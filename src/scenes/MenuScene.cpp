@@ -11,7 +11,6 @@
 #include "menu/LockMark.h"
 #include "menu/MenuController.h"
 #include "platform/render/Render.h"
-#include "platform/ui/Focus.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/UISystem.h"
 #include "run/CoinAndGemController.h"
@@ -234,13 +233,7 @@ void BuildMenuScene() {
   BuildWallet(canvas);
   BindMenuKeys();
 
-  GameObject* top = ui::MakeCanvas("Canvas_Focus", 10);
-  GameObject* ring = ui::MakePanel(top, "img_focus", {0, 0, 0, 0}, {0, 0, 0, 0}, 0);
-  auto* img = ring->GetComponent<Image>();
-  img->raycastTarget = false;
-  img->outlineColor = {1, 1, 1, 0.95f};  // white: it reads on every button colour, gold included
-  img->outlineWidth = 10;
-  ring->AddComponent<FocusRing>();
+  GameObject* top = ui::MakeFocusRing(10);
   if (TakeIntroFinished()) {
     // The intro's colour over the first menu, fading: the two scenes blend into each other.
     GameObject* veil = ui::MakePanel(top, "img_introVeil", {0, 0, kCanvasWidth, kCanvasHeight}, IntroColor(), 0);

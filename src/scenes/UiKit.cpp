@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/Time.h"
+#include "platform/ui/Focus.h"
 #include "platform/ui/Motion.h"
 
 namespace sf::ui {
@@ -168,6 +169,17 @@ Slider* MakeSlider(GameObject* parent, const std::string& name, Rect rect, float
   auto* s = go->AddComponent<Slider>();
   s->SetValueWithoutNotify(value);
   return s;
+}
+
+GameObject* MakeFocusRing(int sortingOrder) {
+  GameObject* canvas = MakeCanvas("Canvas_Focus", sortingOrder);
+  GameObject* ring = MakePanel(canvas, "img_focus", {0, 0, 0, 0}, {0, 0, 0, 0}, 0);
+  auto* img = ring->GetComponent<Image>();
+  img->raycastTarget = false;
+  img->outlineColor = {1, 1, 1, 0.95f};  // white: it reads on every button colour, gold included
+  img->outlineWidth = 10;
+  ring->AddComponent<FocusRing>();
+  return canvas;
 }
 
 }  // namespace sf::ui

@@ -46,5 +46,8 @@ Button* MakeIconButton(GameObject* parent, const std::string& name, Rect rect, c
 void AddBob(GameObject* widget, float amplitude = 14, float period = 1.6f);
 /// A horizontal slider.
 Slider* MakeSlider(GameObject* parent, const std::string& name, Rect rect, float value);
+/// The keyboard focus's ring ("img_focus") on a canvas of its own over the screen's widgets;
+/// returns that canvas.
+GameObject* MakeFocusRing(int sortingOrder);
 
 }  // namespace sf::ui

@@ -6,7 +6,8 @@
 #   start_game [ARGS...]       the game on it: software renderer, no sound device, seed 9
 #   ask CMD / must CMD         one command, its answer in ANSWER; must fails on ok:false
 #   field NAME / field_list NAME   a value or a number list of the last answer
-#   wait_for_scene NAME, find_window (WID), screen_point X Y (canvas to screen), right_step
+#   wait_for_scene NAME, wait_game_over [SETTLE], find_window (WID), screen_point X Y (canvas to
+#   screen), right_step
 
 XVFB_PID=""
 GAME_PID=""
@@ -79,6 +80,18 @@ wait_for_scene() {
     must "wait 0.25"
   done
   fail "the $1 scene did not come"
+}
+
+# After a wrong step: the fall, then the game-over screen, then SETTLE seconds (0.6) for it to
+# settle.
+wait_game_over() {
+  for _ in $(seq 1 40); do
+    must "get GameOverPanel"
+    [[ "$ANSWER" == *'"active":true'* ]] && break
+    must "wait 0.125"
+  done
+  [[ "$ANSWER" == *'"active":true'* ]] || fail "no game over after the fall"
+  must "wait ${1:-0.6}"
 }
 
 WID=""

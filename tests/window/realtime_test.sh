@@ -62,13 +62,7 @@ for _ in $(seq 1 40); do
   if [[ "$ANSWER" == *'"isDead":true'* ]]; then dead=1; break; fi
 done
 [ -n "$dead" ] || fail "forty steps and no fall"
-for _ in $(seq 1 40); do
-  must "get GameOverPanel"
-  [[ "$ANSWER" == *'"active":true'* ]] && break
-  must "wait 0.1"
-done
-[[ "$ANSWER" == *'"active":true'* ]] || fail "no game over"
-must "wait 0.5"
+wait_game_over 0.5
 must "find btn_home"
 home=$(grep -o '"[^"]*GameOver[^"]*btn_home"' <<<"$ANSWER" | head -n 1 | tr -d '"')
 [ -n "$home" ] || fail "no home button on the game-over screen: $ANSWER"
@@ -142,13 +136,7 @@ done
 [ "$coins" -gt 0 ] || fail "forty steps and no coin"
 b=$(right_step) || fail "no stair ahead"
 [ "$b" = btn_move ] && must "click btn_change" || must "click btn_move"
-for _ in $(seq 1 40); do
-  must "get GameOverPanel"
-  [[ "$ANSWER" == *'"active":true'* ]] && break
-  must "wait 0.1"
-done
-[[ "$ANSWER" == *'"active":true'* ]] || fail "no game over"
-must "wait 0.3"
+wait_game_over 0.3
 must "get MainGameController"
 coins=$(field current_collectedCoin)
 

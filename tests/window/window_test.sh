@@ -100,16 +100,6 @@ next_side() {
     END { if (best == "") exit 1; print (best > px ? "Right" : "Left") }' <<<"$list"
 }
 
-# After a wrong step: the fall, then the game-over screen once it has settled.
-wait_game_over() {
-  for _ in $(seq 1 20); do
-    must "get GameOverPanel"
-    [[ "$ANSWER" == *'"active":true'* ]] && break
-    must "wait 0.25"
-  done
-  [[ "$ANSWER" == *'"active":true'* ]] || fail "no game over after the fall"
-  must "wait 0.6"
-}
 score() { must "get MainGameController"; field currentScore; }
 
 # --- intro and menu ---------------------------------------------------------------------------
