@@ -21,9 +21,12 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kFeather = 0.5f;  // half the width of the antialiased edge, canvas pixels
 
 // Text textures kept at most; the least recently used go first beyond either bound.
-constexpr size_t kMaxTextLines = 400;
-constexpr size_t kMaxTextPixels = 24u << 20;
+constexpr size_t kMaxTextLines = 256;
+constexpr size_t kMaxTextPixels = 4u << 20;
 constexpr size_t kMaxFonts = 24;
+// Glyph atlases (one per font size and outline in use) kept at most, by count and bytes.
+constexpr size_t kMaxAtlases = 16;
+constexpr size_t kMaxAtlasBytes = 24u << 20;
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -53,6 +56,25 @@ bool IsDimmed(GameObject* o) {
   }
   return false;
 }
+
+// SDL's logical size (the window keeps one so that mouse positions arrive on the canvas) would
+// scale the drawing a second time: off while the renderer draws or reads, then back on.
+class NoLogicalSize {
+ public:
+  explicit NoLogicalSize(SDL_Renderer* r) : r_(r) {
+    SDL_RenderGetLogicalSize(r_, &w_, &h_);
+    if (w_ > 0 && h_ > 0) SDL_RenderSetLogicalSize(r_, 0, 0);
+  }
+  ~NoLogicalSize() {
+    if (w_ > 0 && h_ > 0) SDL_RenderSetLogicalSize(r_, w_, h_);
+  }
+  NoLogicalSize(const NoLogicalSize&) = delete;
+  NoLogicalSize& operator=(const NoLogicalSize&) = delete;
+
+ private:
+  SDL_Renderer* r_;
+  int w_ = 0, h_ = 0;
+};
 
 uint64_t HashText(std::string_view text, int size, int outline) {
   uint64_t h = 1469598103934665603ull;
@@ -87,6 +109,7 @@ bool Renderer::Open(SDL_Renderer* sdl, std::string& error, bool requireFont) {
     Log::Write("Font not found: " + fontFile_ + "; pictures are drawn without text.");
     fontWarned_ = true;
   }
+  plates_.Open(sdl);
   world_.reserve(256);
   worldLabels_.reserve(64);
   drawList_.reserve(256);
@@ -98,6 +121,7 @@ bool Renderer::Open(SDL_Renderer* sdl, std::string& error, bool requireFont) {
 }
 
 void Renderer::Close() {
+  plates_.Close();
   if (bgTex_) SDL_DestroyTexture(bgTex_);
   bgTex_ = nullptr;
   bgKey_ = 0xFFFFFFFFu;
@@ -110,6 +134,7 @@ void Renderer::Close() {
   }
   texts_.clear();
   textPixels_ = 0;
+  atlases_.clear();
   for (auto& [key, f] : fonts_)
     if (f.font) TTF_CloseFont(f.font);
   fonts_.clear();
@@ -121,11 +146,26 @@ void Renderer::Close() {
 void Renderer::Draw(double now) {
   if (!r_ || !Engine::Exists()) return;
   ++stamp_;
+  NoLogicalSize pixels(r_);
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+
+  // One scale from the reference canvas to the target's pixels, the canvas centred: bars on the
+  // long sides of any other shape. Everything but the background stays inside the canvas.
+  int ow = 0, oh = 0;
+  if (SDL_GetRendererOutputSize(r_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
+  outW_ = ow;
+  outH_ = oh;
+  s_ = std::min(static_cast<float>(ow) / kW, static_cast<float>(oh) / kH);
+  ox_ = std::round((static_cast<float>(ow) - kW * s_) * 0.5f);
+  oy_ = std::round((static_cast<float>(oh) - kH * s_) * 0.5f);
 
   // World pass: background, sprites and particles by sorting order, then world text.
   Camera* cam = Camera::main();
   DrawBackground(cam);
+  const SDL_Rect canvas{static_cast<int>(ox_), static_cast<int>(oy_), static_cast<int>(std::lround(kW * s_)),
+                        static_cast<int>(std::lround(kH * s_))};
+  const bool clip = canvas.w < ow || canvas.h < oh;
+  if (clip) SDL_RenderSetClipRect(r_, &canvas);
   if (cam) {
     ppu_ = kH / (2.0f * std::max(0.01f, cam->orthographicSize));
     Vector3 p = cam->transform()->position();
@@ -142,6 +182,7 @@ void Renderer::Draw(double now) {
   // UI pass, back to front; then the toast over everything.
   DrawUI();
   DrawToast(now);
+  if (clip) SDL_RenderSetClipRect(r_, nullptr);
 }
 
 void Renderer::DrawBackground(const Camera* cam) {
@@ -150,31 +191,39 @@ void Renderer::DrawBackground(const Camera* cam) {
     SDL_RenderClear(r_);
     return;
   }
-  // A soft vertical gradient through the camera's colour: lighter at the top, darker at the
-  // bottom, the exact colour across the middle. Drawn into a texture once per colour and copied
-  // every frame: rasterising the gradient anew costs a software renderer most of a frame.
+  // A soft vertical gradient through the camera's colour over the whole target, bars included:
+  // lighter at the top, darker at the bottom, the exact colour across the middle. One column
+  // per colour and target height, stretched across: a few kilobytes, its pixels freed once
+  // uploaded.
   Color bg = cam->backgroundColor;
   bg.a = 1;
   SDL_Color mid = ToSdl(bg);
   const uint32_t key = (uint32_t{mid.r} << 16) | (uint32_t{mid.g} << 8) | mid.b;
+  if (bgTex_ && bgH_ != outH_) {
+    SDL_DestroyTexture(bgTex_);
+    bgTex_ = nullptr;
+  }
   if (!bgTex_ || key != bgKey_) {
     if (!bgTex_) {
-      bgTex_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, static_cast<int>(kW),
-                                 static_cast<int>(kH));
-      if (bgTex_) SDL_SetTextureBlendMode(bgTex_, SDL_BLENDMODE_NONE);
+      bgTex_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, outH_);
+      bgH_ = outH_;
+      bgKey_ = 0xFFFFFFFFu;
+      if (bgTex_) {
+        SDL_SetTextureBlendMode(bgTex_, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(bgTex_, SDL_ScaleModeNearest);
+      }
     }
     if (bgTex_) {
-      const int w = static_cast<int>(kW), h = static_cast<int>(kH);
-      bgPixels_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+      const int h = outH_;
+      std::vector<uint32_t> column(static_cast<size_t>(h));
       const Color topC = Lerp(bg, Color::White(), 0.10f), botC = Lerp(bg, Color::Black(), 0.16f);
       for (int y = 0; y < h; ++y) {
-        float t = (static_cast<float>(y) + 0.5f) / kH;
+        float t = (static_cast<float>(y) + 0.5f) / static_cast<float>(h);
         Color c = t < 0.5f ? Lerp(topC, bg, t * 2) : Lerp(bg, botC, t * 2 - 1);
         SDL_Color sc = ToSdl(c);
-        uint32_t px = 0xFF000000u | (uint32_t{sc.r} << 16) | (uint32_t{sc.g} << 8) | sc.b;
-        std::fill_n(bgPixels_.begin() + static_cast<std::ptrdiff_t>(y) * w, w, px);
+        column[static_cast<size_t>(y)] = 0xFF000000u | (uint32_t{sc.r} << 16) | (uint32_t{sc.g} << 8) | sc.b;
       }
-      if (SDL_UpdateTexture(bgTex_, nullptr, bgPixels_.data(), w * 4) == 0) bgKey_ = key;
+      if (SDL_UpdateTexture(bgTex_, nullptr, column.data(), 4) == 0) bgKey_ = key;
     }
   }
   if (bgTex_ && key == bgKey_) {
@@ -381,6 +430,12 @@ int SegmentsFor(float radius) { return std::clamp(static_cast<int>(std::ceil(rad
 
 void Renderer::FillRoundRect(float cx, float cy, float w, float h, float radius, float angleDeg, SDL_Color c) {
   if (w <= 0 || h <= 0 || c.a == 0) return;
+  // From here on in the target's pixels.
+  cx = PX(cx);
+  cy = PY(cy);
+  w *= s_;
+  h *= s_;
+  radius *= s_;
   float hw = w * 0.5f, hh = h * 0.5f;
   if (radius < 0.5f && angleDeg == 0) {
     // A plain upright box (the full-screen shades): a rectangle fill, much cheaper than
@@ -389,6 +444,13 @@ void Renderer::FillRoundRect(float cx, float cy, float w, float h, float radius,
     SDL_FRect box{cx - hw, cy - hh, w, h};
     SDL_RenderFillRectF(r_, &box);
     return;
+  }
+  if (angleDeg == 0 && plateTextures_) {
+    // Upright plates (all of the UI's) are copies of a texture per corner radius.
+    const int x0 = static_cast<int>(std::lround(cx - hw)), x1 = static_cast<int>(std::lround(cx + hw));
+    const int y0 = static_cast<int>(std::lround(cy - hh)), y1 = static_cast<int>(std::lround(cy + hh));
+    if (x1 <= x0 || y1 <= y0) return;
+    if (plates_.Fill(x0, y0, x1, y1, static_cast<int>(std::lround(radius)), c)) return;
   }
   radius = std::clamp(radius, 0.0f, std::min(hw, hh));
   Contour(hw, hh, radius, SegmentsFor(radius), outer_);
@@ -416,8 +478,19 @@ void Renderer::FillRoundRect(float cx, float cy, float w, float h, float radius,
                      static_cast<int>(indices_.size()));
 }
 
-void Renderer::StrokeRoundRect(const Rect& r, float radius, float width, SDL_Color c) {
-  if (r.w <= 0 || r.h <= 0 || c.a == 0) return;
+void Renderer::StrokeRoundRect(const Rect& canvasRect, float radius, float width, SDL_Color c) {
+  if (canvasRect.w <= 0 || canvasRect.h <= 0 || c.a == 0) return;
+  const Rect r{PX(canvasRect.x), PY(canvasRect.y), canvasRect.w * s_, canvasRect.h * s_};
+  radius *= s_;
+  width *= s_;
+  if (plateTextures_) {
+    const int x0 = static_cast<int>(std::lround(r.x)), x1 = static_cast<int>(std::lround(r.x + r.w));
+    const int y0 = static_cast<int>(std::lround(r.y)), y1 = static_cast<int>(std::lround(r.y + r.h));
+    if (x1 <= x0 || y1 <= y0) return;
+    if (plates_.Stroke(x0, y0, x1, y1, static_cast<int>(std::lround(radius)),
+                       std::max(1, static_cast<int>(std::lround(width))), c))
+      return;
+  }
   float hw = r.w * 0.5f, hh = r.h * 0.5f;
   width = std::clamp(width, 1.0f, std::min(hw, hh));
   radius = std::clamp(radius, 0.0f, std::min(hw, hh));
@@ -454,6 +527,11 @@ void Renderer::StrokeRoundRect(const Rect& r, float radius, float width, SDL_Col
 
 void Renderer::DrawTexture(SDL_Texture* tex, float cx, float cy, float w, float h, float angleDeg, bool flipX,
                            bool flipY, SDL_Color c) {
+  CopyPx(tex, PX(cx), PY(cy), w * s_, h * s_, angleDeg, flipX, flipY, c);
+}
+
+void Renderer::CopyPx(SDL_Texture* tex, float cx, float cy, float w, float h, float angleDeg, bool flipX, bool flipY,
+                      SDL_Color c) {
   SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(tex, c.a);
   SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
@@ -465,24 +543,38 @@ void Renderer::DrawTexture(SDL_Texture* tex, float cx, float cy, float w, float 
 // --- text --------------------------------------------------------------------------------------
 
 void Renderer::DrawText(const std::string& text, float pixelSize, Color color, TextAlign align, float outline,
-                        Color outlineColor, const Rect& box, bool fit) {
+                        Color outlineColor, const Rect& canvasBox, bool fit) {
   if (!fontOk_) return;
-  int size = std::clamp(static_cast<int>(std::lround(pixelSize)), 4, 400);
-  int stroke = std::clamp(static_cast<int>(std::lround(outline)), 0, 24);
+  // Glyphs are made at the target's pixel size, so the layout below is in its pixels.
+  const Rect box{PX(canvasBox.x), PY(canvasBox.y), canvasBox.w * s_, canvasBox.h * s_};
+  int size = std::clamp(static_cast<int>(std::lround(pixelSize * s_)), 4, 400);
+  int stroke = outline > 0 ? std::clamp(static_cast<int>(std::lround(outline * s_)), 1, 24) : 0;
   TTF_Font* font = Font(size, 0);
   if (!font) return;
   float lineSkip = static_cast<float>(TTF_FontLineSkip(font));
   float lineHeight = static_cast<float>(TTF_FontHeight(font));
 
+  // Lines with a digit (scores, timers, "+N Coins": the texts that change) are copies from the
+  // glyph atlas of this size; fixed texts are whole cached lines.
   lines_.clear();
+  quads_.clear();
   float widest = 0;
   std::string_view all(text);
   for (size_t start = 0;;) {
     size_t end = all.find('\n', start);
     std::string_view line = all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    TextLine* tl = line.empty() ? nullptr : Line(line, size, stroke);
-    lines_.push_back(tl);
-    if (tl) widest = std::max(widest, static_cast<float>(tl->w));
+    LineDraw ld;
+    if (!line.empty()) {
+      if (line.find_first_of("0123456789") != std::string_view::npos && LayoutGlyphs(line, size, stroke, ld)) {
+        ld.h = static_cast<int>(lineHeight);
+      } else if (TextLine* tl = Line(line, size, stroke)) {
+        ld.cached = tl;
+        ld.w = tl->w;
+        ld.h = tl->h;
+      }
+    }
+    lines_.push_back(ld);
+    widest = std::max(widest, static_cast<float>(ld.w));
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
@@ -494,20 +586,106 @@ void Renderer::DrawText(const std::string& text, float pixelSize, Color color, T
   Color oc = outlineColor;
   oc.a *= color.a;
   SDL_Color strokeColor = ToSdl(oc);
-  for (TextLine* tl : lines_) {
-    if (tl) {
-      float w = static_cast<float>(tl->w) * scale;
-      float x = align == TextAlign::Left ? box.x : align == TextAlign::Right ? box.x + box.w - w : box.cx() - w * 0.5f;
+  size_t lineStart = 0;
+  for (size_t li = 0; li < lines_.size(); ++li) {
+    const LineDraw& ld = lines_[li];
+    float w = static_cast<float>(ld.w) * scale;
+    float x = align == TextAlign::Left ? box.x : align == TextAlign::Right ? box.x + box.w - w : box.cx() - w * 0.5f;
+    if (const TextLine* tl = ld.cached) {
       float h = static_cast<float>(tl->h) * scale;
       if (tl->stroke && strokeColor.a > 0) {
         float so = static_cast<float>(tl->outline) * scale;
         float sw = static_cast<float>(tl->sw) * scale, sh = static_cast<float>(tl->sh) * scale;
-        DrawTexture(tl->stroke, x - so + sw * 0.5f, y - so + sh * 0.5f, sw, sh, 0, false, false, strokeColor);
+        CopyPx(tl->stroke, x - so + sw * 0.5f, y - so + sh * 0.5f, sw, sh, 0, false, false, strokeColor);
       }
-      DrawTexture(tl->fill, x + w * 0.5f, y + h * 0.5f, w, h, 0, false, false, fill);
+      CopyPx(tl->fill, x + w * 0.5f, y + h * 0.5f, w, h, 0, false, false, fill);
+    } else if (ld.atlas) {
+      DrawGlyphs(lines_[li], lineStart, all, x, y, scale, size, stroke, fill, strokeColor);
     }
     y += lineSkip * scale;
+    lineStart = all.find('\n', lineStart);
+    lineStart = lineStart == std::string_view::npos ? all.size() : lineStart + 1;
   }
+}
+
+bool Renderer::LayoutGlyphs(std::string_view line, int size, int stroke, LineDraw& ld) {
+  GlyphAtlas* atlas = Atlas(size, 0);
+  GlyphAtlas* outline = stroke > 0 ? Atlas(size, stroke) : nullptr;
+  if (!atlas || (stroke > 0 && !outline)) return false;
+  ld.atlas = atlas;
+  ld.strokeAtlas = outline;
+  ld.fillBegin = quads_.size();
+  if (!atlas->Layout(line, quads_, ld.w)) return false;
+  ld.fillEnd = quads_.size();
+  ld.generation = atlas->generation();
+  if (outline) {
+    // The outline's glyphs sit on the fill's, `stroke` pixels up and left (they are that much
+    // larger on every side).
+    int ignored = 0;
+    ld.strokeBegin = quads_.size();
+    if (!outline->Layout(line, quads_, ignored) || quads_.size() - ld.strokeBegin != ld.fillEnd - ld.fillBegin) {
+      quads_.resize(ld.strokeBegin);
+      ld.strokeAtlas = nullptr;
+    } else {
+      for (size_t k = 0; k < ld.fillEnd - ld.fillBegin; ++k) {
+        quads_[ld.strokeBegin + k].x = quads_[ld.fillBegin + k].x - stroke;
+        quads_[ld.strokeBegin + k].y = -stroke;
+      }
+      ld.strokeGeneration = outline->generation();
+    }
+    ld.strokeEnd = quads_.size();
+  }
+  return true;
+}
+
+void Renderer::DrawGlyphs(LineDraw& ld, size_t lineStart, std::string_view all, float x, float y, float scale,
+                          int size, int stroke, SDL_Color fill, SDL_Color strokeColor) {
+  // A later line of this text may have filled a page and cleared it: lay this one out again.
+  if (ld.atlas->generation() != ld.generation ||
+      (ld.strokeAtlas && ld.strokeAtlas->generation() != ld.strokeGeneration)) {
+    size_t end = all.find('\n', lineStart);
+    std::string_view line = all.substr(lineStart, end == std::string_view::npos ? std::string_view::npos : end - lineStart);
+    if (!LayoutGlyphs(line, size, stroke, ld)) return;
+  }
+  auto copy = [&](GlyphAtlas* atlas, size_t begin, size_t end, SDL_Color c) {
+    SDL_Texture* tex = atlas->texture();
+    if (!tex || c.a == 0) return;
+    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex, c.a);
+    for (size_t k = begin; k < end; ++k) {
+      const GlyphAtlas::Quad& q = quads_[k];
+      SDL_FRect dst{x + static_cast<float>(q.x) * scale, y + static_cast<float>(q.y) * scale,
+                    static_cast<float>(q.src.w) * scale, static_cast<float>(q.src.h) * scale};
+      SDL_RenderCopyF(r_, tex, &q.src, &dst);
+    }
+  };
+  if (ld.strokeAtlas) copy(ld.strokeAtlas, ld.strokeBegin, ld.strokeEnd, strokeColor);
+  copy(ld.atlas, ld.fillBegin, ld.fillEnd, fill);
+}
+
+GlyphAtlas* Renderer::Atlas(int size, int outline) {
+  const int key = size * 64 + outline;
+  TTF_Font* font = Font(size, outline);
+  if (!font) return nullptr;
+  auto it = atlases_.find(key);
+  if (it == atlases_.end()) {
+    // Over the bound, the atlases not used in this frame go, the least recently used first.
+    for (;;) {
+      size_t bytes = 0;
+      auto oldest = atlases_.end();
+      for (auto a = atlases_.begin(); a != atlases_.end(); ++a) {
+        bytes += a->second.bytes();
+        if (a->second.lastUsed < stamp_ && (oldest == atlases_.end() || a->second.lastUsed < oldest->second.lastUsed))
+          oldest = a;
+      }
+      if ((atlases_.size() < kMaxAtlases && bytes <= kMaxAtlasBytes) || oldest == atlases_.end()) break;
+      atlases_.erase(oldest);
+    }
+    it = atlases_.emplace(key, GlyphAtlas()).first;
+    it->second.Open(r_, font);
+  }
+  it->second.lastUsed = stamp_;
+  return &it->second;
 }
 
 TTF_Font* Renderer::Font(int size, int outline) {
@@ -523,6 +701,7 @@ TTF_Font* Renderer::Font(int size, int outline) {
       if (f->second.lastUsed < stamp_ && (oldest == fonts_.end() || f->second.lastUsed < oldest->second.lastUsed))
         oldest = f;
     if (oldest != fonts_.end()) {
+      atlases_.erase(oldest->first);  // its glyphs were made with that font
       TTF_CloseFont(oldest->second.font);
       fonts_.erase(oldest);
     }
@@ -639,6 +818,7 @@ bool Renderer::SavePng(const std::string& file, Rect canvasRect, std::string& er
     return false;
   }
   SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+  NoLogicalSize pixels(r_);
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, rect.w, rect.h, 24, SDL_PIXELFORMAT_RGB24);
   if (!s) {
     error = std::string("no memory for the picture (") + SDL_GetError() + ")";
