@@ -1,6 +1,7 @@
 #include "platform/sdl/GlyphAtlas.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace sf {
@@ -26,6 +27,30 @@ uint32_t NextCodePoint(std::string_view s, size_t& i) {
   return cp;
 }
 
+namespace {
+// UTF-8 of `cp` into `out` (room for four bytes and a NUL); false for no code point.
+bool EncodeUtf8(uint32_t cp, char* out) {
+  if (cp < 0x80) {
+    out[0] = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (cp >> 12));
+    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x110000) {
+    out[0] = static_cast<char>(0xF0 | (cp >> 18));
+    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    return false;
+  }
+  return cp != 0;
+}
+}  // namespace
+
 GlyphAtlas& GlyphAtlas::operator=(GlyphAtlas&& other) noexcept {
   if (this == &other) return *this;
   Close();
@@ -41,6 +66,13 @@ GlyphAtlas& GlyphAtlas::operator=(GlyphAtlas&& other) noexcept {
   generation_ = other.generation_;
   lastUsed = other.lastUsed;
   return *this;
+}
+
+void GlyphAtlas::PageSize(TTF_Font* font, int& w, int& h) {
+  // Room for three rows of about a dozen glyphs: the digits and the few letters shown with them.
+  const int line = std::max(8, TTF_FontHeight(font));
+  w = std::clamp(line * 8, 256, 2048);
+  h = std::clamp(line * 3, 64, 1024);
 }
 
 void GlyphAtlas::Open(SDL_Renderer* sdl, TTF_Font* font) {
@@ -73,10 +105,7 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(uint32_t ch) {
   SDL_Surface* s = TTF_RenderGlyph32_Blended(font_, ch, white);
   if (!s) return nullptr;
   if (!tex_) {
-    // Room for a few rows of about sixteen glyphs each.
-    const int line = std::max(8, TTF_FontHeight(font_));
-    pageW_ = std::clamp(line * 12, 256, 2048);
-    pageH_ = std::clamp(line * 4, 64, 1024);
+    PageSize(font_, pageW_, pageH_);
     tex_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pageW_, pageH_);
     if (!tex_) {
       SDL_FreeSurface(s);
@@ -115,7 +144,17 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(uint32_t ch) {
   g.src = at;
   g.minx = minx;
   g.shift = std::min(0, minx);
-  g.advance = advance;
+  g.advance64 = advance * 64;
+  // A line is laid out on fractional advances; the glyph's own is an integer. The fraction is
+  // read from the width of 65 glyphs in a row against one.
+  char one[5] = {0};
+  if (EncodeUtf8(ch, one)) {
+    std::string row;
+    for (int k = 0; k < 65; ++k) row += one;
+    int w1 = 0, w65 = 0, h = 0;
+    if (TTF_SizeUTF8(font_, one, &w1, &h) == 0 && TTF_SizeUTF8(font_, row.c_str(), &w65, &h) == 0 && w65 > w1)
+      g.advance64 = w65 - w1;
+  }
   return &glyphs_.emplace(ch, g).first->second;
 }
 
@@ -136,12 +175,12 @@ bool GlyphAtlas::Layout(std::string_view text, std::vector<Quad>& out, int& widt
         ok = false;
         break;
       }
-      if (prev) pen += TTF_GetFontKerningSizeGlyphs32(font_, prev, ch);
+      if (prev) pen += 64 * TTF_GetFontKerningSizeGlyphs32(font_, prev, ch);
       if (out.size() == first) start = -g->shift;  // a first glyph reaching left of the pen
-      const int x = start + pen + g->shift;
+      const int x = start + pen / 64 + g->shift;
       out.push_back({g->src, x, 0});
-      right = std::max({right, x + g->src.w, start + pen + g->advance});
-      pen += g->advance;
+      pen += g->advance64;
+      right = std::max({right, x + g->src.w, start + pen / 64});
       prev = ch;
     }
     if (!ok) break;

@@ -43,7 +43,9 @@ class GlyphAtlas {
   SDL_Texture* texture() const { return tex_; }
   /// Changes whenever the page is cleared: copies laid out before refer to other glyphs.
   uint32_t generation() const { return generation_; }
-  /// Bytes of the atlas texture.
+  /// The page an atlas of `font` makes on its first glyph, in pixels.
+  static void PageSize(TTF_Font* font, int& w, int& h);
+  /// Bytes of the atlas texture (0 before the first glyph).
   size_t bytes() const { return static_cast<size_t>(pageW_) * static_cast<size_t>(pageH_) * 4; }
   uint64_t lastUsed = 0;
 
@@ -52,7 +54,7 @@ class GlyphAtlas {
     SDL_Rect src{0, 0, 0, 0};
     int minx = 0;     // left bearing
     int shift = 0;    // where the glyph's bitmap starts, relative to its pen position
-    int advance = 0;
+    int advance64 = 0;  // in 1/64 pixel
   };
   const Glyph* Get(uint32_t ch);
   void Clear();

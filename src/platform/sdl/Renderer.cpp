@@ -565,7 +565,8 @@ void Renderer::DrawText(const std::string& text, float pixelSize, Color color, T
     std::string_view line = all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     LineDraw ld;
     if (!line.empty()) {
-      if (line.find_first_of("0123456789") != std::string_view::npos && LayoutGlyphs(line, size, stroke, ld)) {
+      if (glyphAtlas_ && line.find_first_of("0123456789") != std::string_view::npos &&
+          LayoutGlyphs(line, size, stroke, ld)) {
         ld.h = static_cast<int>(lineHeight);
       } else if (TextLine* tl = Line(line, size, stroke)) {
         ld.cached = tl;
@@ -579,7 +580,27 @@ void Renderer::DrawText(const std::string& text, float pixelSize, Color color, T
     start = end + 1;
   }
   float scale = 1;
-  if (fit && box.w > 0 && widest > box.w) scale = box.w / widest;
+  if (fit && box.w > 0 && widest > box.w) {
+    // Shrunk to fit: glyph copies scaled one by one would each round on their own, so these
+    // lines are drawn whole (cached, and bounded like every line).
+    widest = 0;
+    size_t lineStart = 0;
+    for (LineDraw& ld : lines_) {
+      size_t end = all.find('\n', lineStart);
+      if (ld.atlas) {
+        std::string_view line = all.substr(lineStart, end == std::string_view::npos ? std::string_view::npos : end - lineStart);
+        ld = LineDraw();
+        if (TextLine* tl = Line(line, size, stroke)) {
+          ld.cached = tl;
+          ld.w = tl->w;
+          ld.h = tl->h;
+        }
+      }
+      widest = std::max(widest, static_cast<float>(ld.w));
+      lineStart = end == std::string_view::npos ? all.size() : end + 1;
+    }
+    scale = widest > box.w ? box.w / widest : 1;
+  }
   float total = (static_cast<float>(lines_.size()) - 1) * lineSkip + lineHeight;
   float y = box.cy() - total * scale * 0.5f;
   SDL_Color fill = ToSdl(color);
@@ -670,6 +691,9 @@ GlyphAtlas* Renderer::Atlas(int size, int outline) {
   auto it = atlases_.find(key);
   if (it == atlases_.end()) {
     // Over the bound, the atlases not used in this frame go, the least recently used first.
+    int pageW = 0, pageH = 0;
+    GlyphAtlas::PageSize(font, pageW, pageH);
+    const size_t page = static_cast<size_t>(pageW) * static_cast<size_t>(pageH) * 4;
     for (;;) {
       size_t bytes = 0;
       auto oldest = atlases_.end();
@@ -678,7 +702,7 @@ GlyphAtlas* Renderer::Atlas(int size, int outline) {
         if (a->second.lastUsed < stamp_ && (oldest == atlases_.end() || a->second.lastUsed < oldest->second.lastUsed))
           oldest = a;
       }
-      if ((atlases_.size() < kMaxAtlases && bytes <= kMaxAtlasBytes) || oldest == atlases_.end()) break;
+      if ((atlases_.size() < kMaxAtlases && bytes + page <= kMaxAtlasBytes) || oldest == atlases_.end()) break;
       atlases_.erase(oldest);
     }
     it = atlases_.emplace(key, GlyphAtlas()).first;

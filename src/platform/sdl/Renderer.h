@@ -55,6 +55,9 @@ class Renderer {
   /// Rounded plates from textures (on, the normal way) or as fans of triangles (the reference
   /// drawing the textures are compared against).
   void SetPlateTextures(bool on) { plateTextures_ = on; }
+  /// Texts with digits from the glyph atlases (on, the normal way) or as whole cached lines
+  /// (the reference the atlases are compared against).
+  void SetGlyphAtlas(bool on) { glyphAtlas_ = on; }
   /// Cached text textures now (bounded by count and pixels: the least recently used go first).
   size_t textCacheSize() const { return texts_.size(); }
   /// Pixels of the cached text textures now.
@@ -157,6 +160,7 @@ class Renderer {
   int outW_ = static_cast<int>(kCanvasWidth), outH_ = static_cast<int>(kCanvasHeight);
   PlateTextures plates_;
   bool plateTextures_ = true;
+  bool glyphAtlas_ = true;
   float camX_ = 0, camY_ = 0;
 
   std::unordered_map<std::string, SpriteTex> sprites_;
