@@ -4,8 +4,9 @@
 // most nine copies (its middle a rectangle fill), where a fan of triangles would make a software
 // renderer blend a temporary surface per triangle.
 //
-// Everything here is in output pixels on whole-pixel edges, so that the slices meet without a
-// seam on every renderer.
+// Everything here is in output pixels; the slices are copied onto whole pixels (a plate whose
+// edge falls between pixels has its own texture with the edge half a pixel in), so that they
+// meet without a seam on every renderer.
 #include <SDL.h>
 
 #include <cstdint>
@@ -26,12 +27,14 @@ class PlateTextures {
   /// Frees every texture.
   void Close();
 
-  /// Fills the rectangle [x0, x1) x [y0, y1) with rounded corners of `radius` pixels (clamped
-  /// to half the shorter side), antialiased over the last pixel. False when no texture could be
-  /// made (the caller draws it another way).
-  bool Fill(int x0, int y0, int x1, int y1, int radius, SDL_Color c);
+  /// Fills the rectangle from (x0, y0) to (x1, y1) with rounded corners of `radius` pixels
+  /// (clamped to half the shorter side), antialiased over a pixel across the edge. Edges, radii
+  /// and widths are placed to the nearest half pixel. A plate up to a few corners long on a
+  /// side has a texture of its own size; a longer one stretches the texture's straight middle.
+  /// False when no texture could be made (the caller draws it another way).
+  bool Fill(float x0, float y0, float x1, float y1, float radius, SDL_Color c);
   /// A ring `width` pixels wide just inside the same rectangle.
-  bool Stroke(int x0, int y0, int x1, int y1, int radius, int width, SDL_Color c);
+  bool Stroke(float x0, float y0, float x1, float y1, float radius, float width, SDL_Color c);
 
   /// Textures kept now, and their pixels (bounded: past either bound all are dropped and made
   /// again as they are drawn).
@@ -41,13 +44,17 @@ class PlateTextures {
  private:
   struct Slices {
     SDL_Texture* tex = nullptr;
-    int corner = 0;  // the corner's side: max(radius, width); the texture is 2 corner + 1 square
   };
-  const Slices* Get(int radius, int width);
-  bool Draw(int x0, int y0, int x1, int y1, int radius, int width, SDL_Color c);
+  struct Key {
+    uint32_t radius2 = 0, width2 = 0;  // in half pixels; width 0: a filled plate
+    uint32_t lenX = 0, lenY = 0;       // the texture's size
+    uint32_t halves = 0;               // bit 0 left, 1 top, 2 right, 3 bottom edge half a pixel in
+  };
+  const Slices* Get(const Key& key);
+  bool Draw(float x0, float y0, float x1, float y1, float radius, float width, SDL_Color c);
 
   SDL_Renderer* r_ = nullptr;
-  std::unordered_map<uint32_t, Slices> slices_;
+  std::unordered_map<uint64_t, Slices> slices_;
   size_t pixels_ = 0;
   std::vector<uint32_t> scratch_;
 };

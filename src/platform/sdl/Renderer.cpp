@@ -447,10 +447,9 @@ void Renderer::FillRoundRect(float cx, float cy, float w, float h, float radius,
   }
   if (angleDeg == 0 && plateTextures_) {
     // Upright plates (all of the UI's) are copies of a texture per corner radius.
-    const int x0 = static_cast<int>(std::lround(cx - hw)), x1 = static_cast<int>(std::lround(cx + hw));
-    const int y0 = static_cast<int>(std::lround(cy - hh)), y1 = static_cast<int>(std::lround(cy + hh));
-    if (x1 <= x0 || y1 <= y0) return;
-    if (plates_.Fill(x0, y0, x1, y1, static_cast<int>(std::lround(radius)), c)) return;
+    // Half a pixel up and left: where SDL's rasteriser puts the same plate drawn as triangles
+    // (it samples a pixel at its lower right corner), so that both ways draw one picture.
+    if (plates_.Fill(cx - hw - 0.5f, cy - hh - 0.5f, cx + hw - 0.5f, cy + hh - 0.5f, radius, c)) return;
   }
   radius = std::clamp(radius, 0.0f, std::min(hw, hh));
   Contour(hw, hh, radius, SegmentsFor(radius), outer_);
@@ -484,11 +483,7 @@ void Renderer::StrokeRoundRect(const Rect& canvasRect, float radius, float width
   radius *= s_;
   width *= s_;
   if (plateTextures_) {
-    const int x0 = static_cast<int>(std::lround(r.x)), x1 = static_cast<int>(std::lround(r.x + r.w));
-    const int y0 = static_cast<int>(std::lround(r.y)), y1 = static_cast<int>(std::lround(r.y + r.h));
-    if (x1 <= x0 || y1 <= y0) return;
-    if (plates_.Stroke(x0, y0, x1, y1, static_cast<int>(std::lround(radius)),
-                       std::max(1, static_cast<int>(std::lround(width))), c))
+    if (plates_.Stroke(r.x - 0.5f, r.y - 0.5f, r.x + r.w - 0.5f, r.y + r.h - 0.5f, radius, std::max(1.0f, width), c))
       return;
   }
   float hw = r.w * 0.5f, hh = r.h * 0.5f;
