@@ -285,6 +285,52 @@ TEST_F(RendererTargetsTest, TextCachesStayWithinTheirBoundsOverALongRun) {
   EXPECT_EQ(numbers.renderer().textCacheSize(), 0u) << "scores went into the line cache";
 }
 
+// --- motion: scale and alpha ------------------------------------------------------------------
+
+TEST_F(RendererTargetsTest, APanelsScaleAndAlphaTakeItsContentsAlong) {
+  // A white panel in the middle of the canvas with a red child in its upper left quarter. The
+  // panel is scaled and faded as a panel popping in would be; the child must follow.
+  struct Case {
+    const char* what;
+    float scale, alpha;
+    bool childAtFullSize, childAtHalfSize;  // solid red where the unscaled / half-scaled child sits
+  };
+  const Case cases[] = {
+      {"as laid out", 1, 1, true, true},
+      {"scaled to half about the panel's centre", 0.5f, 1, false, true},
+      {"faded to nothing", 1, 0, false, false},
+      {"half faded", 0.5f, 0.5f, false, false},
+  };
+  GameObject* panel = Widget("panel", {340, 760, 400, 400});
+  panel->AddComponent<Image>()->color = Color::White();
+  GameObject* child = GameObject::Create("child", &panel->transform());
+  child->AddComponent<UIRect>()->rect = {0, 0, 200, 200};
+  child->AddComponent<Image>()->color = Color::Red();
+  Engine::Get().Frame(1.0f / 60, 1.0f / 60);
+  Target t(1080, 1920);
+  ASSERT_TRUE(t.ok());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    panel->transform().localScale = {c.scale, c.scale, 1};
+    panel->GetComponent<UIRect>()->alpha = c.alpha;
+    const std::vector<uint32_t> px = t.Draw();
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * 1080 + static_cast<size_t>(x)]; };
+    auto isRed = [](uint32_t v) { return ((v >> 16) & 0xFF) > 200 && ((v >> 8) & 0xFF) < 60; };
+    // Unscaled child: (340..540, 760..960); at half scale about (540, 960): (440..540, 860..960).
+    EXPECT_EQ(isRed(at(360, 780)), c.childAtFullSize) << "the child's unscaled corner";
+    EXPECT_EQ(isRed(at(520, 940)), c.childAtHalfSize) << "the child near the panel's centre";
+    if (c.alpha == 0) {
+      EXPECT_EQ(at(540, 960), at(100, 960)) << "a panel faded to nothing still shows";
+    }
+    if (c.alpha == 0.5f) {
+      // Red at half over white at half over the background: the green is about a quarter of
+      // the background's plus a quarter of white's.
+      const int g = static_cast<int>((at(520, 940) >> 8) & 0xFF), bgG = static_cast<int>((at(100, 940) >> 8) & 0xFF);
+      EXPECT_NEAR(g, bgG / 4 + 64, 16) << "the child does not fade with its panel";
+    }
+  }
+}
+
 // --- the letterbox -----------------------------------------------------------------------------
 
 TEST_F(RendererTargetsTest, LetterboxBarsShowTheBackgroundAndWidgetsStayOnTheCanvas) {

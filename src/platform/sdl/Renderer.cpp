@@ -310,34 +310,62 @@ void Renderer::DrawUI() {
   for (GameObject* o : drawList_) {
     auto* rect = o->GetComponent<UIRect>();
     if (!rect || !rect->enabled()) continue;
-    Rect r = rect->ScreenRect();
+    float scale = 1, alpha = 1;
+    Rect r = Placed(rect, scale, alpha);
+    if (scale <= 0.001f || alpha <= 0) continue;
     bool dim = IsDimmed(o);
     if (auto* img = o->GetComponent<Image>(); img && img->enabled()) {
-      if (img->sprite.empty() && o->GetComponent<Button>()) DrawButtonShadow(img, r, dim);
-      DrawImage(img, r, dim);
+      if (img->sprite.empty() && o->GetComponent<Button>()) DrawButtonShadow(img, r, dim, scale, alpha);
+      DrawImage(img, r, dim, scale, alpha);
     }
-    if (auto* sl = o->GetComponent<Slider>(); sl && sl->enabled()) DrawSlider(sl, r, dim);
+    if (auto* sl = o->GetComponent<Slider>(); sl && sl->enabled()) DrawSlider(sl, r, dim, scale, alpha);
     if (auto* l = o->GetComponent<Label>(); l && l->enabled() && !l->text.empty()) {
       Color c = dim ? Dimmed(l->color) : l->color;
       Color oc = dim ? Dimmed(l->outlineColor) : l->outlineColor;
-      if (c.a > 0) DrawText(l->text, l->fontSize, c, l->align, l->outline, oc, r, true);
+      c.a *= alpha;
+      if (c.a > 0) DrawText(l->text, l->fontSize, c, l->align, l->outline, oc, r, true, scale);
     }
   }
 }
 
-void Renderer::DrawButtonShadow(const Image* img, const Rect& r, bool dim) {
+Rect Renderer::Placed(const UIRect* rect, float& scale, float& alpha) {
+  // The widget's own scale about its centre, then each parent's about the parent's centre, and
+  // the alphas multiplied: a panel scaling or fading in takes its contents with it.
+  Rect r = rect->ScreenRect();
+  scale = 1;
+  alpha = 1;
+  for (GameObject* o = rect->gameObject(); o; o = o->parent()) {
+    auto* ui = o->GetComponent<UIRect>();
+    if (!ui) continue;
+    alpha *= std::clamp(ui->alpha, 0.0f, 1.0f);
+    const Vector3 ls = o->transform().localScale;
+    const float sx = std::fabs(ls.x), sy = std::fabs(ls.y);
+    if (sx == 1 && sy == 1) continue;
+    const Rect about = ui == rect ? r : ui->ScreenRect();
+    const float cx = about.cx(), cy = about.cy();
+    r = {cx + (r.x - cx) * sx, cy + (r.y - cy) * sy, r.w * sx, r.h * sy};
+    scale *= std::min(sx, sy);
+  }
+  return r;
+}
+
+void Renderer::DrawButtonShadow(const Image* img, const Rect& r, bool dim, float scale, float alpha) {
   // A button's plate stands out of any background, its own colour included: a soft shadow
   // under it, two layers a little lower and wider than the plate. Greyed buttons sit flatter.
+  // (A button fading in keeps the threshold on its own colour, so its shadow fades with it.)
   float a = img->color.a * (dim ? 0.35f : 1.0f);
   if (a < 0.3f || r.w <= 0 || r.h <= 0) return;
-  float drop = std::clamp(std::min(r.w, r.h) * 0.05f, 4.0f, 12.0f);
-  float radius = img->cornerRadius;
-  FillRoundRect(r.cx(), r.cy() + drop * 1.4f, r.w + 6, r.h + 4, radius + 3, 0, ToSdl({0, 0, 0, 0.10f * a}));
+  a *= alpha;
+  float drop = std::clamp(std::min(r.w, r.h) / scale * 0.05f, 4.0f, 12.0f) * scale;
+  float radius = img->cornerRadius * scale;
+  FillRoundRect(r.cx(), r.cy() + drop * 1.4f, r.w + 6 * scale, r.h + 4 * scale, radius + 3 * scale, 0,
+                ToSdl({0, 0, 0, 0.10f * a}));
   FillRoundRect(r.cx(), r.cy() + drop, r.w, r.h, radius, 0, ToSdl({0, 0, 0, 0.22f * a}));
 }
 
-void Renderer::DrawImage(const Image* img, const Rect& r, bool dim) {
+void Renderer::DrawImage(const Image* img, const Rect& r, bool dim, float scale, float alpha) {
   Color c = dim ? Dimmed(img->color) : img->color;
+  c.a *= alpha;
   if (r.w <= 0 || r.h <= 0) return;
   const SpriteTex* tex = img->sprite.empty() ? nullptr : Sprite(img->sprite);
   if (tex) {
@@ -349,31 +377,36 @@ void Renderer::DrawImage(const Image* img, const Rect& r, bool dim) {
     }
     if (c.a > 0) DrawTexture(tex->tex, r.cx(), r.cy(), w, h, 0, false, false, ToSdl(c));
   } else if (c.a > 0) {
-    FillRoundRect(r.cx(), r.cy(), r.w, r.h, img->cornerRadius, 0, ToSdl(c));
+    FillRoundRect(r.cx(), r.cy(), r.w, r.h, img->cornerRadius * scale, 0, ToSdl(c));
   }
   if (img->outlineWidth > 0 && img->outlineColor.a > 0) {
     Color oc = dim ? Dimmed(img->outlineColor) : img->outlineColor;
-    StrokeRoundRect(r, img->cornerRadius, img->outlineWidth, ToSdl(oc));
+    oc.a *= alpha;
+    StrokeRoundRect(r, img->cornerRadius * scale, img->outlineWidth * scale, ToSdl(oc));
   }
 }
 
-void Renderer::DrawSlider(const Slider* s, const Rect& r, bool dim) {
+void Renderer::DrawSlider(const Slider* s, const Rect& r, bool dim, float scale, float alpha) {
   if (r.w <= 0 || r.h <= 0) return;
   float range = s->maxValue - s->minValue;
   float t = range != 0 ? std::clamp((s->value() - s->minValue) / range, 0.0f, 1.0f) : 0;
-  float thick = std::min(r.h, std::max(10.0f, r.h * 0.36f));
+  float thick = std::min(r.h, std::max(10.0f * scale, r.h * 0.36f));
   float y = r.cy();
-  auto col = [dim](Color c) { return ToSdl(dim ? Dimmed(c) : c); };
+  auto col = [dim, alpha](Color c) {
+    Color out = dim ? Dimmed(c) : c;
+    out.a *= alpha;
+    return ToSdl(out);
+  };
   FillRoundRect(r.cx(), y, r.w, thick, thick * 0.5f, 0, col(s->trackColor));
   float fillW = r.w * t;
   if (fillW >= 1) FillRoundRect(r.x + fillW * 0.5f, y, fillW, thick, std::min(thick, fillW) * 0.5f, 0, col(s->fillColor));
   if (s->showHandle) {
     float d = std::min(r.h, thick * 2.2f);
     float hx = r.x + fillW;
-    FillRoundRect(hx, y + 2, d, d, d * 0.5f, 0, col({0, 0, 0, 0.25f}));  // a soft shadow
+    FillRoundRect(hx, y + 2 * scale, d, d, d * 0.5f, 0, col({0, 0, 0, 0.25f}));  // a soft shadow
     FillRoundRect(hx, y, d, d, d * 0.5f, 0, col(Color::White()));
     Rect ring{hx - d * 0.5f, y - d * 0.5f, d, d};
-    StrokeRoundRect(ring, d * 0.5f, std::max(2.0f, d * 0.08f), col({0.15f, 0.15f, 0.2f, 0.6f}));
+    StrokeRoundRect(ring, d * 0.5f, std::max(2.0f * scale, d * 0.08f), col({0.15f, 0.15f, 0.2f, 0.6f}));
   }
 }
 
@@ -538,7 +571,7 @@ void Renderer::CopyPx(SDL_Texture* tex, float cx, float cy, float w, float h, fl
 // --- text --------------------------------------------------------------------------------------
 
 void Renderer::DrawText(const std::string& text, float pixelSize, Color color, TextAlign align, float outline,
-                        Color outlineColor, const Rect& canvasBox, bool fit) {
+                        Color outlineColor, const Rect& canvasBox, bool fit, float drawScale) {
   if (!fontOk_) return;
   // Glyphs are made at the target's pixel size, so the layout below is in its pixels.
   const Rect box{PX(canvasBox.x), PY(canvasBox.y), canvasBox.w * s_, canvasBox.h * s_};
@@ -574,8 +607,10 @@ void Renderer::DrawText(const std::string& text, float pixelSize, Color color, T
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
-  float scale = 1;
-  if (fit && box.w > 0 && widest > box.w) {
+  // A widget scaling (a panel popping in) draws its glyphs scaled, at the size they were made:
+  // no new font, line or atlas for each step of the motion.
+  float scale = drawScale;
+  if (fit && box.w > 0 && widest * scale > box.w) {
     // Shrunk to fit: glyph copies scaled one by one would each round on their own, so these
     // lines are drawn whole (cached, and bounded like every line).
     widest = 0;
@@ -594,7 +629,7 @@ void Renderer::DrawText(const std::string& text, float pixelSize, Color color, T
       widest = std::max(widest, static_cast<float>(ld.w));
       lineStart = end == std::string_view::npos ? all.size() : end + 1;
     }
-    scale = widest > box.w ? box.w / widest : 1;
+    scale = widest * drawScale > box.w ? box.w / widest : drawScale;
   }
   float total = (static_cast<float>(lines_.size()) - 1) * lineSkip + lineHeight;
   float y = box.cy() - total * scale * 0.5f;

@@ -24,6 +24,7 @@ class Image;
 class Label;
 class ParticleBurst;
 class Slider;
+class UIRect;
 class SpriteRenderer;
 
 class Renderer {
@@ -114,9 +115,12 @@ class Renderer {
   void DrawWorldLabel(const Label* l);
   // UI pass.
   void DrawUI();
-  void DrawImage(const Image* img, const Rect& r, bool dim);
-  void DrawButtonShadow(const Image* img, const Rect& r, bool dim);
-  void DrawSlider(const Slider* s, const Rect& r, bool dim);
+  /// Where a widget is drawn: its rectangle under its and its parents' scales, the scale its
+  /// sizes take (the smaller axis) and the product of the alphas down to it.
+  Rect Placed(const UIRect* rect, float& scale, float& alpha);
+  void DrawImage(const Image* img, const Rect& r, bool dim, float scale, float alpha);
+  void DrawButtonShadow(const Image* img, const Rect& r, bool dim, float scale, float alpha);
+  void DrawSlider(const Slider* s, const Rect& r, bool dim, float scale, float alpha);
   void DrawToast(double now);
 
   // Primitives (canvas pixels).
@@ -134,9 +138,10 @@ class Renderer {
   void Contour(float hw, float hh, float radius, int segments, std::vector<ContourPoint>& out,
                bool sharpCorners = true) const;
   /// Text block: lines split on '\n', aligned in `box` horizontally and centred vertically.
-  /// With `fit`, lines wider than the box are scaled down to fit it.
+  /// With `fit`, lines wider than the box are scaled down to fit it. `drawScale` draws the
+  /// glyphs made at `pixelSize` that much larger or smaller (a scaling widget).
   void DrawText(const std::string& text, float pixelSize, Color color, TextAlign align, float outline,
-                Color outlineColor, const Rect& canvasBox, bool fit);
+                Color outlineColor, const Rect& canvasBox, bool fit, float drawScale = 1);
 
   // Resources.
   const SpriteTex* Sprite(const std::string& name);

@@ -31,6 +31,10 @@ class UIRect : public Component {
  public:
   const char* TypeName() const override { return "UIRect"; }
   Rect rect;
+  /// Multiplies the colours of this widget and of every widget under it (0..1): fades a panel
+  /// with its contents. The renderer also draws a widget and its contents scaled by their
+  /// transforms' localScale, about the centre of each scaled rectangle (taps keep ScreenRect).
+  float alpha = 1;
   /// The rectangle on the reference canvas.
   Rect ScreenRect() const;
   void Inspect(FieldWriter& out) const override;
