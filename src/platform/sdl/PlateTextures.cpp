@@ -157,8 +157,11 @@ bool PlateTextures::Draw(float x0, float y0, float x1, float y1, float radius, f
       if (row == ay.stretched && col == ax.stretched) {
         // The middle: solid for a plate, empty for a ring.
         if (wid == 0) {
+          // An opaque middle is the same without blending, and much cheaper in software.
           SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
+          if (c.a == 255) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
           SDL_RenderFillRect(r_, &dst);
+          if (c.a == 255) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
         }
         continue;
       }

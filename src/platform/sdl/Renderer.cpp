@@ -27,6 +27,9 @@ constexpr size_t kMaxFonts = 24;
 // Glyph atlases (one per font size and outline in use) kept at most, by count and bytes.
 constexpr size_t kMaxAtlases = 16;
 constexpr size_t kMaxAtlasBytes = 24u << 20;
+// Pictures scaled ahead for the software renderer, at most.
+constexpr size_t kMaxScaled = 96;
+constexpr size_t kMaxScaledPixels = 4u << 20;
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -110,6 +113,8 @@ bool Renderer::Open(SDL_Renderer* sdl, std::string& error, bool requireFont) {
     fontWarned_ = true;
   }
   plates_.Open(sdl);
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(sdl, &info) == 0 && info.name && std::string_view(info.name) == "software";
   world_.reserve(256);
   worldLabels_.reserve(64);
   drawList_.reserve(256);
@@ -122,8 +127,11 @@ bool Renderer::Open(SDL_Renderer* sdl, std::string& error, bool requireFont) {
 
 void Renderer::Close() {
   plates_.Close();
-  if (bgTex_) SDL_DestroyTexture(bgTex_);
-  bgTex_ = nullptr;
+  for (auto& [key, sc] : scaled_)
+    if (sc.tex) SDL_DestroyTexture(sc.tex);
+  scaled_.clear();
+  scaledPixels_ = scaledCount_ = 0;
+  bgBands_.clear();
   bgKey_ = 0xFFFFFFFFu;
   for (auto& [name, s] : sprites_)
     if (s.tex) SDL_DestroyTexture(s.tex);
@@ -192,46 +200,35 @@ void Renderer::DrawBackground(const Camera* cam) {
     return;
   }
   // A soft vertical gradient through the camera's colour over the whole target, bars included:
-  // lighter at the top, darker at the bottom, the exact colour across the middle. One column
-  // per colour and target height, stretched across: a few kilobytes, its pixels freed once
-  // uploaded.
+  // lighter at the top, darker at the bottom, the exact colour across the middle. Made once per
+  // colour and target height as bands of rows of one colour (a few dozen), each drawn as one
+  // opaque fill: no texture, nothing to blend.
   Color bg = cam->backgroundColor;
   bg.a = 1;
   SDL_Color mid = ToSdl(bg);
   const uint32_t key = (uint32_t{mid.r} << 16) | (uint32_t{mid.g} << 8) | mid.b;
-  if (bgTex_ && bgH_ != outH_) {
-    SDL_DestroyTexture(bgTex_);
-    bgTex_ = nullptr;
-  }
-  if (!bgTex_ || key != bgKey_) {
-    if (!bgTex_) {
-      bgTex_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, outH_);
-      bgH_ = outH_;
-      bgKey_ = 0xFFFFFFFFu;
-      if (bgTex_) {
-        SDL_SetTextureBlendMode(bgTex_, SDL_BLENDMODE_NONE);
-        SDL_SetTextureScaleMode(bgTex_, SDL_ScaleModeNearest);
-      }
-    }
-    if (bgTex_) {
-      const int h = outH_;
-      std::vector<uint32_t> column(static_cast<size_t>(h));
-      const Color topC = Lerp(bg, Color::White(), 0.10f), botC = Lerp(bg, Color::Black(), 0.16f);
-      for (int y = 0; y < h; ++y) {
-        float t = (static_cast<float>(y) + 0.5f) / static_cast<float>(h);
-        Color c = t < 0.5f ? Lerp(topC, bg, t * 2) : Lerp(bg, botC, t * 2 - 1);
-        SDL_Color sc = ToSdl(c);
-        column[static_cast<size_t>(y)] = 0xFF000000u | (uint32_t{sc.r} << 16) | (uint32_t{sc.g} << 8) | sc.b;
-      }
-      if (SDL_UpdateTexture(bgTex_, nullptr, column.data(), 4) == 0) bgKey_ = key;
+  if (key != bgKey_ || bgH_ != outH_) {
+    bgKey_ = key;
+    bgH_ = outH_;
+    bgBands_.clear();
+    const Color topC = Lerp(bg, Color::White(), 0.10f), botC = Lerp(bg, Color::Black(), 0.16f);
+    for (int y = 0; y < outH_; ++y) {
+      float t = (static_cast<float>(y) + 0.5f) / static_cast<float>(outH_);
+      Color c = t < 0.5f ? Lerp(topC, bg, t * 2) : Lerp(bg, botC, t * 2 - 1);
+      SDL_Color sc = ToSdl(c);
+      const uint32_t rgb = (uint32_t{sc.r} << 16) | (uint32_t{sc.g} << 8) | sc.b;
+      if (bgBands_.empty() || bgBands_.back().rgb != rgb) bgBands_.push_back({y, 1, rgb});
+      else ++bgBands_.back().rows;
     }
   }
-  if (bgTex_ && key == bgKey_) {
-    SDL_RenderCopy(r_, bgTex_, nullptr, nullptr);
-    return;
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+  for (const BgBand& band : bgBands_) {
+    SDL_SetRenderDrawColor(r_, static_cast<Uint8>(band.rgb >> 16), static_cast<Uint8>(band.rgb >> 8),
+                           static_cast<Uint8>(band.rgb), 255);
+    SDL_Rect rows{0, band.y, outW_, band.rows};
+    SDL_RenderFillRect(r_, &rows);
   }
-  SDL_SetRenderDrawColor(r_, mid.r, mid.g, mid.b, 255);
-  SDL_RenderClear(r_);
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
 }
 
 void Renderer::CollectWorld() {
@@ -475,7 +472,9 @@ void Renderer::FillRoundRect(float cx, float cy, float w, float h, float radius,
     // triangles for a software renderer, and on whole pixels as the canvas lays it out.
     SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
     SDL_FRect box{cx - hw, cy - hh, w, h};
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);  // the same pixels, no blending
     SDL_RenderFillRectF(r_, &box);
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     return;
   }
   if (angleDeg == 0 && plateTextures_) {
@@ -555,7 +554,102 @@ void Renderer::StrokeRoundRect(const Rect& canvasRect, float radius, float width
 
 void Renderer::DrawTexture(SDL_Texture* tex, float cx, float cy, float w, float h, float angleDeg, bool flipX,
                            bool flipY, SDL_Color c) {
-  CopyPx(tex, PX(cx), PY(cy), w * s_, h * s_, angleDeg, flipX, flipY, c);
+  cx = PX(cx);
+  cy = PY(cy);
+  w *= s_;
+  h *= s_;
+  if (software_ && angleDeg == 0 && !flipX && !flipY) {
+    // SDL's software renderer scales a blended picture through a temporary surface on every
+    // copy. A picture drawn at one size frame after frame is scaled once and copied one to
+    // one (the same pixels: the same scaling, done ahead).
+    const int iw = static_cast<int>(w), ih = static_cast<int>(h);
+    if (SDL_Texture* scaled = Prescaled(tex, iw, ih)) {
+      SDL_SetTextureColorMod(scaled, c.r, c.g, c.b);
+      SDL_SetTextureAlphaMod(scaled, c.a);
+      SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, static_cast<float>(iw), static_cast<float>(ih)};
+      SDL_RenderCopyF(r_, scaled, nullptr, &dst);
+      return;
+    }
+  }
+  CopyPx(tex, cx, cy, w, h, angleDeg, flipX, flipY, c);
+}
+
+SDL_Texture* Renderer::Prescaled(SDL_Texture* tex, int w, int h) {
+  int tw = 0, th = 0;
+  if (w <= 0 || h <= 0 || SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) != 0) return nullptr;
+  if (tw == w && th == h) return nullptr;  // already one to one
+  const uint64_t key = (reinterpret_cast<uintptr_t>(tex) * 0x9E3779B97F4A7C15ull) ^
+                       (static_cast<uint64_t>(w) << 32) ^ static_cast<uint64_t>(h);
+  auto it = scaled_.find(key);
+  if (it != scaled_.end() && (it->second.source != tex || it->second.w != w || it->second.h != h)) {
+    if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+    scaledPixels_ -= static_cast<size_t>(it->second.w) * static_cast<size_t>(it->second.h);
+    scaled_.erase(it);
+    it = scaled_.end();
+  }
+  if (it == scaled_.end()) {
+    // Seen once: drawn the usual way. A size that is drawn again in the next frame (not one
+    // step of a size in motion) gets its copy.
+    if (scaled_.size() >= 4 * kMaxScaled) {
+      // Sizes seen in passing (a picture growing or shrinking) are forgotten.
+      for (auto s = scaled_.begin(); s != scaled_.end();) {
+        if (!s->second.tex && s->second.lastUsed + 1 < stamp_) s = scaled_.erase(s);
+        else ++s;
+      }
+    }
+    scaled_.emplace(key, Scaled{tex, nullptr, w, h, stamp_, stamp_});
+    return nullptr;
+  }
+  Scaled& sc = it->second;
+  const uint64_t seen = sc.lastUsed;
+  sc.lastUsed = stamp_;
+  if (sc.tex) return sc.tex;
+  if (seen + 1 < stamp_ || sc.firstSeen == stamp_) return nullptr;
+  // Room first: past either bound the copies not drawn in this frame go, oldest first.
+  const size_t area = static_cast<size_t>(w) * static_cast<size_t>(h);
+  while (scaledCount_ >= kMaxScaled || scaledPixels_ + area > kMaxScaledPixels) {
+    auto oldest = scaled_.end();
+    for (auto s = scaled_.begin(); s != scaled_.end(); ++s)
+      if (s->second.tex && s->second.lastUsed < stamp_ &&
+          (oldest == scaled_.end() || s->second.lastUsed < oldest->second.lastUsed))
+        oldest = s;
+    if (oldest == scaled_.end()) return nullptr;
+    SDL_DestroyTexture(oldest->second.tex);
+    oldest->second.tex = nullptr;
+    scaledPixels_ -= static_cast<size_t>(oldest->second.w) * static_cast<size_t>(oldest->second.h);
+    --scaledCount_;
+  }
+  SDL_Texture* out = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!out) return nullptr;
+  SDL_Texture* before = SDL_GetRenderTarget(r_);
+  SDL_Rect clip;
+  const bool clipped = SDL_RenderIsClipEnabled(r_);
+  if (clipped) SDL_RenderGetClipRect(r_, &clip);
+  Uint8 cr = 255, cg = 255, cb = 255, ca = 255;
+  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureColorMod(tex, &cr, &cg, &cb);
+  SDL_GetTextureAlphaMod(tex, &ca);
+  SDL_GetTextureBlendMode(tex, &mode);
+  SDL_SetRenderTarget(r_, out);
+  SDL_SetTextureColorMod(tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex, 255);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+  const SDL_Rect all{0, 0, w, h};
+  const bool ok = SDL_RenderCopy(r_, tex, nullptr, &all) == 0;
+  SDL_SetTextureBlendMode(tex, mode);
+  SDL_SetTextureColorMod(tex, cr, cg, cb);
+  SDL_SetTextureAlphaMod(tex, ca);
+  SDL_SetRenderTarget(r_, before);
+  if (clipped) SDL_RenderSetClipRect(r_, &clip);
+  if (!ok) {
+    SDL_DestroyTexture(out);
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(out, SDL_BLENDMODE_BLEND);
+  sc.tex = out;
+  scaledPixels_ += area;
+  ++scaledCount_;
+  return out;
 }
 
 void Renderer::CopyPx(SDL_Texture* tex, float cx, float cy, float w, float h, float angleDeg, bool flipX, bool flipY,

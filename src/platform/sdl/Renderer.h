@@ -131,6 +131,8 @@ class Renderer {
   /// The same in the target's pixels.
   void CopyPx(SDL_Texture* tex, float cx, float cy, float w, float h, float angleDeg, bool flipX, bool flipY,
               SDL_Color c);
+  /// `tex` scaled to w x h once, for a software renderer (null: draw it the usual way).
+  SDL_Texture* Prescaled(SDL_Texture* tex, int w, int h);
   float PX(float canvasX) const { return ox_ + canvasX * s_; }
   float PY(float canvasY) const { return oy_ + canvasY * s_; }
   /// The outline of a rounded rectangle around its centre. Radii under a pixel give four sharp
@@ -164,6 +166,15 @@ class Renderer {
   float s_ = 1, ox_ = 0, oy_ = 0;
   int outW_ = static_cast<int>(kCanvasWidth), outH_ = static_cast<int>(kCanvasHeight);
   PlateTextures plates_;
+  bool software_ = false;  // SDL's software renderer: pictures drawn at a size are scaled ahead
+  struct Scaled {
+    SDL_Texture* source;
+    SDL_Texture* tex;  // null until the size is drawn in two frames in a row
+    int w, h;
+    uint64_t firstSeen, lastUsed;
+  };
+  std::unordered_map<uint64_t, Scaled> scaled_;
+  size_t scaledPixels_ = 0, scaledCount_ = 0;
   bool plateTextures_ = true;
   bool glyphAtlas_ = true;
   float camX_ = 0, camY_ = 0;
@@ -185,8 +196,13 @@ class Renderer {
   std::vector<GlyphAtlas::Quad> quads_;
   std::string lineBuf_;
 
-  // The background gradient, one column made once per colour (bgKey_ is its RGB) and height.
-  SDL_Texture* bgTex_ = nullptr;
+  // The background gradient as bands of rows, made once per colour (bgKey_ is its RGB) and
+  // target height.
+  struct BgBand {
+    int y, rows;
+    uint32_t rgb;
+  };
+  std::vector<BgBand> bgBands_;
   uint32_t bgKey_ = 0xFFFFFFFFu;
   int bgH_ = 0;
 
