@@ -4,8 +4,9 @@
 #
 #   bench/window_table.sh BUILD_DIR [OUT_FILE] [--short]
 #
-# BUILD_DIR holds stairfall, assets/ and bench/. The last run plays 10 minutes (36,000 frames at
-# 60 Hz) for the memory over a long run; --short leaves it out.
+# BUILD_DIR holds stairfall, assets/ and bench/. Start-up is also taken alone, five launches of
+# each program (a short run each). The last run plays 10 minutes (36,000 frames at 60 Hz) for the
+# memory over a long run; --short leaves it out.
 set -euo pipefail
 build=$1
 out=${2:-/dev/stdout}
@@ -23,6 +24,12 @@ run --renderer software --vsync on --window 540x960 --frames 3000
 run --renderer software --vsync on --window 1080x1920 --frames 3000
 run --renderer default --vsync on --window 540x960 --frames 3000
 run --renderer default --vsync on --window 1080x1920 --frames 3000
+echo "### start-up, five launches (software renderer, 540x960)" >>"$out"
+for _ in 1 2 3 4 5; do
+  STAIRFALL_ASSETS=$build/assets "$wf" --game "$build/stairfall" --bare "$build/bench/bare_sdl" \
+    --renderer software --window 540x960 --frames 30 --skip 0 2>/dev/null | grep 'start-up' >>"$out" || true
+done
+echo >>"$out"
 if [ "$short" != "--short" ]; then
   run --renderer software --vsync on --window 540x960 --frames 36000
 fi

@@ -69,10 +69,25 @@ GlyphAtlas& GlyphAtlas::operator=(GlyphAtlas&& other) noexcept {
 }
 
 void GlyphAtlas::PageSize(TTF_Font* font, int& w, int& h) {
-  // Room for three rows of about a dozen glyphs: the digits and the few letters shown with them.
+  // At most four rows of about eight glyphs: the digits and the few letters shown with them.
   const int line = std::max(8, TTF_FontHeight(font));
-  w = std::clamp(line * 8, 256, 2048);
-  h = std::clamp(line * 3, 64, 1024);
+  w = std::clamp(line * 5, 128, 2048);
+  h = std::clamp(line * 4 + 4, 64, 1024);
+}
+
+bool GlyphAtlas::NewPage(int w, int h) {
+  if (tex_) SDL_DestroyTexture(tex_);
+  tex_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  pageW_ = pageH_ = 0;
+  Clear();
+  if (!tex_) return false;
+  pageW_ = w;
+  pageH_ = h;
+  SDL_SetTextureBlendMode(tex_, SDL_BLENDMODE_BLEND);
+  // A clear page: copies take whole glyph cells, and their margins must be transparent.
+  std::vector<uint32_t> clear(static_cast<size_t>(w) * static_cast<size_t>(h), 0x00FFFFFFu);
+  SDL_UpdateTexture(tex_, nullptr, clear.data(), w * 4);
+  return true;
 }
 
 void GlyphAtlas::Open(SDL_Renderer* sdl, TTF_Font* font) {
@@ -104,20 +119,14 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(uint32_t ch) {
   const SDL_Color white{255, 255, 255, 255};
   SDL_Surface* s = TTF_RenderGlyph32_Blended(font_, ch, white);
   if (!s) return nullptr;
-  if (!tex_) {
-    PageSize(font_, pageW_, pageH_);
-    tex_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pageW_, pageH_);
-    if (!tex_) {
-      SDL_FreeSurface(s);
-      return nullptr;
-    }
-    SDL_SetTextureBlendMode(tex_, SDL_BLENDMODE_BLEND);
-    // A clear page: copies take whole glyph cells, and their margins must be transparent.
-    std::vector<uint32_t> clear(static_cast<size_t>(pageW_) * static_cast<size_t>(pageH_), 0x00FFFFFFu);
-    SDL_UpdateTexture(tex_, nullptr, clear.data(), pageW_ * 4);
-    Clear();
+  int maxW = 0, maxH = 0;
+  PageSize(font_, maxW, maxH);
+  // The first page has half the rows; when it fills up it is made again at its full size.
+  if (!tex_ && !NewPage(maxW, maxH / 2)) {
+    SDL_FreeSurface(s);
+    return nullptr;
   }
-  if (s->w > pageW_ || s->h > pageH_) {
+  if (s->w > pageW_ || s->h > maxH) {
     SDL_FreeSurface(s);
     return nullptr;
   }
@@ -127,7 +136,16 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(uint32_t ch) {
     penY_ += rowH_ + 1;
     rowH_ = 0;
   }
-  if (penY_ + s->h > pageH_) Clear();
+  if (penY_ + s->h > pageH_) {
+    if (pageH_ < maxH) {
+      if (!NewPage(maxW, maxH)) {
+        SDL_FreeSurface(s);
+        return nullptr;
+      }
+    } else {
+      Clear();
+    }
+  }
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(s);
   if (!argb) return nullptr;

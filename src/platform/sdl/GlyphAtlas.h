@@ -43,7 +43,7 @@ class GlyphAtlas {
   SDL_Texture* texture() const { return tex_; }
   /// Changes whenever the page is cleared: copies laid out before refer to other glyphs.
   uint32_t generation() const { return generation_; }
-  /// The page an atlas of `font` makes on its first glyph, in pixels.
+  /// The largest page an atlas of `font` makes, in pixels (it starts with half the rows).
   static void PageSize(TTF_Font* font, int& w, int& h);
   /// Bytes of the atlas texture (0 before the first glyph).
   size_t bytes() const { return static_cast<size_t>(pageW_) * static_cast<size_t>(pageH_) * 4; }
@@ -58,6 +58,8 @@ class GlyphAtlas {
   };
   const Glyph* Get(uint32_t ch);
   void Clear();
+  /// A clear page of w x h in place of the old one (its glyphs gone).
+  bool NewPage(int w, int h);
 
   SDL_Renderer* r_ = nullptr;
   TTF_Font* font_ = nullptr;
