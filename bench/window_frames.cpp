@@ -1,16 +1,19 @@
 // The window build against the bare SDL program, side by side in one run, under a virtual X
 // server: start-up from exec to the first presented frame, each frame's time from its start to
-// its present (the pacing sleep left out), over the same number of frames, and peak resident
-// memory. Both programs write their frame times through STAIRFALL_FRAMETIMES.
+// its present (the pacing sleep left out), over the same number of frames, and resident memory
+// (its peak, and sampled four times a second: at the end of the first minute and at the end).
+// Both programs write their frame times through STAIRFALL_FRAMETIMES.
 //
 //   window_frames --game build-rel/stairfall --bare build-rel/bench/bare_sdl
 //                 [--frames 3000] [--skip 120] [--display :N] [--renderer software|default]
-//                 [--env NAME=VALUE]...
+//                 [--window 540x960] [--vsync on|off] [--env NAME=VALUE]...
 //
-// Without --display it starts its own Xvfb (1280x1024x24) and stops it at the end. The game
-// starts in the menu with the bot at a human pace (--scene MenuScene --autoplay), which starts a
-// normal run at once; the first --skip frames (the menu, the staircase being laid out) are left
-// out of both programs' figures. Its log goes to stderr.
+// Without --display it starts its own Xvfb (it picks a free display itself, -displayfd) with a
+// screen sized so that both programs open a window of --window (they take 80 % of the screen's
+// height) and stops it at the end. The game starts in the menu with the bot at a human pace
+// (--scene MenuScene --autoplay), which starts a normal run at once and plays on through game
+// overs; the first --skip frames (the menu, the staircase being laid out) are left out of both
+// programs' figures. Its log goes to stderr.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -39,6 +42,9 @@ uint64_t MonotonicNs() {
 struct Run {
   int status = -1;
   long maxRssKb = 0;
+  long rssAtMinuteKb = 0;  // the last sample taken in the first 60 s
+  long rssLastKb = 0;      // the last sample before the program ended
+  long rssMaxAfterMinuteKb = 0;
   uint64_t execAt = 0;
   std::vector<std::pair<uint64_t, uint64_t>> frames;  // start, presented
 };
@@ -60,9 +66,26 @@ Run Launch(const std::vector<std::string>& args, const std::vector<std::string>&
     std::perror(argv[0]);
     ::_exit(127);
   }
+  // Resident memory from /proc four times a second while it runs.
+  const std::string statusFile = "/proc/" + std::to_string(pid) + "/status";
   int status = 0;
   rusage usage{};
-  ::wait4(pid, &status, 0, &usage);
+  for (;;) {
+    pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
+    if (done == pid) break;
+    std::ifstream st(statusFile);
+    std::string line;
+    while (std::getline(st, line)) {
+      if (line.compare(0, 6, "VmRSS:") != 0) continue;
+      const long kb = std::atol(line.c_str() + 6);
+      if (kb <= 0) break;
+      r.rssLastKb = kb;
+      if (MonotonicNs() - r.execAt <= 60'000'000'000ULL) r.rssAtMinuteKb = kb;
+      else r.rssMaxAfterMinuteKb = std::max(r.rssMaxAfterMinuteKb, kb);
+      break;
+    }
+    ::usleep(250'000);
+  }
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   r.maxRssKb = usage.ru_maxrss;
   std::ifstream in(timesFile);
@@ -112,6 +135,13 @@ int main(int argc, char** argv) {
   const size_t skip = static_cast<size_t>(std::atol(Arg(argc, argv, "--skip", "120").c_str()));
   std::string display = Arg(argc, argv, "--display", "");
   const std::string renderer = Arg(argc, argv, "--renderer", "software");
+  const std::string vsync = Arg(argc, argv, "--vsync", "on");
+  int winW = 540, winH = 960;
+  if (std::sscanf(Arg(argc, argv, "--window", "540x960").c_str(), "%dx%d", &winW, &winH) != 2 || winW < 100 ||
+      winH < 100) {
+    std::fprintf(stderr, "window_frames: --window takes WIDTHxHEIGHT, such as 540x960\n");
+    return 2;
+  }
 
   char work[] = "/tmp/window-frames-XXXXXX";
   if (!::mkdtemp(work)) return 1;
@@ -119,28 +149,39 @@ int main(int argc, char** argv) {
 
   pid_t xvfb = -1;
   if (display.empty()) {
-    // A free display number: the first without a socket.
-    int n = 90;
-    while (n < 200 && ::access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0) ++n;
-    display = ":" + std::to_string(n);
+    // The window takes 80 % of the screen's height (at most 90 % of its width): a screen of
+    // 1.25 times the window's height and a little wider than the window gives exactly --window.
+    const std::string screen = std::to_string(std::max(1280, winW * 10 / 9 + 64)) + "x" +
+                               std::to_string(winH * 10 / 8) + "x24";
+    int fds[2];
+    if (::pipe(fds) != 0) return 1;
     xvfb = ::fork();
     if (xvfb == 0) {
+      ::close(fds[0]);
       int devnull = ::open("/dev/null", O_WRONLY);
       ::dup2(devnull, 1);
       ::dup2(devnull, 2);
-      ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
+      const std::string fd = std::to_string(fds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr);
       ::_exit(127);
     }
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-    for (int i = 0; i < 100 && ::access(socket.c_str(), F_OK) != 0; ++i) ::usleep(50'000);
-    if (::access(socket.c_str(), F_OK) != 0) {
-      std::fprintf(stderr, "window_frames: Xvfb did not start on %s\n", display.c_str());
+    ::close(fds[1]);
+    // Xvfb writes its display number and a newline once it accepts clients.
+    std::string number;
+    char c = 0;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (number.empty()) {
+      std::fprintf(stderr, "window_frames: Xvfb did not start\n");
+      if (xvfb > 0) ::waitpid(xvfb, nullptr, 0);
       return 1;
     }
+    display = ":" + number;
   }
 
   std::vector<std::string> env = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"};
   if (renderer != "default") env.push_back("SDL_RENDER_DRIVER=" + renderer);
+  if (vsync == "off") env.push_back("SDL_RENDER_VSYNC=0");
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--env") == 0) env.push_back(argv[i + 1]);
   const std::string total = std::to_string(skip + frames);
@@ -161,7 +202,8 @@ int main(int argc, char** argv) {
   const double bStart = static_cast<double>(b.frames.front().second - b.execAt) / 1e6;
   const double gStart = static_cast<double>(g.frames.front().second - g.execAt) / 1e6;
   auto ratio = [](double a, double c) { return c > 0 ? a / c : 0.0; };
-  std::printf("renderer: %s, frames %zu (after %zu), display %s\n\n", renderer.c_str(), gs.n, skip, display.c_str());
+  std::printf("renderer: %s, vsync %s, window %dx%d, frames %zu (after %zu), display %s\n\n", renderer.c_str(),
+              vsync.c_str(), winW, winH, gs.n, skip, display.c_str());
   std::printf("| figure | game | bare SDL | game / bare |\n|---|---:|---:|---:|\n");
   std::printf("| frame time, median (ms) | %.2f | %.2f | %.1f |\n", gs.median, bs.median, ratio(gs.median, bs.median));
   std::printf("| frame time, mean (ms) | %.2f | %.2f | %.1f |\n", gs.mean, bs.mean, ratio(gs.mean, bs.mean));
@@ -172,6 +214,13 @@ int main(int argc, char** argv) {
   std::printf("| peak resident memory (MB) | %.1f | %.1f | %.1f |\n", static_cast<double>(g.maxRssKb) / 1024.0,
               static_cast<double>(b.maxRssKb) / 1024.0,
               ratio(static_cast<double>(g.maxRssKb), static_cast<double>(b.maxRssKb)));
+  auto mb = [](long kb) { return static_cast<double>(kb) / 1024.0; };
+  std::printf("| resident memory at 1 min (MB) | %.1f | %.1f | %.1f |\n", mb(g.rssAtMinuteKb), mb(b.rssAtMinuteKb),
+              ratio(mb(g.rssAtMinuteKb), mb(b.rssAtMinuteKb)));
+  std::printf("| resident memory, most after 1 min (MB) | %.1f | %.1f | %.1f |\n", mb(g.rssMaxAfterMinuteKb),
+              mb(b.rssMaxAfterMinuteKb), ratio(mb(g.rssMaxAfterMinuteKb), mb(b.rssMaxAfterMinuteKb)));
+  std::printf("| resident memory at the end (MB) | %.1f | %.1f | %.1f |\n", mb(g.rssLastKb), mb(b.rssLastKb),
+              ratio(mb(g.rssLastKb), mb(b.rssLastKb)));
   std::string cleanup = "rm -rf '" + dir + "'";
   if (std::system(cleanup.c_str()) != 0) return 0;
   return 0;

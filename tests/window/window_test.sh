@@ -261,11 +261,16 @@ xdotool windowsize --sync "$WID" 700 500 2>/dev/null || xdotool windowsize "$WID
 must "wait 0.5"
 geometry
 import -window "$WID" "$TMP/wide.png" 2>/dev/null || fail "cannot read the window"
-# Bars left and right in the backend's bar colour, the game in the middle column.
-left=$(convert "$TMP/wide.png" -crop 40x40+10+230 +repage -format '%[fx:mean]' info:)
+# Bars left and right show the background: plain, in the colour at the canvas's own edge; the
+# game (buttons and texts) stays in the middle column.
+canvas_w=$((WIN_H * 9 / 16))
+edge_x=$(((WIN_W - canvas_w) / 2 + 2))
+bar=$(convert "$TMP/wide.png" -crop 40x40+10+230 +repage -format '%[fx:mean] %[fx:standard_deviation]' info:)
+edge=$(convert "$TMP/wide.png" -crop 4x40+$edge_x+230 +repage -format '%[fx:mean]' info:)
 middle=$(convert "$TMP/wide.png" -crop 100x300+$((WIN_W / 2 - 50))+100 +repage -format '%[fx:standard_deviation]' info:)
-awk -v l="$left" -v m="$middle" 'BEGIN { exit !(l < 0.08 && m > 0.02) }' ||
-  fail "no letterbox in a wide window (bar $left, game $middle)"
+awk -v b="$bar" -v e="$edge" -v m="$middle" 'BEGIN { split(b, v, " ");
+    d = v[1] - e; if (d < 0) d = -d; exit !(v[1] > 0.08 && v[2] < 0.02 && d < 0.05 && m > 0.02) }' ||
+  fail "the bars of a wide window do not show the background (bar mean/spread $bar, canvas edge $edge, game $middle)"
 
 STEP="fullscreen"
 # Without a window manager (as under Xvfb) X leaves the window's size alone; the game's log says

@@ -22,9 +22,15 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kFeather = 0.5f;  // half the width of the antialiased edge, canvas pixels
 
 // Text textures kept at most; the least recently used go first beyond either bound.
-constexpr size_t kMaxTextLines = 400;
-constexpr size_t kMaxTextPixels = 24u << 20;
+constexpr size_t kMaxTextLines = 256;
+constexpr size_t kMaxTextPixels = 4u << 20;
 constexpr size_t kMaxFonts = 24;
+// Glyph atlases (one per font size and outline in use) kept at most, by count and bytes.
+constexpr size_t kMaxAtlases = 16;
+constexpr size_t kMaxAtlasBytes = 24u << 20;
+// Pictures scaled ahead for the software renderer, at most.
+constexpr size_t kMaxScaled = 96;
+constexpr size_t kMaxScaledPixels = 4u << 20;
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -54,6 +60,25 @@ bool IsDimmed(GameObject* o) {
   }
   return false;
 }
+
+// SDL's logical size (the window keeps one so that mouse positions arrive on the canvas) would
+// scale the drawing a second time: off while the renderer draws or reads, then back on.
+class NoLogicalSize {
+ public:
+  explicit NoLogicalSize(SDL_Renderer* r) : r_(r) {
+    SDL_RenderGetLogicalSize(r_, &w_, &h_);
+    if (w_ > 0 && h_ > 0) SDL_RenderSetLogicalSize(r_, 0, 0);
+  }
+  ~NoLogicalSize() {
+    if (w_ > 0 && h_ > 0) SDL_RenderSetLogicalSize(r_, w_, h_);
+  }
+  NoLogicalSize(const NoLogicalSize&) = delete;
+  NoLogicalSize& operator=(const NoLogicalSize&) = delete;
+
+ private:
+  SDL_Renderer* r_;
+  int w_ = 0, h_ = 0;
+};
 
 uint64_t HashText(std::string_view text, int size, int outline) {
   uint64_t h = 1469598103934665603ull;
@@ -88,6 +113,9 @@ bool Renderer::Open(SDL_Renderer* sdl, std::string& error, bool requireFont) {
     Log::Write("Font not found: " + fontFile_ + "; pictures are drawn without text.");
     fontWarned_ = true;
   }
+  plates_.Open(sdl);
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(sdl, &info) == 0 && info.name && std::string_view(info.name) == "software";
   world_.reserve(256);
   worldLabels_.reserve(64);
   drawList_.reserve(256);
@@ -99,8 +127,12 @@ bool Renderer::Open(SDL_Renderer* sdl, std::string& error, bool requireFont) {
 }
 
 void Renderer::Close() {
-  if (bgTex_) SDL_DestroyTexture(bgTex_);
-  bgTex_ = nullptr;
+  plates_.Close();
+  for (auto& [key, sc] : scaled_)
+    if (sc.tex) SDL_DestroyTexture(sc.tex);
+  scaled_.clear();
+  scaledPixels_ = scaledCount_ = 0;
+  bgBands_.clear();
   bgKey_ = 0xFFFFFFFFu;
   for (auto& [name, s] : sprites_)
     if (s.tex) SDL_DestroyTexture(s.tex);
@@ -111,6 +143,7 @@ void Renderer::Close() {
   }
   texts_.clear();
   textPixels_ = 0;
+  atlases_.clear();
   for (auto& [key, f] : fonts_)
     if (f.font) TTF_CloseFont(f.font);
   fonts_.clear();
@@ -122,11 +155,26 @@ void Renderer::Close() {
 void Renderer::Draw(double now) {
   if (!r_ || !Engine::Exists()) return;
   ++stamp_;
+  NoLogicalSize pixels(r_);
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+
+  // One scale from the reference canvas to the target's pixels, the canvas centred: bars on the
+  // long sides of any other shape. Everything but the background stays inside the canvas.
+  int ow = 0, oh = 0;
+  if (SDL_GetRendererOutputSize(r_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
+  outW_ = ow;
+  outH_ = oh;
+  s_ = std::min(static_cast<float>(ow) / kW, static_cast<float>(oh) / kH);
+  ox_ = std::round((static_cast<float>(ow) - kW * s_) * 0.5f);
+  oy_ = std::round((static_cast<float>(oh) - kH * s_) * 0.5f);
 
   // World pass: background, sprites and particles by sorting order, then world text.
   Camera* cam = Camera::main();
   DrawBackground(cam);
+  const SDL_Rect canvas{static_cast<int>(ox_), static_cast<int>(oy_), static_cast<int>(std::lround(kW * s_)),
+                        static_cast<int>(std::lround(kH * s_))};
+  const bool clip = canvas.w < ow || canvas.h < oh;
+  if (clip) SDL_RenderSetClipRect(r_, &canvas);
   if (cam) {
     ppu_ = kH / (2.0f * std::max(0.01f, cam->orthographicSize));
     Vector3 p = cam->transform()->position();
@@ -143,6 +191,7 @@ void Renderer::Draw(double now) {
   // UI pass, back to front; then the toast over everything.
   DrawUI();
   DrawToast(now);
+  if (clip) SDL_RenderSetClipRect(r_, nullptr);
 }
 
 void Renderer::DrawBackground(const Camera* cam) {
@@ -151,39 +200,36 @@ void Renderer::DrawBackground(const Camera* cam) {
     SDL_RenderClear(r_);
     return;
   }
-  // A soft vertical gradient through the camera's colour: lighter at the top, darker at the
-  // bottom, the exact colour across the middle. Drawn into a texture once per colour and copied
-  // every frame: rasterising the gradient anew costs a software renderer most of a frame.
+  // A soft vertical gradient through the camera's colour over the whole target, bars included:
+  // lighter at the top, darker at the bottom, the exact colour across the middle. Made once per
+  // colour and target height as bands of rows of one colour (a few dozen), each drawn as one
+  // opaque fill: no texture, nothing to blend.
   Color bg = cam->backgroundColor;
   bg.a = 1;
   SDL_Color mid = ToSdl(bg);
   const uint32_t key = (uint32_t{mid.r} << 16) | (uint32_t{mid.g} << 8) | mid.b;
-  if (!bgTex_ || key != bgKey_) {
-    if (!bgTex_) {
-      bgTex_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, static_cast<int>(kW),
-                                 static_cast<int>(kH));
-      if (bgTex_) SDL_SetTextureBlendMode(bgTex_, SDL_BLENDMODE_NONE);
-    }
-    if (bgTex_) {
-      const int w = static_cast<int>(kW), h = static_cast<int>(kH);
-      bgPixels_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-      const Color topC = Lerp(bg, Color::White(), 0.10f), botC = Lerp(bg, Color::Black(), 0.16f);
-      for (int y = 0; y < h; ++y) {
-        float t = (static_cast<float>(y) + 0.5f) / kH;
-        Color c = t < 0.5f ? Lerp(topC, bg, t * 2) : Lerp(bg, botC, t * 2 - 1);
-        SDL_Color sc = ToSdl(c);
-        uint32_t px = 0xFF000000u | (uint32_t{sc.r} << 16) | (uint32_t{sc.g} << 8) | sc.b;
-        std::fill_n(bgPixels_.begin() + static_cast<std::ptrdiff_t>(y) * w, w, px);
-      }
-      if (SDL_UpdateTexture(bgTex_, nullptr, bgPixels_.data(), w * 4) == 0) bgKey_ = key;
+  if (key != bgKey_ || bgH_ != outH_) {
+    bgKey_ = key;
+    bgH_ = outH_;
+    bgBands_.clear();
+    const Color topC = Lerp(bg, Color::White(), 0.10f), botC = Lerp(bg, Color::Black(), 0.16f);
+    for (int y = 0; y < outH_; ++y) {
+      float t = (static_cast<float>(y) + 0.5f) / static_cast<float>(outH_);
+      Color c = t < 0.5f ? Lerp(topC, bg, t * 2) : Lerp(bg, botC, t * 2 - 1);
+      SDL_Color sc = ToSdl(c);
+      const uint32_t rgb = (uint32_t{sc.r} << 16) | (uint32_t{sc.g} << 8) | sc.b;
+      if (bgBands_.empty() || bgBands_.back().rgb != rgb) bgBands_.push_back({y, 1, rgb});
+      else ++bgBands_.back().rows;
     }
   }
-  if (bgTex_ && key == bgKey_) {
-    SDL_RenderCopy(r_, bgTex_, nullptr, nullptr);
-    return;
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+  for (const BgBand& band : bgBands_) {
+    SDL_SetRenderDrawColor(r_, static_cast<Uint8>(band.rgb >> 16), static_cast<Uint8>(band.rgb >> 8),
+                           static_cast<Uint8>(band.rgb), 255);
+    SDL_Rect rows{0, band.y, outW_, band.rows};
+    SDL_RenderFillRect(r_, &rows);
   }
-  SDL_SetRenderDrawColor(r_, mid.r, mid.g, mid.b, 255);
-  SDL_RenderClear(r_);
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
 }
 
 void Renderer::CollectWorld() {
@@ -262,40 +308,49 @@ void Renderer::DrawUI() {
   for (GameObject* o : drawList_) {
     auto* rect = o->GetComponent<UIRect>();
     if (!rect || !rect->enabled()) continue;
-    // A widget's motion (a fade, a grow) applies to everything drawn for it.
-    uiAlpha_ = std::clamp(rect->ScreenAlpha(), 0.0f, 1.0f);
-    uiScale_ = rect->ScreenScale();
-    if (uiAlpha_ <= 0) continue;
-    Rect r = rect->ScreenRect();
+    float scale = 1, alpha = 1;
+    Rect r = Placed(rect, scale, alpha);
+    if (scale <= 0.001f || alpha <= 0) continue;
     bool dim = IsDimmed(o);
     if (auto* img = o->GetComponent<Image>(); img && img->enabled()) {
-      if (img->sprite.empty() && o->GetComponent<Button>()) DrawButtonShadow(img, r, dim);
-      DrawImage(img, r, dim);
+      if (img->sprite.empty() && o->GetComponent<Button>()) DrawButtonShadow(img, r, dim, scale, alpha);
+      DrawImage(img, r, dim, scale, alpha);
     }
-    if (auto* sl = o->GetComponent<Slider>(); sl && sl->enabled()) DrawSlider(sl, r, dim);
+    if (auto* sl = o->GetComponent<Slider>(); sl && sl->enabled()) DrawSlider(sl, r, dim, scale, alpha);
     if (auto* l = o->GetComponent<Label>(); l && l->enabled() && !l->text.empty()) {
       Color c = dim ? Dimmed(l->color) : l->color;
       Color oc = dim ? Dimmed(l->outlineColor) : l->outlineColor;
-      if (c.a > 0) DrawText(l->Shown(), l->fontSize, c, l->align, l->outline, oc, r, true);
+      c.a *= alpha;
+      if (c.a > 0) DrawText(l->Shown(), l->fontSize, c, l->align, l->outline, oc, r, true, scale);
     }
   }
-  uiAlpha_ = 1;
-  uiScale_ = 1;
 }
 
-void Renderer::DrawButtonShadow(const Image* img, const Rect& r, bool dim) {
+Rect Renderer::Placed(const UIRect* rect, float& scale, float& alpha) {
+  // Motion's scales and alphas, composed from the canvas down to this widget: a panel scaling
+  // or fading in takes its contents with it (taps hit the same rectangle).
+  scale = rect->ScreenScale();
+  alpha = std::clamp(rect->ScreenAlpha(), 0.0f, 1.0f);
+  return rect->ScreenRect();
+}
+
+void Renderer::DrawButtonShadow(const Image* img, const Rect& r, bool dim, float scale, float alpha) {
   // A button's plate stands out of any background, its own colour included: a soft shadow
   // under it, two layers a little lower and wider than the plate. Greyed buttons sit flatter.
+  // (A button fading in keeps the threshold on its own colour, so its shadow fades with it.)
   float a = img->color.a * (dim ? 0.35f : 1.0f);
   if (a < 0.3f || r.w <= 0 || r.h <= 0) return;
-  float drop = std::clamp(std::min(r.w, r.h) * 0.05f, 4.0f, 12.0f);
-  float radius = img->cornerRadius;
-  FillRoundRect(r.cx(), r.cy() + drop * 1.4f, r.w + 6, r.h + 4, radius + 3, 0, ToSdl({0, 0, 0, 0.10f * a}));
+  a *= alpha;
+  float drop = std::clamp(std::min(r.w, r.h) / scale * 0.05f, 4.0f, 12.0f) * scale;
+  float radius = img->cornerRadius * scale;
+  FillRoundRect(r.cx(), r.cy() + drop * 1.4f, r.w + 6 * scale, r.h + 4 * scale, radius + 3 * scale, 0,
+                ToSdl({0, 0, 0, 0.10f * a}));
   FillRoundRect(r.cx(), r.cy() + drop, r.w, r.h, radius, 0, ToSdl({0, 0, 0, 0.22f * a}));
 }
 
-void Renderer::DrawImage(const Image* img, const Rect& r, bool dim) {
+void Renderer::DrawImage(const Image* img, const Rect& r, bool dim, float scale, float alpha) {
   Color c = dim ? Dimmed(img->color) : img->color;
+  c.a *= alpha;
   if (r.w <= 0 || r.h <= 0) return;
   const SpriteTex* tex = img->sprite.empty() ? nullptr : Sprite(img->sprite);
   if (tex) {
@@ -307,31 +362,36 @@ void Renderer::DrawImage(const Image* img, const Rect& r, bool dim) {
     }
     if (c.a > 0) DrawTexture(tex->tex, r.cx(), r.cy(), w, h, 0, false, false, ToSdl(c));
   } else if (c.a > 0) {
-    FillRoundRect(r.cx(), r.cy(), r.w, r.h, img->cornerRadius, 0, ToSdl(c));
+    FillRoundRect(r.cx(), r.cy(), r.w, r.h, img->cornerRadius * scale, 0, ToSdl(c));
   }
   if (img->outlineWidth > 0 && img->outlineColor.a > 0) {
     Color oc = dim ? Dimmed(img->outlineColor) : img->outlineColor;
-    StrokeRoundRect(r, img->cornerRadius, img->outlineWidth, ToSdl(oc));
+    oc.a *= alpha;
+    StrokeRoundRect(r, img->cornerRadius * scale, img->outlineWidth * scale, ToSdl(oc));
   }
 }
 
-void Renderer::DrawSlider(const Slider* s, const Rect& r, bool dim) {
+void Renderer::DrawSlider(const Slider* s, const Rect& r, bool dim, float scale, float alpha) {
   if (r.w <= 0 || r.h <= 0) return;
   float range = s->maxValue - s->minValue;
   float t = range != 0 ? std::clamp((s->value() - s->minValue) / range, 0.0f, 1.0f) : 0;
-  float thick = std::min(r.h, std::max(10.0f, r.h * 0.36f));
+  float thick = std::min(r.h, std::max(10.0f * scale, r.h * 0.36f));
   float y = r.cy();
-  auto col = [dim](Color c) { return ToSdl(dim ? Dimmed(c) : c); };
+  auto col = [dim, alpha](Color c) {
+    Color out = dim ? Dimmed(c) : c;
+    out.a *= alpha;
+    return ToSdl(out);
+  };
   FillRoundRect(r.cx(), y, r.w, thick, thick * 0.5f, 0, col(s->trackColor));
   float fillW = r.w * t;
   if (fillW >= 1) FillRoundRect(r.x + fillW * 0.5f, y, fillW, thick, std::min(thick, fillW) * 0.5f, 0, col(s->fillColor));
   if (s->showHandle) {
     float d = std::min(r.h, thick * 2.2f);
     float hx = r.x + fillW;
-    FillRoundRect(hx, y + 2, d, d, d * 0.5f, 0, col({0, 0, 0, 0.25f}));  // a soft shadow
+    FillRoundRect(hx, y + 2 * scale, d, d, d * 0.5f, 0, col({0, 0, 0, 0.25f}));  // a soft shadow
     FillRoundRect(hx, y, d, d, d * 0.5f, 0, col(Color::White()));
     Rect ring{hx - d * 0.5f, y - d * 0.5f, d, d};
-    StrokeRoundRect(ring, d * 0.5f, std::max(2.0f, d * 0.08f), col({0.15f, 0.15f, 0.2f, 0.6f}));
+    StrokeRoundRect(ring, d * 0.5f, std::max(2.0f * scale, d * 0.08f), col({0.15f, 0.15f, 0.2f, 0.6f}));
   }
 }
 
@@ -387,16 +447,29 @@ int SegmentsFor(float radius) { return std::clamp(static_cast<int>(std::ceil(rad
 }  // namespace
 
 void Renderer::FillRoundRect(float cx, float cy, float w, float h, float radius, float angleDeg, SDL_Color c) {
-  c.a = static_cast<Uint8>(static_cast<float>(c.a) * uiAlpha_ + 0.5f);
   if (w <= 0 || h <= 0 || c.a == 0) return;
+  // From here on in the target's pixels.
+  cx = PX(cx);
+  cy = PY(cy);
+  w *= s_;
+  h *= s_;
+  radius *= s_;
   float hw = w * 0.5f, hh = h * 0.5f;
   if (radius < 0.5f && angleDeg == 0) {
     // A plain upright box (the full-screen shades): a rectangle fill, much cheaper than
     // triangles for a software renderer, and on whole pixels as the canvas lays it out.
     SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
     SDL_FRect box{cx - hw, cy - hh, w, h};
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);  // the same pixels, no blending
     SDL_RenderFillRectF(r_, &box);
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     return;
+  }
+  if (angleDeg == 0 && plateTextures_) {
+    // Upright plates (all of the UI's) are copies of a texture per corner radius.
+    // Half a pixel up and left: where SDL's rasteriser puts the same plate drawn as triangles
+    // (it samples a pixel at its lower right corner), so that both ways draw one picture.
+    if (plates_.Fill(cx - hw - 0.5f, cy - hh - 0.5f, cx + hw - 0.5f, cy + hh - 0.5f, radius, c)) return;
   }
   radius = std::clamp(radius, 0.0f, std::min(hw, hh));
   Contour(hw, hh, radius, SegmentsFor(radius), outer_);
@@ -424,9 +497,15 @@ void Renderer::FillRoundRect(float cx, float cy, float w, float h, float radius,
                      static_cast<int>(indices_.size()));
 }
 
-void Renderer::StrokeRoundRect(const Rect& r, float radius, float width, SDL_Color c) {
-  c.a = static_cast<Uint8>(static_cast<float>(c.a) * uiAlpha_ + 0.5f);
-  if (r.w <= 0 || r.h <= 0 || c.a == 0) return;
+void Renderer::StrokeRoundRect(const Rect& canvasRect, float radius, float width, SDL_Color c) {
+  if (canvasRect.w <= 0 || canvasRect.h <= 0 || c.a == 0) return;
+  const Rect r{PX(canvasRect.x), PY(canvasRect.y), canvasRect.w * s_, canvasRect.h * s_};
+  radius *= s_;
+  width *= s_;
+  if (plateTextures_) {
+    if (plates_.Stroke(r.x - 0.5f, r.y - 0.5f, r.x + r.w - 0.5f, r.y + r.h - 0.5f, radius, std::max(1.0f, width), c))
+      return;
+  }
   float hw = r.w * 0.5f, hh = r.h * 0.5f;
   width = std::clamp(width, 1.0f, std::min(hw, hh));
   radius = std::clamp(radius, 0.0f, std::min(hw, hh));
@@ -463,8 +542,108 @@ void Renderer::StrokeRoundRect(const Rect& r, float radius, float width, SDL_Col
 
 void Renderer::DrawTexture(SDL_Texture* tex, float cx, float cy, float w, float h, float angleDeg, bool flipX,
                            bool flipY, SDL_Color c) {
+  cx = PX(cx);
+  cy = PY(cy);
+  w *= s_;
+  h *= s_;
+  if (software_ && angleDeg == 0 && !flipX && !flipY) {
+    // SDL's software renderer scales a blended picture through a temporary surface on every
+    // copy. A picture drawn at one size frame after frame is scaled once and copied one to
+    // one (the same pixels: the same scaling, done ahead).
+    const int iw = static_cast<int>(w), ih = static_cast<int>(h);
+    if (SDL_Texture* scaled = Prescaled(tex, iw, ih)) {
+      SDL_SetTextureColorMod(scaled, c.r, c.g, c.b);
+      SDL_SetTextureAlphaMod(scaled, c.a);
+      SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, static_cast<float>(iw), static_cast<float>(ih)};
+      SDL_RenderCopyF(r_, scaled, nullptr, &dst);
+      return;
+    }
+  }
+  CopyPx(tex, cx, cy, w, h, angleDeg, flipX, flipY, c);
+}
+
+SDL_Texture* Renderer::Prescaled(SDL_Texture* tex, int w, int h) {
+  int tw = 0, th = 0;
+  if (w <= 0 || h <= 0 || SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) != 0) return nullptr;
+  if (tw == w && th == h) return nullptr;  // already one to one
+  const uint64_t key = (reinterpret_cast<uintptr_t>(tex) * 0x9E3779B97F4A7C15ull) ^
+                       (static_cast<uint64_t>(w) << 32) ^ static_cast<uint64_t>(h);
+  auto it = scaled_.find(key);
+  if (it != scaled_.end() && (it->second.source != tex || it->second.w != w || it->second.h != h)) {
+    if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+    scaledPixels_ -= static_cast<size_t>(it->second.w) * static_cast<size_t>(it->second.h);
+    scaled_.erase(it);
+    it = scaled_.end();
+  }
+  if (it == scaled_.end()) {
+    // Seen once: drawn the usual way. A size that is drawn again in the next frame (not one
+    // step of a size in motion) gets its copy.
+    if (scaled_.size() >= 4 * kMaxScaled) {
+      // Sizes seen in passing (a picture growing or shrinking) are forgotten.
+      for (auto s = scaled_.begin(); s != scaled_.end();) {
+        if (!s->second.tex && s->second.lastUsed + 1 < stamp_) s = scaled_.erase(s);
+        else ++s;
+      }
+    }
+    scaled_.emplace(key, Scaled{tex, nullptr, w, h, stamp_, stamp_});
+    return nullptr;
+  }
+  Scaled& sc = it->second;
+  const uint64_t seen = sc.lastUsed;
+  sc.lastUsed = stamp_;
+  if (sc.tex) return sc.tex;
+  if (seen + 1 < stamp_ || sc.firstSeen == stamp_) return nullptr;
+  // Room first: past either bound the copies not drawn in this frame go, oldest first.
+  const size_t area = static_cast<size_t>(w) * static_cast<size_t>(h);
+  while (scaledCount_ >= kMaxScaled || scaledPixels_ + area > kMaxScaledPixels) {
+    auto oldest = scaled_.end();
+    for (auto s = scaled_.begin(); s != scaled_.end(); ++s)
+      if (s->second.tex && s->second.lastUsed < stamp_ &&
+          (oldest == scaled_.end() || s->second.lastUsed < oldest->second.lastUsed))
+        oldest = s;
+    if (oldest == scaled_.end()) return nullptr;
+    SDL_DestroyTexture(oldest->second.tex);
+    oldest->second.tex = nullptr;
+    scaledPixels_ -= static_cast<size_t>(oldest->second.w) * static_cast<size_t>(oldest->second.h);
+    --scaledCount_;
+  }
+  SDL_Texture* out = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!out) return nullptr;
+  SDL_Texture* before = SDL_GetRenderTarget(r_);
+  SDL_Rect clip;
+  const bool clipped = SDL_RenderIsClipEnabled(r_);
+  if (clipped) SDL_RenderGetClipRect(r_, &clip);
+  Uint8 cr = 255, cg = 255, cb = 255, ca = 255;
+  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureColorMod(tex, &cr, &cg, &cb);
+  SDL_GetTextureAlphaMod(tex, &ca);
+  SDL_GetTextureBlendMode(tex, &mode);
+  SDL_SetRenderTarget(r_, out);
+  SDL_SetTextureColorMod(tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex, 255);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+  const SDL_Rect all{0, 0, w, h};
+  const bool ok = SDL_RenderCopy(r_, tex, nullptr, &all) == 0;
+  SDL_SetTextureBlendMode(tex, mode);
+  SDL_SetTextureColorMod(tex, cr, cg, cb);
+  SDL_SetTextureAlphaMod(tex, ca);
+  SDL_SetRenderTarget(r_, before);
+  if (clipped) SDL_RenderSetClipRect(r_, &clip);
+  if (!ok) {
+    SDL_DestroyTexture(out);
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(out, SDL_BLENDMODE_BLEND);
+  sc.tex = out;
+  scaledPixels_ += area;
+  ++scaledCount_;
+  return out;
+}
+
+void Renderer::CopyPx(SDL_Texture* tex, float cx, float cy, float w, float h, float angleDeg, bool flipX, bool flipY,
+                      SDL_Color c) {
   SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(tex, static_cast<Uint8>(static_cast<float>(c.a) * uiAlpha_ + 0.5f));
+  SDL_SetTextureAlphaMod(tex, c.a);
   SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
   int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
   if (angleDeg == 0 && flip == 0) SDL_RenderCopyF(r_, tex, nullptr, &dst);
@@ -474,49 +653,175 @@ void Renderer::DrawTexture(SDL_Texture* tex, float cx, float cy, float w, float 
 // --- text --------------------------------------------------------------------------------------
 
 void Renderer::DrawText(const std::string& text, float pixelSize, Color color, TextAlign align, float outline,
-                        Color outlineColor, const Rect& box, bool fit) {
+                        Color outlineColor, const Rect& canvasBox, bool fit, float drawScale) {
   if (!fontOk_) return;
-  int size = std::clamp(static_cast<int>(std::lround(pixelSize)), 4, 400);
-  int stroke = std::clamp(static_cast<int>(std::lround(outline)), 0, 24);
+  // Glyphs are made at the target's pixel size, so the layout below is in its pixels.
+  const Rect box{PX(canvasBox.x), PY(canvasBox.y), canvasBox.w * s_, canvasBox.h * s_};
+  int size = std::clamp(static_cast<int>(std::lround(pixelSize * s_)), 4, 400);
+  int stroke = outline > 0 ? std::clamp(static_cast<int>(std::lround(outline * s_)), 1, 24) : 0;
   TTF_Font* font = Font(size, 0);
   if (!font) return;
   float lineSkip = static_cast<float>(TTF_FontLineSkip(font));
   float lineHeight = static_cast<float>(TTF_FontHeight(font));
 
+  // Lines with a digit (scores, timers, "+N Coins": the texts that change) are copies from the
+  // glyph atlas of this size; fixed texts are whole cached lines.
   lines_.clear();
+  quads_.clear();
   float widest = 0;
   std::string_view all(text);
   for (size_t start = 0;;) {
     size_t end = all.find('\n', start);
     std::string_view line = all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    TextLine* tl = line.empty() ? nullptr : Line(line, size, stroke);
-    lines_.push_back(tl);
-    if (tl) widest = std::max(widest, static_cast<float>(tl->w));
+    LineDraw ld;
+    if (!line.empty()) {
+      if (glyphAtlas_ && line.find_first_of("0123456789") != std::string_view::npos &&
+          LayoutGlyphs(line, size, stroke, ld)) {
+        ld.h = static_cast<int>(lineHeight);
+      } else if (TextLine* tl = Line(line, size, stroke)) {
+        ld.cached = tl;
+        ld.w = tl->w;
+        ld.h = tl->h;
+      }
+    }
+    lines_.push_back(ld);
+    widest = std::max(widest, static_cast<float>(ld.w));
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
-  float scale = uiScale_;
-  if (fit && box.w > 0 && widest * scale > box.w) scale = box.w / widest;
+  // A widget scaling (a panel popping in) draws its glyphs scaled, at the size they were made:
+  // no new font, line or atlas for each step of the motion.
+  float scale = drawScale;
+  if (fit && box.w > 0 && widest * scale > box.w) {
+    // Shrunk to fit: glyph copies scaled one by one would each round on their own, so these
+    // lines are drawn whole (cached, and bounded like every line).
+    widest = 0;
+    size_t lineStart = 0;
+    for (LineDraw& ld : lines_) {
+      size_t end = all.find('\n', lineStart);
+      if (ld.atlas) {
+        std::string_view line = all.substr(lineStart, end == std::string_view::npos ? std::string_view::npos : end - lineStart);
+        ld = LineDraw();
+        if (TextLine* tl = Line(line, size, stroke)) {
+          ld.cached = tl;
+          ld.w = tl->w;
+          ld.h = tl->h;
+        }
+      }
+      widest = std::max(widest, static_cast<float>(ld.w));
+      lineStart = end == std::string_view::npos ? all.size() : end + 1;
+    }
+    scale = widest * drawScale > box.w ? box.w / widest : drawScale;
+  }
   float total = (static_cast<float>(lines_.size()) - 1) * lineSkip + lineHeight;
   float y = box.cy() - total * scale * 0.5f;
   SDL_Color fill = ToSdl(color);
   Color oc = outlineColor;
   oc.a *= color.a;
   SDL_Color strokeColor = ToSdl(oc);
-  for (TextLine* tl : lines_) {
-    if (tl) {
-      float w = static_cast<float>(tl->w) * scale;
-      float x = align == TextAlign::Left ? box.x : align == TextAlign::Right ? box.x + box.w - w : box.cx() - w * 0.5f;
+  size_t lineStart = 0;
+  for (size_t li = 0; li < lines_.size(); ++li) {
+    const LineDraw& ld = lines_[li];
+    float w = static_cast<float>(ld.w) * scale;
+    float x = align == TextAlign::Left ? box.x : align == TextAlign::Right ? box.x + box.w - w : box.cx() - w * 0.5f;
+    if (const TextLine* tl = ld.cached) {
       float h = static_cast<float>(tl->h) * scale;
       if (tl->stroke && strokeColor.a > 0) {
         float so = static_cast<float>(tl->outline) * scale;
         float sw = static_cast<float>(tl->sw) * scale, sh = static_cast<float>(tl->sh) * scale;
-        DrawTexture(tl->stroke, x - so + sw * 0.5f, y - so + sh * 0.5f, sw, sh, 0, false, false, strokeColor);
+        CopyPx(tl->stroke, x - so + sw * 0.5f, y - so + sh * 0.5f, sw, sh, 0, false, false, strokeColor);
       }
-      DrawTexture(tl->fill, x + w * 0.5f, y + h * 0.5f, w, h, 0, false, false, fill);
+      CopyPx(tl->fill, x + w * 0.5f, y + h * 0.5f, w, h, 0, false, false, fill);
+    } else if (ld.atlas) {
+      DrawGlyphs(lines_[li], lineStart, all, x, y, scale, size, stroke, fill, strokeColor);
     }
     y += lineSkip * scale;
+    lineStart = all.find('\n', lineStart);
+    lineStart = lineStart == std::string_view::npos ? all.size() : lineStart + 1;
   }
+}
+
+bool Renderer::LayoutGlyphs(std::string_view line, int size, int stroke, LineDraw& ld) {
+  GlyphAtlas* atlas = Atlas(size, 0);
+  GlyphAtlas* outline = stroke > 0 ? Atlas(size, stroke) : nullptr;
+  if (!atlas || (stroke > 0 && !outline)) return false;
+  ld.atlas = atlas;
+  ld.strokeAtlas = outline;
+  ld.fillBegin = quads_.size();
+  if (!atlas->Layout(line, quads_, ld.w)) return false;
+  ld.fillEnd = quads_.size();
+  ld.generation = atlas->generation();
+  if (outline) {
+    // The outline's glyphs sit on the fill's, `stroke` pixels up and left (they are that much
+    // larger on every side).
+    int ignored = 0;
+    ld.strokeBegin = quads_.size();
+    if (!outline->Layout(line, quads_, ignored) || quads_.size() - ld.strokeBegin != ld.fillEnd - ld.fillBegin) {
+      quads_.resize(ld.strokeBegin);
+      ld.strokeAtlas = nullptr;
+    } else {
+      for (size_t k = 0; k < ld.fillEnd - ld.fillBegin; ++k) {
+        quads_[ld.strokeBegin + k].x = quads_[ld.fillBegin + k].x - stroke;
+        quads_[ld.strokeBegin + k].y = -stroke;
+      }
+      ld.strokeGeneration = outline->generation();
+    }
+    ld.strokeEnd = quads_.size();
+  }
+  return true;
+}
+
+void Renderer::DrawGlyphs(LineDraw& ld, size_t lineStart, std::string_view all, float x, float y, float scale,
+                          int size, int stroke, SDL_Color fill, SDL_Color strokeColor) {
+  // A later line of this text may have filled a page and cleared it: lay this one out again.
+  if (ld.atlas->generation() != ld.generation ||
+      (ld.strokeAtlas && ld.strokeAtlas->generation() != ld.strokeGeneration)) {
+    size_t end = all.find('\n', lineStart);
+    std::string_view line = all.substr(lineStart, end == std::string_view::npos ? std::string_view::npos : end - lineStart);
+    if (!LayoutGlyphs(line, size, stroke, ld)) return;
+  }
+  auto copy = [&](GlyphAtlas* atlas, size_t begin, size_t end, SDL_Color c) {
+    SDL_Texture* tex = atlas->texture();
+    if (!tex || c.a == 0) return;
+    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex, c.a);
+    for (size_t k = begin; k < end; ++k) {
+      const GlyphAtlas::Quad& q = quads_[k];
+      SDL_FRect dst{x + static_cast<float>(q.x) * scale, y + static_cast<float>(q.y) * scale,
+                    static_cast<float>(q.src.w) * scale, static_cast<float>(q.src.h) * scale};
+      SDL_RenderCopyF(r_, tex, &q.src, &dst);
+    }
+  };
+  if (ld.strokeAtlas) copy(ld.strokeAtlas, ld.strokeBegin, ld.strokeEnd, strokeColor);
+  copy(ld.atlas, ld.fillBegin, ld.fillEnd, fill);
+}
+
+GlyphAtlas* Renderer::Atlas(int size, int outline) {
+  const int key = size * 64 + outline;
+  TTF_Font* font = Font(size, outline);
+  if (!font) return nullptr;
+  auto it = atlases_.find(key);
+  if (it == atlases_.end()) {
+    // Over the bound, the atlases not used in this frame go, the least recently used first.
+    int pageW = 0, pageH = 0;
+    GlyphAtlas::PageSize(font, pageW, pageH);
+    const size_t page = static_cast<size_t>(pageW) * static_cast<size_t>(pageH) * 4;
+    for (;;) {
+      size_t bytes = 0;
+      auto oldest = atlases_.end();
+      for (auto a = atlases_.begin(); a != atlases_.end(); ++a) {
+        bytes += a->second.bytes();
+        if (a->second.lastUsed < stamp_ && (oldest == atlases_.end() || a->second.lastUsed < oldest->second.lastUsed))
+          oldest = a;
+      }
+      if ((atlases_.size() < kMaxAtlases && bytes + page <= kMaxAtlasBytes) || oldest == atlases_.end()) break;
+      atlases_.erase(oldest);
+    }
+    it = atlases_.emplace(key, GlyphAtlas()).first;
+    it->second.Open(r_, font);
+  }
+  it->second.lastUsed = stamp_;
+  return &it->second;
 }
 
 TTF_Font* Renderer::Font(int size, int outline) {
@@ -532,6 +837,7 @@ TTF_Font* Renderer::Font(int size, int outline) {
       if (f->second.lastUsed < stamp_ && (oldest == fonts_.end() || f->second.lastUsed < oldest->second.lastUsed))
         oldest = f;
     if (oldest != fonts_.end()) {
+      atlases_.erase(oldest->first);  // its glyphs were made with that font
       TTF_CloseFont(oldest->second.font);
       fonts_.erase(oldest);
     }
@@ -689,6 +995,7 @@ bool Renderer::SavePng(const std::string& file, Rect canvasRect, std::string& er
     return false;
   }
   SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+  NoLogicalSize pixels(r_);
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, rect.w, rect.h, 24, SDL_PIXELFORMAT_RGB24);
   if (!s) {
     error = std::string("no memory for the picture (") + SDL_GetError() + ")";

@@ -105,12 +105,6 @@ class SdlBackend : public Backend {
     if (!canvas_.Open(window, setup, error)) return false;
     vsync_ = canvas_.vsync();
 
-    std::string iconFile = Resources::assetRoot() + "/sprites/icon.png";
-    if (SDL_Surface* icon = IMG_Load(iconFile.c_str())) {
-      SDL_SetWindowIcon(window, icon);
-      SDL_FreeSurface(icon);
-    }
-
     std::string reason;
     if (mixer_.Open(reason)) {
       Resources::SetAudioDevice(&mixer_);
@@ -144,6 +138,8 @@ class SdlBackend : public Backend {
     engine.Frame(delta, delta);
     canvas_.Present();
     frameTimes_.Presented();
+    // What the first picture does not need waits until it is shown.
+    if (frames_ == 1) LoadIcon();
     Pace(now);
     return true;
   }
@@ -182,6 +178,14 @@ class SdlBackend : public Backend {
           WindowEvent(input_.Translate(e));
           break;
       }
+    }
+  }
+
+  void LoadIcon() {
+    std::string iconFile = Resources::assetRoot() + "/sprites/icon.png";
+    if (SDL_Surface* icon = IMG_Load(iconFile.c_str())) {
+      SDL_SetWindowIcon(canvas_.window(), icon);
+      SDL_FreeSurface(icon);
     }
   }
 

@@ -16,48 +16,53 @@ bool SdlCanvas::Open(SDL_Window* window, const Setup& setup, std::string& error)
     error = std::string(setup.noRenderer) + " (SDL: " + SDL_GetError() + ").";
     return false;
   }
-  // The reference canvas, scaled to fit the window with bars on the long sides.
+  // The reference canvas as SDL sees it: mouse positions arrive on the canvas, the letterbox
+  // taken out. The renderer draws at the window's pixels itself (it sets this aside meanwhile).
   SDL_RenderSetLogicalSize(sdl_, Screen::width, Screen::height);
-  texture_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, Screen::width, Screen::height);
-  if (!texture_) {
-    error = std::string(setup.cannotDraw) + " (SDL: " + SDL_GetError() + ").";
-    return false;
-  }
   return renderer_.Open(sdl_, error);
 }
 
 void SdlCanvas::Render(double now) {
-  SDL_SetRenderTarget(sdl_, texture_);
-  renderer_.Draw(now);
+  lastNow_ = now;
   SDL_SetRenderTarget(sdl_, nullptr);
+  renderer_.Draw(now);
   rendered_ = true;
+  drawnSincePresent_ = true;
 }
 
 void SdlCanvas::Present() {
-  SDL_SetRenderDrawColor(sdl_, 12, 12, 16, 255);
-  SDL_RenderClear(sdl_);
-  SDL_RenderCopy(sdl_, texture_, nullptr, nullptr);
+  // A frame whose render phase did not run still shows the scene, not a stale backbuffer.
+  if (!drawnSincePresent_) Render(lastNow_);
+  drawnSincePresent_ = false;
   SDL_RenderPresent(sdl_);
 }
 
 bool SdlCanvas::SavePng(const std::string& file, Rect canvasRect, std::string& error) {
-  if (!sdl_ || !texture_) {
+  if (!sdl_) {
     error = "no frame has been drawn";
     return false;
   }
+  // The picture is the scene as it is now, drawn once at the canvas's own size into a texture
+  // that lives only for this call.
+  SDL_Texture* target =
+      SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, Screen::width, Screen::height);
+  if (!target) {
+    error = std::string("no memory for the picture (SDL: ") + SDL_GetError() + ")";
+    return false;
+  }
   SDL_Texture* before = SDL_GetRenderTarget(sdl_);
-  SDL_SetRenderTarget(sdl_, texture_);
+  SDL_SetRenderTarget(sdl_, target);
+  renderer_.Draw(lastNow_);
   bool ok = renderer_.SavePng(file, canvasRect, error);
   SDL_SetRenderTarget(sdl_, before);
+  SDL_DestroyTexture(target);
   return ok;
 }
 
 void SdlCanvas::Close() {
   renderer_.Close();
-  if (texture_) SDL_DestroyTexture(texture_);
   if (sdl_) SDL_DestroyRenderer(sdl_);
   if (window_) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
   sdl_ = nullptr;
   window_ = nullptr;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The window's drawing surface, shared by the desktop and the browser backends: the SDL window,
-// its SDL renderer, the 1080 x 1920 target texture the scene is drawn on (scaled to fit the
-// window with bars on the long sides) and our Renderer on top of them.
+// its SDL renderer and our Renderer on top of them, which draws the scene straight onto the
+// window at its pixel size (the reference canvas scaled to fit, the background filling the bars
+// on the long sides). Pictures are drawn apart, at 1080 x 1920.
 #include <SDL.h>
 
 #include <string>
@@ -20,7 +21,7 @@ class SdlCanvas {
     bool softwareFallback = false;
     /// The start of the error when there is no SDL renderer: "<noRenderer> (SDL: <reason>)."
     const char* noRenderer = "";
-    /// The same when the canvas texture cannot be made.
+    /// The same when the window cannot be drawn on.
     const char* cannotDraw = "";
   };
 
@@ -30,19 +31,17 @@ class SdlCanvas {
   SdlCanvas& operator=(const SdlCanvas&) = delete;
 
   /// Takes `window` over (made by the backend, not null; destroyed in Close, also when this
-  /// fails) and makes its SDL renderer, the canvas texture and the Renderer on them. False with
-  /// a message for the player.
+  /// fails) and makes its SDL renderer and the Renderer on it. False with a message for the
+  /// player.
   bool Open(SDL_Window* window, const Setup& setup, std::string& error);
-  /// Frame phase 7: the scene goes onto the canvas texture, which also serves screenshots.
-  /// `now` is the backend's clock.
+  /// Frame phase 7: the scene goes onto the window's backbuffer. `now` is the backend's clock.
   void Render(double now);
-  /// Puts the canvas on the window over the bars' colour and shows it.
+  /// Shows the frame (drawing it first if this frame's render phase did not).
   void Present();
-  /// Reads a rectangle of the canvas texture (as last rendered) and writes it as PNG. False
-  /// with the reason when nothing can be read yet.
+  /// Draws the scene as it is now at 1080 x 1920 into a texture made for the picture, and
+  /// writes a rectangle of it as PNG. False with the reason when it cannot.
   bool SavePng(const std::string& file, Rect canvasRect, std::string& error);
-  /// Frees the Renderer's textures, then the texture, the SDL renderer and the window. Safe
-  /// to call twice.
+  /// Frees the Renderer's textures, then the SDL renderer and the window. Safe to call twice.
   void Close();
 
   /// True when the SDL renderer waits for the display's refresh on Present.
@@ -53,14 +52,14 @@ class SdlCanvas {
   Renderer& renderer() { return renderer_; }
   SDL_Window* window() const { return window_; }
   SDL_Renderer* sdl() const { return sdl_; }
-  SDL_Texture* texture() const { return texture_; }
 
  private:
   Renderer renderer_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdl_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   bool rendered_ = false;
+  bool drawnSincePresent_ = false;
+  double lastNow_ = 0;  // the clock of the last Render, for a picture or a frame drawn late
 };
 
 }  // namespace sf

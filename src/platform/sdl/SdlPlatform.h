@@ -27,7 +27,7 @@ class SdlPlatform : public Platform {
   bool SaveScreenshot(const std::string& file, Rect canvasRect) override;
   void Toast(const std::string& text) override;
 
-  /// Reads the canvas texture and writes the rectangle as PNG (SdlCanvas::SavePng).
+  /// Draws the scene at 1080 x 1920 and writes the rectangle as PNG (SdlCanvas::SavePng).
   bool WriteCanvas(const std::string& file, Rect canvasRect, std::string& error);
 
   /// Gamepads come and go while the game runs (SDL's device events).

@@ -34,7 +34,8 @@ class UIRect : public Component {
   /// Drawn at this share of its size about its centre, its children with it (1: as laid out).
   /// Taps hit what is drawn. Set by motion (a panel easing in, a pressed button), never layout.
   float scale = 1;
-  /// Opacity of the widget and everything under it, on top of their colours (motion only).
+  /// Opacity of the widget and everything under it, on top of their colours (motion only): the
+  /// renderer multiplies it into every fill, outline, picture and text drawn for them.
   float alpha = 1;
   /// The rectangle on the reference canvas, every scale above and on it applied.
   Rect ScreenRect() const;

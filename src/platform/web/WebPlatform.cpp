@@ -84,7 +84,7 @@ void WebPlatform::Open(const std::string& target) {
 void WebPlatform::Vibrate() { JsVibrate(200); }
 
 bool WebPlatform::WriteCanvas(const std::string& file, Rect canvasRect, std::string& error) {
-  if (!canvas_.texture()) {
+  if (!canvas_.sdl()) {
     error = "no frame has been drawn";
     return false;
   }

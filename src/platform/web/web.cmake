@@ -19,7 +19,7 @@ endif()
 # input translation and the mixer. The rest of src/platform/sdl/ (the window, the desktop's
 # opener) stays on the desktop.
 add_library(sf_web_backend STATIC
-  src/platform/sdl/Renderer.cpp src/platform/sdl/SdlCanvas.cpp src/platform/sdl/SdlInput.cpp
+  src/platform/sdl/Renderer.cpp src/platform/sdl/PlateTextures.cpp src/platform/sdl/GlyphAtlas.cpp src/platform/sdl/SdlCanvas.cpp src/platform/sdl/SdlInput.cpp
   src/platform/sdl/SdlAudio.cpp src/platform/headless/SilentAudio.cpp
   src/platform/web/WebBackend.cpp src/platform/web/WebPlatform.cpp src/platform/web/WebStorage.cpp)
 target_link_libraries(sf_web_backend PUBLIC sf_engine PRIVATE PkgConfig::SDL2)

@@ -1,0 +1,175 @@
+#include "platform/sdl/PlateTextures.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sf {
+namespace {
+// Beyond either bound every texture is dropped; the plates in use are made again as drawn.
+constexpr size_t kMaxTextures = 160;
+constexpr size_t kMaxPixels = 4u << 20;
+constexpr int kMaxCorner = 1024;
+}  // namespace
+
+float RoundBoxCoverage(float px, float py, float w, float h, float radius) {
+  // Signed distance to the rounded box, negative inside; the edge is a one-pixel ramp.
+  const float hw = w * 0.5f, hh = h * 0.5f;
+  const float r = std::clamp(radius, 0.0f, std::min(hw, hh));
+  const float qx = std::fabs(px - hw) - (hw - r);
+  const float qy = std::fabs(py - hh) - (hh - r);
+  const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+  const float d = std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
+  return std::clamp(0.5f - d, 0.0f, 1.0f);
+}
+
+void PlateTextures::Close() {
+  for (auto& [key, s] : slices_)
+    if (s.tex) SDL_DestroyTexture(s.tex);
+  slices_.clear();
+  pixels_ = 0;
+  scratch_.clear();
+  scratch_.shrink_to_fit();
+}
+
+const PlateTextures::Slices* PlateTextures::Get(const Key& k) {
+  const uint64_t key = (static_cast<uint64_t>(k.radius2) << 44) | (static_cast<uint64_t>(k.width2) << 32) |
+                       (static_cast<uint64_t>(k.lenX) << 20) | (static_cast<uint64_t>(k.lenY) << 8) |
+                       static_cast<uint64_t>(k.halves);
+  auto it = slices_.find(key);
+  if (it != slices_.end()) return it->second.tex ? &it->second : nullptr;
+
+  const int tw = k.lenX, th = k.lenY;
+  const size_t area = static_cast<size_t>(tw) * static_cast<size_t>(th);
+  if (slices_.size() >= kMaxTextures || pixels_ + area > kMaxPixels) Close();
+
+  // White, the coverage in alpha: the colour comes from the texture's colour and alpha mods.
+  // The box starts half a pixel in on the sides whose edge lies between pixels; a ring is the
+  // outer box less the inner one, `width` in, its corners `width` smaller.
+  const float l = (k.halves & 1) ? 0.5f : 0, t = (k.halves & 2) ? 0.5f : 0;
+  const float r = (k.halves & 4) ? 0.5f : 0, b = (k.halves & 8) ? 0.5f : 0;
+  const float wd = static_cast<float>(k.width2) * 0.5f, rd = static_cast<float>(k.radius2) * 0.5f;
+  const float bw = static_cast<float>(tw) - l - r, bh = static_cast<float>(th) - t - b;
+  scratch_.resize(area);
+  for (int y = 0; y < th; ++y) {
+    for (int x = 0; x < tw; ++x) {
+      const float px = static_cast<float>(x) + 0.5f - l, py = static_cast<float>(y) + 0.5f - t;
+      float a = RoundBoxCoverage(px, py, bw, bh, rd);
+      if (wd > 0) a -= RoundBoxCoverage(px - wd, py - wd, bw - 2 * wd, bh - 2 * wd, std::max(0.0f, rd - wd));
+      const uint32_t alpha = static_cast<uint32_t>(std::lround(std::clamp(a, 0.0f, 1.0f) * 255.0f));
+      scratch_[static_cast<size_t>(y) * static_cast<size_t>(tw) + static_cast<size_t>(x)] = (alpha << 24) | 0xFFFFFFu;
+    }
+  }
+  Slices sl;
+  sl.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, tw, th);
+  if (sl.tex) {
+    SDL_SetTextureBlendMode(sl.tex, SDL_BLENDMODE_BLEND);
+    // Slices are copied one to one or stretched along a uniform row or column: no filtering.
+    SDL_SetTextureScaleMode(sl.tex, SDL_ScaleModeNearest);
+    if (SDL_UpdateTexture(sl.tex, nullptr, scratch_.data(), tw * 4) != 0) {
+      SDL_DestroyTexture(sl.tex);
+      sl.tex = nullptr;
+    }
+  }
+  if (sl.tex) pixels_ += area;
+  it = slices_.emplace(key, sl).first;
+  return it->second.tex ? &it->second : nullptr;
+}
+
+bool PlateTextures::Fill(float x0, float y0, float x1, float y1, float radius, SDL_Color c) {
+  return Draw(x0, y0, x1, y1, radius, 0, c);
+}
+
+bool PlateTextures::Stroke(float x0, float y0, float x1, float y1, float radius, float width, SDL_Color c) {
+  return Draw(x0, y0, x1, y1, radius, std::max(1.0f, width), c);
+}
+
+namespace {
+// One axis of a plate: its edges on half pixels, the whole pixels it covers, and up to three
+// pieces mapping the texture onto them: one to one, a straight column stretched, one to one.
+struct Axis {
+  bool half0 = false, half1 = false;  // an edge between pixels
+  int length = 0;                     // the texture's size along this axis
+  int count = 0;
+  int src[3] = {0, 0, 0}, srcLen[3] = {0, 0, 0}, dst[3] = {0, 0, 0}, dstLen[3] = {0, 0, 0};
+  int stretched = -1;  // the piece that is stretched, if any
+};
+
+void Lay(float e0, float e1, float corner, Axis& a) {
+  const float q0 = std::round(e0 * 2) * 0.5f, q1 = std::round(e1 * 2) * 0.5f;
+  const int i0 = static_cast<int>(std::floor(q0)), i1 = static_cast<int>(std::ceil(q1));
+  a.half0 = q0 != static_cast<float>(i0);
+  a.half1 = q1 != static_cast<float>(i1);
+  const int span = i1 - i0;
+  // Pixels whose coverage changes along the axis: the corner (and its one-pixel ramp) at each
+  // end. Past those the texture is a straight column, stretched over what is left.
+  const int lead = static_cast<int>(std::ceil(corner + (a.half0 ? 0.5f : 0))) + 1;
+  const int tail = static_cast<int>(std::ceil(corner + (a.half1 ? 0.5f : 0))) + 1;
+  a.count = 0;
+  if (span <= lead + tail + 1) {
+    // Short: the texture is exactly this size, copied whole.
+    a.length = span;
+    a.src[0] = 0;
+    a.srcLen[0] = a.dstLen[0] = span;
+    a.dst[0] = i0;
+    a.count = 1;
+    a.stretched = -1;
+    return;
+  }
+  a.length = lead + 1 + tail;
+  a.src[0] = 0, a.srcLen[0] = lead, a.dst[0] = i0, a.dstLen[0] = lead;
+  a.src[1] = lead, a.srcLen[1] = 1, a.dst[1] = i0 + lead, a.dstLen[1] = span - lead - tail;
+  a.src[2] = lead + 1, a.srcLen[2] = tail, a.dst[2] = i1 - tail, a.dstLen[2] = tail;
+  a.count = 3;
+  a.stretched = 1;
+}
+}  // namespace
+
+bool PlateTextures::Draw(float x0, float y0, float x1, float y1, float radius, float width, SDL_Color c) {
+  if (!r_) return false;
+  if (x1 - x0 < 0.5f || y1 - y0 < 0.5f || c.a == 0) return true;
+  // Radii and widths to half pixels, clamped to half the shorter side.
+  const float half = std::floor(std::min(std::round((x1 - x0) * 2), std::round((y1 - y0) * 2)) * 0.5f) * 0.5f;
+  const float rad = std::clamp(std::round(radius * 2) * 0.5f, 0.0f, std::min(half, static_cast<float>(kMaxCorner)));
+  const float wid =
+      width > 0 ? std::clamp(std::round(width * 2) * 0.5f, 0.5f, std::max(0.5f, std::min(half, static_cast<float>(kMaxCorner))))
+                : 0.0f;
+  const float corner = std::max(rad, wid);
+  Axis ax, ay;
+  Lay(x0, x1, corner, ax);
+  Lay(y0, y1, corner, ay);
+  if (ax.length <= 0 || ay.length <= 0) return true;
+  if (ax.length > 4 * kMaxCorner || ay.length > 4 * kMaxCorner) return false;
+  Key key;
+  key.radius2 = static_cast<uint32_t>(std::lround(rad * 2));
+  key.width2 = static_cast<uint32_t>(std::lround(wid * 2));
+  key.lenX = static_cast<uint32_t>(ax.length);
+  key.lenY = static_cast<uint32_t>(ay.length);
+  key.halves = (ax.half0 ? 1u : 0u) | (ay.half0 ? 2u : 0u) | (ax.half1 ? 4u : 0u) | (ay.half1 ? 8u : 0u);
+  const Slices* sl = Get(key);
+  if (!sl) return false;
+  SDL_SetTextureColorMod(sl->tex, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(sl->tex, c.a);
+  for (int row = 0; row < ay.count; ++row) {
+    if (ay.dstLen[row] <= 0) continue;
+    for (int col = 0; col < ax.count; ++col) {
+      if (ax.dstLen[col] <= 0) continue;
+      SDL_Rect dst{ax.dst[col], ay.dst[row], ax.dstLen[col], ay.dstLen[row]};
+      if (row == ay.stretched && col == ax.stretched) {
+        // The middle: solid for a plate, empty for a ring.
+        if (wid == 0) {
+          // An opaque middle is the same without blending, and much cheaper in software.
+          SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
+          if (c.a == 255) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+          SDL_RenderFillRect(r_, &dst);
+          if (c.a == 255) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+        }
+        continue;
+      }
+      SDL_Rect src{ax.src[col], ay.src[row], ax.srcLen[col], ay.srcLen[row]};
+      SDL_RenderCopy(r_, sl->tex, &src, &dst);
+    }
+  }
+  return true;
+}
+
+}  // namespace sf

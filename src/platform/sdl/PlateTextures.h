@@ -1,0 +1,66 @@
+#pragma once
+// Rounded plates, rings and circles drawn as nine-slice copies of small textures, one per corner
+// radius and ring width in output pixels, made on first use and kept. A plate of any size is at
+// most nine copies (its middle a rectangle fill), where a fan of triangles would make a software
+// renderer blend a temporary surface per triangle.
+//
+// Everything here is in output pixels; the slices are copied onto whole pixels (a plate whose
+// edge falls between pixels has its own texture with the edge half a pixel in), so that they
+// meet without a seam on every renderer.
+#include <SDL.h>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace sf {
+
+class PlateTextures {
+ public:
+  PlateTextures() = default;
+  ~PlateTextures() { Close(); }
+  PlateTextures(const PlateTextures&) = delete;
+  PlateTextures& operator=(const PlateTextures&) = delete;
+
+  /// Binds to `sdl` (not owned). Call Close before the SDL renderer is destroyed.
+  void Open(SDL_Renderer* sdl) { r_ = sdl; }
+  /// Frees every texture.
+  void Close();
+
+  /// Fills the rectangle from (x0, y0) to (x1, y1) with rounded corners of `radius` pixels
+  /// (clamped to half the shorter side), antialiased over a pixel across the edge. Edges, radii
+  /// and widths are placed to the nearest half pixel. A plate up to a few corners long on a
+  /// side has a texture of its own size; a longer one stretches the texture's straight middle.
+  /// False when no texture could be made (the caller draws it another way).
+  bool Fill(float x0, float y0, float x1, float y1, float radius, SDL_Color c);
+  /// A ring `width` pixels wide just inside the same rectangle.
+  bool Stroke(float x0, float y0, float x1, float y1, float radius, float width, SDL_Color c);
+
+  /// Textures kept now, and their pixels (bounded: past either bound all are dropped and made
+  /// again as they are drawn).
+  size_t count() const { return slices_.size(); }
+  size_t pixels() const { return pixels_; }
+
+ private:
+  struct Slices {
+    SDL_Texture* tex = nullptr;
+  };
+  struct Key {
+    uint32_t radius2 = 0, width2 = 0;  // in half pixels; width 0: a filled plate
+    uint32_t lenX = 0, lenY = 0;       // the texture's size
+    uint32_t halves = 0;               // bit 0 left, 1 top, 2 right, 3 bottom edge half a pixel in
+  };
+  const Slices* Get(const Key& key);
+  bool Draw(float x0, float y0, float x1, float y1, float radius, float width, SDL_Color c);
+
+  SDL_Renderer* r_ = nullptr;
+  std::unordered_map<uint64_t, Slices> slices_;
+  size_t pixels_ = 0;
+  std::vector<uint32_t> scratch_;
+};
+
+/// Coverage of the pixel centred at (px, py) by the rounded box [0, w] x [0, h] of corner
+/// radius `radius`: 1 inside, 0 outside, a linear ramp over one pixel across the edge.
+float RoundBoxCoverage(float px, float py, float w, float h, float radius);
+
+}  // namespace sf

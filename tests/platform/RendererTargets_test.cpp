@@ -1,0 +1,383 @@
+// The renderer drawing straight onto targets of any size: plates from textures against the same
+// plates as triangles, texts from glyph atlases against whole rendered lines, the letterbox on
+// wide and tall targets, and the text caches staying within their bounds over a long run.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/Audio.h"
+#include "platform/engine/Engine.h"
+#include "platform/render/Render.h"
+#include "platform/sdl/Renderer.h"
+#include "platform/services/Services.h"
+#include "platform/ui/Widgets.h"
+
+namespace sf {
+namespace {
+
+std::string AssetRoot() {
+  const char* env = std::getenv("STAIRFALL_ASSETS");
+  return env && *env ? env : STAIRFALL_ASSET_DIR;
+}
+
+// A software renderer on a surface of the given size, with our renderer on it.
+class Target {
+ public:
+  Target(int w, int h) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface_) sdl_ = SDL_CreateSoftwareRenderer(surface_);
+    std::string error;
+    if (sdl_) ok_ = renderer_.Open(sdl_, error, false);
+  }
+  ~Target() {
+    renderer_.Close();
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (surface_) SDL_FreeSurface(surface_);
+  }
+  bool ok() const { return ok_; }
+  Renderer& renderer() { return renderer_; }
+  int w() const { return surface_->w; }
+  int h() const { return surface_->h; }
+
+  /// Draws the live scene and keeps a copy of the pixels.
+  std::vector<uint32_t> Draw() {
+    renderer_.Draw(0);
+    SDL_RenderFlush(sdl_);
+    std::vector<uint32_t> px(static_cast<size_t>(w()) * static_cast<size_t>(h()));
+    for (int y = 0; y < h(); ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch);
+      std::copy(row, row + w(), px.begin() + static_cast<std::ptrdiff_t>(y) * w());
+    }
+    return px;
+  }
+
+ private:
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;
+  Renderer renderer_;
+  bool ok_ = false;
+};
+
+int ChannelDiff(uint32_t a, uint32_t b) {
+  int worst = 0;
+  for (int shift = 0; shift <= 16; shift += 8)
+    worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+  return worst;
+}
+
+// Distance from (x, y) to the edge of a rounded rectangle, negative inside.
+float EdgeDistance(float x, float y, const Rect& r, float radius) {
+  const float hw = r.w * 0.5f, hh = r.h * 0.5f;
+  radius = std::clamp(radius, 0.0f, std::min(hw, hh));
+  const float qx = std::fabs(x - r.cx()) - (hw - radius), qy = std::fabs(y - r.cy()) - (hh - radius);
+  const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+  return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - radius;
+}
+
+class RendererTargetsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Resources::SetAssetRoot(AssetRoot());
+    engine_ = std::make_unique<Engine>();
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->tag = "MainCamera";
+    camera_ = cam->AddComponent<Camera>();
+    camera_->orthographicSize = 5;
+    camera_->backgroundColor = {0.35f, 0.75f, 0.5f, 1};
+    canvas_ = GameObject::Create("Canvas");
+    canvas_->AddComponent<Canvas>();
+  }
+  void TearDown() override { engine_.reset(); }
+
+  GameObject* Widget(const std::string& name, Rect r) {
+    GameObject* o = GameObject::Create(name, &canvas_->transform());
+    o->AddComponent<UIRect>()->rect = r;
+    return o;
+  }
+  Label* Text(const std::string& name, Rect r, const std::string& text, float size, float outline,
+              TextAlign align = TextAlign::Center) {
+    auto* l = Widget(name, r)->AddComponent<Label>();
+    l->text = text;
+    l->fontSize = size;
+    l->outline = outline;
+    l->align = align;
+    l->color = {1, 0.85f, 0.2f, 1};
+    return l;
+  }
+
+  std::unique_ptr<Engine> engine_;
+  Camera* camera_ = nullptr;
+  GameObject* canvas_ = nullptr;
+};
+
+// --- plates ------------------------------------------------------------------------------------
+
+struct PlateCase {
+  const char* what;
+  Rect rect;
+  float radius;
+  float outline;  // 0: a filled plate; else an outlined one
+};
+
+const PlateCase kPlates[] = {
+    {"round plate on whole pixels", {40, 40, 300, 160}, 36, 0},
+    {"plate on half pixels", {400.5f, 40.5f, 250, 121}, 24, 0},
+    {"pill (radius half the height)", {700, 40, 320, 90}, 45, 0},
+    {"circle", {40, 260, 180, 180}, 90, 0},
+    {"radius larger than the plate allows", {260, 260, 120, 60}, 200, 0},
+    {"small plate", {420, 260, 9, 7}, 3, 0},
+    {"outlined plate", {500, 260, 260, 180}, 30, 6},
+    {"outline wider than the corner", {800, 260, 200, 140}, 4, 14},
+    {"ring (slider handle)", {40, 500, 96, 96}, 48, 8},
+    {"long thin bar", {180, 520, 860, 22}, 11, 0},
+};
+
+TEST_F(RendererTargetsTest, PlatesFromTexturesMatchTheTriangleDrawing) {
+  // Every plate case in one picture, drawn both ways at the canvas's size and at half of it
+  // (the window's usual scale). Away from the edges (where the texture snaps to whole pixels
+  // and the triangles do not) the two must agree: a seam, a missing slice or a wrong corner
+  // shows as pixels that differ inside or outside a plate.
+  for (const PlateCase& c : kPlates) {
+    auto* img = Widget(c.what, c.rect)->AddComponent<Image>();
+    img->color = {0.2f, 0.3f, 0.9f, 0.85f};
+    img->cornerRadius = c.radius;
+    if (c.outline > 0) {
+      img->outlineWidth = c.outline;
+      img->outlineColor = {0.95f, 0.95f, 0.1f, 1};
+    }
+  }
+  Engine::Get().Frame(1.0f / 60, 1.0f / 60);
+
+  for (float scale : {1.0f, 0.5f}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    Target t(static_cast<int>(1080 * scale), static_cast<int>(1920 * scale));
+    ASSERT_TRUE(t.ok());
+    t.renderer().SetPlateTextures(false);
+    const std::vector<uint32_t> triangles = t.Draw();
+    t.renderer().SetPlateTextures(true);
+    const std::vector<uint32_t> textures = t.Draw();
+
+    for (int y = 0; y < t.h(); ++y) {
+      for (int x = 0; x < t.w(); ++x) {
+        const size_t i = static_cast<size_t>(y) * static_cast<size_t>(t.w()) + static_cast<size_t>(x);
+        const int diff = ChannelDiff(triangles[i], textures[i]);
+        if (diff <= 24) continue;
+        // Canvas position of the pixel's centre; near which edge of which plate is it?
+        const float cx = (static_cast<float>(x) + 0.5f) / scale, cy = (static_cast<float>(y) + 0.5f) / scale;
+        const float slack = 2.0f / scale;  // a pixel of snapping plus the antialiased edge
+        bool nearEdge = false;
+        for (const PlateCase& c : kPlates) {
+          const float d = EdgeDistance(cx, cy, c.rect, c.radius);
+          if (std::fabs(d) <= slack) nearEdge = true;
+          if (c.outline > 0 && std::fabs(d + c.outline) <= slack) nearEdge = true;
+        }
+        ASSERT_TRUE(nearEdge) << "pixel (" << x << ", " << y << ") differs by " << diff
+                              << " away from every plate's edge";
+      }
+    }
+  }
+}
+
+// --- texts -------------------------------------------------------------------------------------
+
+TEST_F(RendererTargetsTest, NumbersFromTheGlyphAtlasMatchWholeLines) {
+  // Texts with digits come from the atlases; drawn as whole lines instead they must look the
+  // same: glyphs in the wrong place, a missing outline or a wrong size differ in many pixels.
+  struct Case {
+    const char* text;
+    float size, outline;
+    TextAlign align;
+    Rect box;
+  };
+  const Case cases[] = {
+      {"0123456789", 48, 0, TextAlign::Center, {0, 40, 1080, 80}},
+      {"+15 Coins", 60, 4, TextAlign::Center, {0, 160, 1080, 100}},
+      {"Lv 12", 120, 6, TextAlign::Left, {40, 300, 1000, 160}},
+      {"9.9", 36, 3, TextAlign::Right, {0, 500, 1040, 60}},
+      {"1/9\n24", 40, 0, TextAlign::Center, {0, 600, 1080, 140}},
+      {"12345678901234567890", 90, 4, TextAlign::Center, {200, 800, 400, 120}},  // fitted to the box
+  };
+  int n = 0;
+  for (const Case& c : cases) Text("text" + std::to_string(n++), c.box, c.text, c.size, c.outline, c.align);
+  Engine::Get().Frame(1.0f / 60, 1.0f / 60);
+
+  for (float scale : {1.0f, 0.5f}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    Target t(static_cast<int>(1080 * scale), static_cast<int>(1920 * scale));
+    ASSERT_TRUE(t.ok());
+    if (!t.renderer().fontLoaded()) GTEST_SKIP() << "no font in " << AssetRoot();
+    t.renderer().SetGlyphAtlas(false);
+    const std::vector<uint32_t> lines = t.Draw();
+    t.renderer().SetGlyphAtlas(true);
+    const std::vector<uint32_t> atlas = t.Draw();
+    EXPECT_GT(t.renderer().atlasCount(), 0u) << "the numbers did not use an atlas";
+
+    for (const Case& c : cases) {
+      const int x0 = static_cast<int>(c.box.x * scale), x1 = static_cast<int>((c.box.x + c.box.w) * scale);
+      const int y0 = static_cast<int>(c.box.y * scale), y1 = static_cast<int>((c.box.y + c.box.h) * scale);
+      // Whole lines place glyphs on fractional advances, the atlas on whole pixels: a glyph may
+      // sit a pixel to either side. A pixel differs when neither neighbour matches it either.
+      int ink = 0, differ = 0;
+      auto idx = [&](int x, int y) { return static_cast<size_t>(y) * static_cast<size_t>(t.w()) + static_cast<size_t>(x); };
+      for (int y = y0; y < y1; ++y) {
+        const uint32_t bg = lines[idx(0, y)];  // the row's left end: background
+        for (int x = std::max(1, x0); x < std::min(t.w() - 1, x1); ++x) {
+          if (ChannelDiff(lines[idx(x, y)], bg) > 24 || ChannelDiff(atlas[idx(x, y)], bg) > 24) ++ink;
+          int best = 255;
+          for (int dx = -1; dx <= 1; ++dx) best = std::min(best, ChannelDiff(lines[idx(x + dx, y)], atlas[idx(x, y)]));
+          if (best > 48) ++differ;
+        }
+      }
+      ASSERT_GT(ink, 0) << "nothing drawn for '" << c.text << "'";
+      EXPECT_LE(differ, ink / 50) << "'" << c.text << "': " << differ << " of " << ink
+                                  << " drawn pixels differ between the atlas and the whole line";
+    }
+  }
+}
+
+TEST_F(RendererTargetsTest, TextCachesStayWithinTheirBoundsOverALongRun) {
+  // A long run's worth of changing texts: a score and "+N Coins" that change every frame, a
+  // label whose size changes (a panel scaling in), and a stream of fixed texts never seen
+  // again. The caches must stay within their bounds all along, and numbers must not fill the
+  // line cache at all.
+  Label* score = Text("score", {0, 100, 1080, 200}, "0", 160, 6);
+  Label* coins = Text("coins", {0, 400, 1080, 100}, "+1 Coins", 60, 4);
+  Label* growing = Text("growing", {0, 600, 1080, 200}, "Level 1", 40, 4);
+  Label* fixed = Text("fixed", {0, 900, 1080, 100}, "", 48, 0);
+  Target t(270, 480);  // a small window keeps the run quick; the caches work the same
+  ASSERT_TRUE(t.ok());
+  if (!t.renderer().fontLoaded()) GTEST_SKIP() << "no font in " << AssetRoot();
+
+  size_t mostLines = 0, mostPixels = 0, mostAtlases = 0, mostAtlasBytes = 0;
+  for (int frame = 0; frame < 3000; ++frame) {
+    score->text = std::to_string(frame * 7);
+    coins->text = "+" + std::to_string(frame % 500) + " Coins";
+    growing->fontSize = 40.0f + static_cast<float>(frame % 400);
+    fixed->text = frame % 3 == 0 ? std::string("Word ") + static_cast<char>('a' + frame % 26) +
+                                       static_cast<char>('a' + (frame / 26) % 26) + static_cast<char>('a' + frame / 676)
+                                 : std::string();
+    t.renderer().Draw(0);
+    mostLines = std::max(mostLines, t.renderer().textCacheSize());
+    mostPixels = std::max(mostPixels, t.renderer().textCachePixels());
+    mostAtlases = std::max(mostAtlases, t.renderer().atlasCount());
+    mostAtlasBytes = std::max(mostAtlasBytes, t.renderer().atlasBytes());
+  }
+  EXPECT_LE(mostLines, 256u) << "cached lines";
+  EXPECT_LE(mostPixels, size_t{4} << 20) << "pixels of cached lines";
+  EXPECT_LE(mostAtlases, 16u) << "glyph atlases";
+  EXPECT_LE(mostAtlasBytes, size_t{24} << 20) << "bytes of glyph atlases";
+
+  // Numbers alone: after a fresh renderer draws thousands of different scores, the line cache
+  // holds nothing new.
+  Target numbers(270, 480);
+  ASSERT_TRUE(numbers.ok());
+  coins->text = growing->text = fixed->text = "";
+  for (int frame = 0; frame < 1000; ++frame) {
+    score->text = std::to_string(frame * 13);
+    numbers.renderer().Draw(0);
+  }
+  EXPECT_EQ(numbers.renderer().textCacheSize(), 0u) << "scores went into the line cache";
+}
+
+// --- motion: scale and alpha ------------------------------------------------------------------
+
+TEST_F(RendererTargetsTest, APanelsScaleAndAlphaTakeItsContentsAlong) {
+  // A white panel in the middle of the canvas with a red child in its upper left quarter. The
+  // panel is scaled and faded as a panel popping in would be; the child must follow.
+  struct Case {
+    const char* what;
+    float scale, alpha;
+    bool childAtFullSize, childAtHalfSize;  // solid red where the unscaled / half-scaled child sits
+  };
+  const Case cases[] = {
+      {"as laid out", 1, 1, true, true},
+      {"scaled to half about the panel's centre", 0.5f, 1, false, true},
+      {"faded to nothing", 1, 0, false, false},
+      {"half faded", 0.5f, 0.5f, false, false},
+  };
+  GameObject* panel = Widget("panel", {340, 760, 400, 400});
+  panel->AddComponent<Image>()->color = Color::White();
+  GameObject* child = GameObject::Create("child", &panel->transform());
+  child->AddComponent<UIRect>()->rect = {0, 0, 200, 200};
+  child->AddComponent<Image>()->color = Color::Red();
+  Engine::Get().Frame(1.0f / 60, 1.0f / 60);
+  Target t(1080, 1920);
+  ASSERT_TRUE(t.ok());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    panel->GetComponent<UIRect>()->scale = c.scale;
+    panel->GetComponent<UIRect>()->alpha = c.alpha;
+    const std::vector<uint32_t> px = t.Draw();
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * 1080 + static_cast<size_t>(x)]; };
+    auto isRed = [](uint32_t v) { return ((v >> 16) & 0xFF) > 200 && ((v >> 8) & 0xFF) < 60; };
+    // Unscaled child: (340..540, 760..960); at half scale about (540, 960): (440..540, 860..960).
+    EXPECT_EQ(isRed(at(360, 780)), c.childAtFullSize) << "the child's unscaled corner";
+    EXPECT_EQ(isRed(at(520, 940)), c.childAtHalfSize) << "the child near the panel's centre";
+    if (c.alpha == 0) {
+      EXPECT_EQ(at(540, 960), at(100, 960)) << "a panel faded to nothing still shows";
+    }
+    if (c.alpha == 0.5f) {
+      // Red at half over white at half over the background: the green is about a quarter of
+      // the background's plus a quarter of white's.
+      const int g = static_cast<int>((at(520, 940) >> 8) & 0xFF), bgG = static_cast<int>((at(100, 940) >> 8) & 0xFF);
+      EXPECT_NEAR(g, bgG / 4 + 64, 16) << "the child does not fade with its panel";
+    }
+  }
+}
+
+// --- the letterbox -----------------------------------------------------------------------------
+
+TEST_F(RendererTargetsTest, LetterboxBarsShowTheBackgroundAndWidgetsStayOnTheCanvas) {
+  // A red widget along the canvas's left and top edges, and one laid out off the canvas to the
+  // left (it must not show in a bar).
+  Widget("edge", {0, 0, 100, 1920})->AddComponent<Image>()->color = Color::Red();
+  Widget("off canvas", {-300, 800, 250, 200})->AddComponent<Image>()->color = Color::Red();
+  Engine::Get().Frame(1.0f / 60, 1.0f / 60);
+
+  struct Shape {
+    const char* what;
+    int w, h;
+    int canvasX, canvasY;  // where the canvas starts on the target
+    float scale;
+  };
+  const Shape shapes[] = {
+      {"wide: bars left and right", 1600, 960, (1600 - 540) / 2, 0, 0.5f},
+      {"tall: bars top and bottom", 540, 1200, 0, (1200 - 960) / 2, 0.5f},
+      {"the canvas's own shape", 540, 960, 0, 0, 0.5f},
+  };
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(s.what);
+    Target t(s.w, s.h);
+    ASSERT_TRUE(t.ok());
+    const std::vector<uint32_t> px = t.Draw();
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * static_cast<size_t>(s.w) + static_cast<size_t>(x)]; };
+    auto isRed = [](uint32_t c) { return ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) < 40 && (c & 0xFF) < 40; };
+    const int midY = s.canvasY + static_cast<int>(960 * s.scale);
+    // The widget at the canvas's left edge starts there.
+    EXPECT_TRUE(isRed(at(s.canvasX + 2, midY))) << "the canvas's left edge is not where it belongs";
+    EXPECT_FALSE(isRed(at(s.canvasX + static_cast<int>(110 * s.scale), midY))) << "the widget is too wide";
+    if (s.canvasX > 0) {
+      // The bar at the widget's height, and where the off-canvas widget would be, shows the
+      // background: the same colour as the far right bar's at the same height.
+      const uint32_t right = at(s.w - 3, midY);
+      EXPECT_FALSE(isRed(at(s.canvasX - 2, midY))) << "a widget spills into the bar";
+      EXPECT_LE(ChannelDiff(at(3, midY), right), 2) << "the bars differ";
+      EXPECT_GT(((right >> 8) & 0xFF), 120u) << "the bar is not the background's green";
+    }
+    if (s.canvasY > 0) {
+      // Above and below the canvas: the gradient's ends, never black.
+      EXPECT_GT(((at(s.w / 2, 2) >> 8) & 0xFF), 120u) << "the top bar is not the background";
+      EXPECT_GT(((at(s.w / 2, s.h - 3) >> 8) & 0xFF), 100u) << "the bottom bar is not the background";
+      EXPECT_FALSE(isRed(at(2, s.canvasY - 3))) << "the edge widget spills into the top bar";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sf
