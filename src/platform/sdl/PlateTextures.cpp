@@ -40,6 +40,7 @@ const PlateTextures::Slices* PlateTextures::Get(const Key& k) {
 
   const int tw = k.lenX, th = k.lenY;
   const size_t area = static_cast<size_t>(tw) * static_cast<size_t>(th);
+  if (area > kMaxPixels / 4) return nullptr;  // a huge round plate: the caller draws triangles
   if (slices_.size() >= kMaxTextures || pixels_ + area > kMaxPixels) Close();
 
   // White, the coverage in alpha: the colour comes from the texture's colour and alpha mods.

@@ -18,7 +18,10 @@ bool SdlCanvas::Open(SDL_Window* window, const Setup& setup, std::string& error)
   }
   // The reference canvas as SDL sees it: mouse positions arrive on the canvas, the letterbox
   // taken out. The renderer draws at the window's pixels itself (it sets this aside meanwhile).
-  SDL_RenderSetLogicalSize(sdl_, Screen::width, Screen::height);
+  if (SDL_RenderSetLogicalSize(sdl_, Screen::width, Screen::height) != 0) {
+    error = std::string(setup.cannotDraw) + " (SDL: " + SDL_GetError() + ").";
+    return false;
+  }
   return renderer_.Open(sdl_, error);
 }
 

@@ -21,7 +21,7 @@ class SdlCanvas {
     bool softwareFallback = false;
     /// The start of the error when there is no SDL renderer: "<noRenderer> (SDL: <reason>)."
     const char* noRenderer = "";
-    /// The same when the window cannot be drawn on.
+    /// The same when the SDL renderer cannot lay the canvas out on the window.
     const char* cannotDraw = "";
   };
 
