@@ -261,7 +261,7 @@ export async function offlineChecks({ chromium, browser, launch, phone, base, ch
       init: () => Object.defineProperty(Navigator.prototype, 'serviceWorker', { get: () => undefined }) },
     { what: 'a refused registration', state: 'failed',
       init: () => { navigator.serviceWorker.register = () => Promise.reject(new Error('refused')); } },
-    { what: 'an install that fails (a file missing)', state: 'registering', missing: '**/icon-512.png' },
+    { what: 'an install that fails (a file missing)', state: 'registering', missing: '**/icon-192.png' },
   ];
   for (const b of broken) {
     const c = await browser.newContext(phone);

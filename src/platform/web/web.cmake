@@ -88,7 +88,9 @@ foreach(size 192 512)
     DEPENDS ${STAIRFALL_HOST_ICONS}/.stamp COMMENT "Copying the ${size} px icon")
   list(APPEND _sf_offline_outputs ${CMAKE_BINARY_DIR}/icon-${size}.png)
 endforeach()
-set(_sf_page_files index.html stairfall.js stairfall.wasm stairfall.data manifest.webmanifest icon.png icon-192.png icon-512.png)
+# The worker keeps what the page plays from; the 512 px icon is only for installing, which the
+# browser fetches for itself (caching it would add 52 KB to every first visit).
+set(_sf_page_files index.html stairfall.js stairfall.wasm stairfall.data manifest.webmanifest icon.png icon-192.png)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/sw.js
   COMMAND ${CMAKE_COMMAND} -DSW_IN=${CMAKE_SOURCE_DIR}/web/sw.js -DSW_OUT=${CMAKE_BINARY_DIR}/sw.js
           -DDIR=${CMAKE_BINARY_DIR} "-DFILES=${_sf_page_files}" -P ${CMAKE_SOURCE_DIR}/web/offline.cmake
