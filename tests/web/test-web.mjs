@@ -198,10 +198,15 @@ async function screenshot(page, name) {
 }
 
 // --- the game, played -----------------------------------------------------------------------------
-async function rightButton(game) {
+// The side of the next stair: 1 down-right, -1 down-left.
+async function nextSide(game) {
   const stairs = (await game.get('StairsManager')).StairsManager.childTransformList;
+  return stairs[1][0] > stairs[0][0] ? 1 : -1;
+}
+
+async function rightButton(game) {
+  const side = await nextSide(game);
   const player = (await game.get('Player Parent/Player')).Player;
-  const side = stairs[1][0] > stairs[0][0] ? 1 : -1;
   return side === player.direction ? 'btn_move' : 'btn_change';
 }
 
@@ -216,7 +221,8 @@ async function runState(game) {
 async function stepRight(game, how = 'touch') {
   const before = await runState(game);
   const button = await rightButton(game);
-  if (how === 'key') await game.page.keyboard.press(button === 'btn_move' ? 'ArrowRight' : 'ArrowLeft');
+  // The arrows step down-left and down-right whatever the facing.
+  if (how === 'key') await game.page.keyboard.press((await nextSide(game)) > 0 ? 'ArrowRight' : 'ArrowLeft');
   else await game.tap(button);
   try {
     // The score counts the steps of the level: it starts again at 0 after a level up.
@@ -342,7 +348,10 @@ async function playthrough(context) {
     movesHeard += sounds.filter((s) => s.name === 'move').length;
     state = await runState(game);
     unlocked = (await game.ask('playerdata')).playerdata.progress_lv;
-    if (steps === 3) await screenshot(page, 'web-run.png');
+    if (steps === 3) {
+      await sleep(250);  // a pick-up's burst covers the character for its first frames
+      await screenshot(page, 'web-run.png');
+    }
   }
   check(unlocked >= 2, 'right steps clear level 1 and unlock level 2', `${steps} steps, progress_lv ${unlocked}`);
   // A touch must not also arrive as the mouse click the browser makes of it.
