@@ -26,6 +26,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "platform/services/Services.h"
+#include "platform/storage/File.h"
 #include "platform/web/WebBackend.h"
 #include "platform/web/WebStorage.h"
 #include "scenes/Scenes.h"
@@ -54,13 +55,6 @@ void Fail(const std::string& message) {
   JsShowError(message.c_str());
 }
 
-bool IsFile(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
-}
-
 void AnimationFrame() {
   if (g_automation && g_automation->finished()) {
     emscripten_cancel_main_loop();
@@ -82,7 +76,7 @@ void Start(int storage) {
 
   // --- assets ----------------------------------------------------------------------------------
   sf::Resources::SetAssetRoot(kAssetRoot);
-  if (!IsFile(std::string(kAssetRoot) + "/fonts/DejaVuSans-Bold.ttf"))
+  if (!sf::FileExists(std::string(kAssetRoot) + "/" + sf::kFontFile))
     return Fail("The game's files did not load. Reload the page.");
   bool soundMissing = false;
   std::string soundProblem;

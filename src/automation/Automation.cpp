@@ -214,9 +214,8 @@ std::string Automation::Dispatch(const std::string& verb, const std::string& res
     return a.Json();
   }
   if (verb == "log") {
-    std::deque<std::string> lines = Log::TakeLines();
     Answer a;
-    a.fields.Raw("log", StringArray(std::vector<std::string>(lines.begin(), lines.end())));
+    a.fields.Raw("log", StringArray(Log::TakeLines()));
     return a.Json();
   }
   if (verb == "vibrations") {

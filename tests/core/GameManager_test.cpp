@@ -66,7 +66,7 @@ class GameManagerTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) engine_->Frame(1 / 60.f, 1 / 60.f);
   }
   std::string SaveFile() const { return (dir_ / "save.dat").string(); }
-  static bool LogHas(const std::deque<std::string>& lines, const std::string& start) {
+  static bool LogHas(const std::vector<std::string>& lines, const std::string& start) {
     for (auto& l : lines)
       if (l.rfind(start, 0) == 0) return true;
     return false;

@@ -3,7 +3,6 @@
 #include "menu/GameLevelController.h"
 
 #include <algorithm>
-#include <deque>
 
 #include "MenuFixture.h"
 
@@ -95,7 +94,7 @@ TEST_F(LevelPagesTest, ThirdButtonOnTheSecondPageStartsLevelNPlus3) {
   ASSERT_EQ(levels()->current_page, 1);
   Log::TakeLines();
   ASSERT_TRUE(Press("btn_level_3"));
-  std::deque<std::string> log = Log::TakeLines();
+  std::vector<std::string> log = Log::TakeLines();
   EXPECT_NE(std::find(log.begin(), log.end(), "levelSelected: 3"), log.end()) << "the position, not the level";
   EXPECT_EQ(gm().current_gameMode, GameManager::Game_mode::Normal);
   EXPECT_EQ(gm().gameMode_normal_selectedLevel, N() + 3);

@@ -79,7 +79,7 @@ TEST_F(CounterTest, CountsInTenthsOneValuePerFrame) {
   for (const Case& c : cases) {
     Settle(c.from);
     EXPECT_EQ(Shown(c.to), c.shown) << c.from << " to " << c.to;
-    EXPECT_EQ(Log::TakeLines(), std::deque<std::string>{c.log}) << c.from << " to " << c.to;
+    EXPECT_EQ(Log::TakeLines(), std::vector<std::string>{c.log}) << c.from << " to " << c.to;
     EXPECT_EQ(counter_->realValue(), c.to) << c.from << " to " << c.to;
   }
 }
@@ -93,7 +93,7 @@ TEST_F(CounterTest, ANewerChangeTakesOverTheRunningCount) {
   Log::TakeLines();
 
   Strings shown = Shown(1001);
-  EXPECT_EQ(Log::TakeLines(), std::deque<std::string>{"ToValue: 1001 oldValue: 400 change_step: 61"});
+  EXPECT_EQ(Log::TakeLines(), std::vector<std::string>{"ToValue: 1001 oldValue: 400 change_step: 61"});
   EXPECT_EQ(shown.front(), "461") << "the new count starts from what was shown";
   EXPECT_EQ(shown.back(), "1,001");
   EXPECT_EQ(counter_->realValue(), 1001);
@@ -123,7 +123,7 @@ TEST_F(CounterTest, HidingTheCounterMidCountCompletesIt) {
   counter_->gameObject()->SetActive(true);
   Log::TakeLines();
   EXPECT_EQ(Shown(4), Strings{"4"});
-  EXPECT_EQ(Log::TakeLines(), std::deque<std::string>{"ToValue: 4 oldValue: 5 change_step: -1"});
+  EXPECT_EQ(Log::TakeLines(), std::vector<std::string>{"ToValue: 4 oldValue: 5 change_step: -1"});
 }
 
 TEST(FormatN0, GroupsThousandsWithCommas) {

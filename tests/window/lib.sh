@@ -6,8 +6,8 @@
 #   start_game [ARGS...]       the game on it: software renderer, no sound device, seed 9
 #   ask CMD / must CMD         one command, its answer in ANSWER; must fails on ok:false
 #   field NAME / field_list NAME   a value or a number list of the last answer
-#   wait_for_scene NAME, wait_game_over [SETTLE], find_window (WID), screen_point X Y (canvas to
-#   screen), right_step
+#   wait_for_scene NAME, wait_shown NAME, wait_game_over [SETTLE], wait_game_end WHY,
+#   find_window (WID), screen_point X Y (canvas to screen), right_step
 
 XVFB_PID=""
 GAME_PID=""
@@ -82,16 +82,34 @@ wait_for_scene() {
   fail "the $1 scene did not come"
 }
 
+# Waits until the object is shown: at most TRIES times (40) the command PAUSE ("wait 0.125").
+wait_shown() {
+  local tries=${2:-40} pause=${3:-wait 0.125}
+  for _ in $(seq 1 "$tries"); do
+    must "get $1"
+    [[ "$ANSWER" == *'"active":true'* ]] && return 0
+    must "$pause"
+  done
+  return 1
+}
+
 # After a wrong step: the fall, then the game-over screen, then SETTLE seconds (0.6) for it to
 # settle.
 wait_game_over() {
-  for _ in $(seq 1 40); do
-    must "get GameOverPanel"
-    [[ "$ANSWER" == *'"active":true'* ]] && break
-    must "wait 0.125"
-  done
-  [[ "$ANSWER" == *'"active":true'* ]] || fail "no game over after the fall"
+  wait_shown GameOverPanel || fail "no game over after the fall"
   must "wait ${1:-0.6}"
+}
+
+# The game was asked to end (WHY: "quit", "SIGTERM"): its input is closed, and it must be gone
+# within 5 s with status 0.
+wait_game_end() {
+  exec 5>&-
+  for _ in $(seq 1 50); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$GAME_PID" 2>/dev/null && fail "the game did not end on $1"
+  wait "$GAME_PID"
+  local rc=$?
+  GAME_PID=""
+  [ "$rc" = 0 ] || fail "the game ended with status $rc on $1"
 }
 
 WID=""

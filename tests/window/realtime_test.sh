@@ -142,13 +142,7 @@ coins=$(field current_collectedCoin)
 
 STEP="SIGTERM"
 kill -TERM "$GAME_PID" || fail "cannot send SIGTERM"
-exec 5>&-
-for _ in $(seq 1 50); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$GAME_PID" 2>/dev/null && fail "the game did not end on SIGTERM"
-wait "$GAME_PID"
-rc=$?
-GAME_PID=""
-[ "$rc" = 0 ] || fail "the game ended with status $rc on SIGTERM"
+wait_game_end SIGTERM
 saved=$(printf 'savefile\n' | "$BIN" --headless --automation --data-dir "$TMP/data" 2>/dev/null)
 banked=$(grep -o '"coin":[0-9-]*' <<<"$saved" | head -n 1 | cut -d: -f2)
 [ "$banked" = "$coins" ] || fail "the run held $coins coins at SIGTERM, save.dat has ${banked:-none}: $saved"

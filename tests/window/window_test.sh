@@ -229,12 +229,7 @@ shot game_over
 # The stand-in ad fades in over the loading overlay: a picture of its first frame shows the
 # overlay, one a moment later the ad break.
 click btn_gameover_continue_ads 0
-for _ in $(seq 1 20); do
-  must "get panel_loading"
-  [[ "$ANSWER" == *'"active":true'* ]] && break
-  must "frames 1"
-done
-[[ "$ANSWER" == *'"active":true'* ]] || fail "no loading overlay for the ad"
+wait_shown panel_loading 20 "frames 1" || fail "no loading overlay for the ad"
 shot loading
 must "wait 0.8"
 shot ad_break
@@ -297,11 +292,5 @@ done
 
 STEP="quit"
 must "quit"
-exec 5>&-
-for _ in $(seq 1 50); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$GAME_PID" 2>/dev/null && fail "the game did not end on quit"
-wait "$GAME_PID"
-rc=$?
-GAME_PID=""
-[ "$rc" = 0 ] || fail "the game ended with status $rc"
+wait_game_end quit
 echo "window_test: passed; pictures in $OUT"

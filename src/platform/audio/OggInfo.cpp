@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/storage/File.h"
+
 namespace sf {
 namespace {
 
@@ -29,26 +31,16 @@ uint32_t Le32(const unsigned char* p) {
 
 uint64_t Le64(const unsigned char* p) { return Le32(p) | (static_cast<uint64_t>(Le32(p + 4)) << 32); }
 
-bool ReadAll(const std::string& file, std::vector<unsigned char>& out) {
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) return false;
-  unsigned char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
-
 }  // namespace
 
 OggInfo ReadOggInfo(const std::string& file) {
   OggInfo info;
-  std::vector<unsigned char> b;
-  if (!ReadAll(file, b)) {
+  FileReadResult read = ReadWholeFile(file);
+  if (!read.bytes) {
     info.error = "no such file, or it cannot be read";
     return info;
   }
+  const std::vector<uint8_t>& b = *read.bytes;
   if (b.size() < 27 || std::memcmp(b.data(), "OggS", 4) != 0) {
     info.error = "not an Ogg file";
     return info;

@@ -1,7 +1,6 @@
 #include "platform/engine/Log.h"
 
 #include <cstdio>
-#include <iterator>
 #include <vector>
 
 #include "platform/engine/LogFile.h"
@@ -26,10 +25,7 @@ void Log::Write(const std::string& line) {
   Lines().Push(line);
 }
 
-std::deque<std::string> Log::TakeLines() {
-  std::vector<std::string> taken = Lines().Take();
-  return std::deque<std::string>(std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
-}
+std::vector<std::string> Log::TakeLines() { return Lines().Take(); }
 
 void Log::SetEcho(bool echo) { g_echo = echo; }
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
-#include <deque>
 #include <string>
+#include <vector>
 
 namespace sf {
 
@@ -14,7 +14,7 @@ class Log {
   static constexpr size_t kKeepLines = 5000;
   static void Write(const std::string& line);
   /// Lines written since the last call, oldest first: the newest kKeepLines of them.
-  static std::deque<std::string> TakeLines();
+  static std::vector<std::string> TakeLines();
   /// Stop copying lines to stderr (benchmarks, soak runs); they are still kept and filed.
   static void SetEcho(bool echo);
 };

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <deque>
+
+#include "platform/engine/RingBuffer.h"
+#include "platform/storage/File.h"
 
 namespace sf {
 namespace {
@@ -18,22 +20,11 @@ struct State {
   size_t written = 0;
   size_t maxBytes = LogFile::kMaxBytes;
   bool full = false;
-  std::deque<std::string> held;  // lines logged while no file is open
+  RingBuffer<std::string> held{kHeldLines};  // the latest lines logged while no file is open
 };
 State& S() {
   static State s;
   return s;
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // One line into the open file, or, when it would pass the bound, one last line saying so.
@@ -82,9 +73,7 @@ std::string LogFile::Open(const std::string& dir, size_t maxBytes) {
   s.written = 0;
   s.maxBytes = maxBytes;
   s.full = false;
-  std::deque<std::string> held;
-  held.swap(s.held);
-  for (const std::string& line : held) WriteLine(s, line);
+  for (const std::string& line : s.held.Take()) WriteLine(s, line);
   return s.fd >= 0 ? "" : "cannot write " + path;
 }
 
@@ -95,8 +84,7 @@ void LogFile::Append(const std::string& line) {
     return;
   }
   if (!s.path.empty()) return;  // the open file failed while writing: the terminal has it all
-  if (s.held.size() >= kHeldLines) s.held.pop_front();
-  s.held.push_back(line);
+  s.held.Push(line);
 }
 
 void LogFile::Close() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/Engine.h"
+#include "platform/ui/Widgets.h"
 
 namespace sf {
 
@@ -26,20 +27,16 @@ Camera* Camera::main() {
   return tagged ? tagged : first;
 }
 
-namespace {
-constexpr float kCanvasW = 1080, kCanvasH = 1920;  // the UI's reference canvas
-}
-
-float Camera::PixelsPerUnit() const { return kCanvasH / (2.0f * std::max(0.01f, orthographicSize)); }
+float Camera::PixelsPerUnit() const { return kCanvasHeight / (2.0f * std::max(0.01f, orthographicSize)); }
 
 Vector2 Camera::WorldToCanvas(Vector3 p) const {
   const Vector3 c = transform()->position();
   const float ppu = PixelsPerUnit();
-  return {kCanvasW * 0.5f + (p.x - c.x) * ppu, kCanvasH * 0.5f - (p.y - c.y) * ppu};
+  return {kCanvasWidth * 0.5f + (p.x - c.x) * ppu, kCanvasHeight * 0.5f - (p.y - c.y) * ppu};
 }
 
 float Camera::CanvasYToWorld(float canvasY) const {
-  return transform()->position().y + (kCanvasH * 0.5f - canvasY) / PixelsPerUnit();
+  return transform()->position().y + (kCanvasHeight * 0.5f - canvasY) / PixelsPerUnit();
 }
 
 void Camera::Inspect(FieldWriter& out) const {

@@ -51,23 +51,6 @@ bool EncodeUtf8(uint32_t cp, char* out) {
 }
 }  // namespace
 
-GlyphAtlas& GlyphAtlas::operator=(GlyphAtlas&& other) noexcept {
-  if (this == &other) return *this;
-  Close();
-  r_ = std::exchange(other.r_, nullptr);
-  font_ = std::exchange(other.font_, nullptr);
-  tex_ = std::exchange(other.tex_, nullptr);
-  pageW_ = other.pageW_;
-  pageH_ = other.pageH_;
-  penX_ = other.penX_;
-  penY_ = other.penY_;
-  rowH_ = other.rowH_;
-  glyphs_ = std::move(other.glyphs_);
-  generation_ = other.generation_;
-  lastUsed = other.lastUsed;
-  return *this;
-}
-
 void GlyphAtlas::PageSize(TTF_Font* font, int& w, int& h) {
   // At most four rows of about eight glyphs: the digits and the few letters shown with them.
   const int line = std::max(8, TTF_FontHeight(font));
@@ -160,7 +143,6 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(uint32_t ch) {
   // negative; in a line the pen moves on by the advance.
   Glyph g;
   g.src = at;
-  g.minx = minx;
   g.shift = std::min(0, minx);
   g.advance64 = advance * 64;
   // A line is laid out on fractional advances; the glyph's own is an integer. The fraction is

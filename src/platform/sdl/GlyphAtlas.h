@@ -28,8 +28,9 @@ class GlyphAtlas {
   ~GlyphAtlas() { Close(); }
   GlyphAtlas(const GlyphAtlas&) = delete;
   GlyphAtlas& operator=(const GlyphAtlas&) = delete;
-  GlyphAtlas(GlyphAtlas&& other) noexcept { *this = std::move(other); }
-  GlyphAtlas& operator=(GlyphAtlas&& other) noexcept;
+  // Made in place in the renderer's map, never moved.
+  GlyphAtlas(GlyphAtlas&&) = delete;
+  GlyphAtlas& operator=(GlyphAtlas&&) = delete;
 
   /// Binds to `sdl` and `font` (neither owned; both must outlive Close).
   void Open(SDL_Renderer* sdl, TTF_Font* font);
@@ -52,7 +53,6 @@ class GlyphAtlas {
  private:
   struct Glyph {
     SDL_Rect src{0, 0, 0, 0};
-    int minx = 0;     // left bearing
     int shift = 0;    // where the glyph's bitmap starts, relative to its pen position
     int advance64 = 0;  // in 1/64 pixel
   };

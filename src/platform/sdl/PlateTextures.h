@@ -38,8 +38,6 @@ class PlateTextures {
 
   /// Textures kept now, and their pixels (bounded: past either bound all are dropped and made
   /// again as they are drawn).
-  size_t count() const { return slices_.size(); }
-  size_t pixels() const { return pixels_; }
 
  private:
   struct Slices {

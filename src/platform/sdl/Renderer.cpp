@@ -176,7 +176,7 @@ void Renderer::Draw(double now) {
   const bool clip = canvas.w < ow || canvas.h < oh;
   if (clip) SDL_RenderSetClipRect(r_, &canvas);
   if (cam) {
-    ppu_ = kH / (2.0f * std::max(0.01f, cam->orthographicSize));
+    ppu_ = cam->PixelsPerUnit();
     Vector3 p = cam->transform()->position();
     camX_ = p.x;
     camY_ = p.y;
@@ -308,9 +308,13 @@ void Renderer::DrawUI() {
   for (GameObject* o : drawList_) {
     auto* rect = o->GetComponent<UIRect>();
     if (!rect || !rect->enabled()) continue;
-    float scale = 1, alpha = 1;
-    Rect r = Placed(rect, scale, alpha);
-    if (scale <= 0.001f || alpha <= 0) continue;
+    // Motion's alphas and scales, composed from the canvas down: a panel fading or growing in
+    // takes its contents with it (taps hit the same rectangle).
+    const float alpha = std::clamp(rect->ScreenAlpha(), 0.0f, 1.0f);
+    if (alpha <= 0) continue;
+    const float scale = rect->ScreenScale();
+    if (scale <= 0.001f) continue;
+    const Rect r = rect->ScreenRect();
     bool dim = IsDimmed(o);
     if (auto* img = o->GetComponent<Image>(); img && img->enabled()) {
       if (img->sprite.empty() && o->GetComponent<Button>()) DrawButtonShadow(img, r, dim, scale, alpha);
@@ -324,14 +328,6 @@ void Renderer::DrawUI() {
       if (c.a > 0) DrawText(l->Shown(), l->fontSize, c, l->align, l->outline, oc, r, true, scale);
     }
   }
-}
-
-Rect Renderer::Placed(const UIRect* rect, float& scale, float& alpha) {
-  // Motion's scales and alphas, composed from the canvas down to this widget: a panel scaling
-  // or fading in takes its contents with it (taps hit the same rectangle).
-  scale = rect->ScreenScale();
-  alpha = std::clamp(rect->ScreenAlpha(), 0.0f, 1.0f);
-  return rect->ScreenRect();
 }
 
 void Renderer::DrawButtonShadow(const Image* img, const Rect& r, bool dim, float scale, float alpha) {
@@ -503,7 +499,7 @@ void Renderer::StrokeRoundRect(const Rect& canvasRect, float radius, float width
   radius *= s_;
   width *= s_;
   if (plateTextures_) {
-    if (plates_.Stroke(r.x - 0.5f, r.y - 0.5f, r.x + r.w - 0.5f, r.y + r.h - 0.5f, radius, std::max(1.0f, width), c))
+    if (plates_.Stroke(r.x - 0.5f, r.y - 0.5f, r.x + r.w - 0.5f, r.y + r.h - 0.5f, radius, width, c))
       return;
   }
   float hw = r.w * 0.5f, hh = r.h * 0.5f;
@@ -562,6 +558,15 @@ void Renderer::DrawTexture(SDL_Texture* tex, float cx, float cy, float w, float 
   CopyPx(tex, cx, cy, w, h, angleDeg, flipX, flipY, c);
 }
 
+void Renderer::DropScaled(Scaled& sc) {
+  // Only a size that got its copy counts towards the bounds.
+  if (!sc.tex) return;
+  SDL_DestroyTexture(sc.tex);
+  sc.tex = nullptr;
+  scaledPixels_ -= static_cast<size_t>(sc.w) * static_cast<size_t>(sc.h);
+  --scaledCount_;
+}
+
 SDL_Texture* Renderer::Prescaled(SDL_Texture* tex, int w, int h) {
   int tw = 0, th = 0;
   if (w <= 0 || h <= 0 || SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) != 0) return nullptr;
@@ -570,8 +575,7 @@ SDL_Texture* Renderer::Prescaled(SDL_Texture* tex, int w, int h) {
                        (static_cast<uint64_t>(w) << 32) ^ static_cast<uint64_t>(h);
   auto it = scaled_.find(key);
   if (it != scaled_.end() && (it->second.source != tex || it->second.w != w || it->second.h != h)) {
-    if (it->second.tex) SDL_DestroyTexture(it->second.tex);
-    scaledPixels_ -= static_cast<size_t>(it->second.w) * static_cast<size_t>(it->second.h);
+    DropScaled(it->second);
     scaled_.erase(it);
     it = scaled_.end();
   }
@@ -602,10 +606,7 @@ SDL_Texture* Renderer::Prescaled(SDL_Texture* tex, int w, int h) {
           (oldest == scaled_.end() || s->second.lastUsed < oldest->second.lastUsed))
         oldest = s;
     if (oldest == scaled_.end()) return nullptr;
-    SDL_DestroyTexture(oldest->second.tex);
-    oldest->second.tex = nullptr;
-    scaledPixels_ -= static_cast<size_t>(oldest->second.w) * static_cast<size_t>(oldest->second.h);
-    --scaledCount_;
+    DropScaled(oldest->second);
   }
   SDL_Texture* out = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!out) return nullptr;
@@ -677,11 +678,9 @@ void Renderer::DrawText(const std::string& text, float pixelSize, Color color, T
     if (!line.empty()) {
       if (glyphAtlas_ && line.find_first_of("0123456789") != std::string_view::npos &&
           LayoutGlyphs(line, size, stroke, ld)) {
-        ld.h = static_cast<int>(lineHeight);
       } else if (TextLine* tl = Line(line, size, stroke)) {
         ld.cached = tl;
         ld.w = tl->w;
-        ld.h = tl->h;
       }
     }
     lines_.push_back(ld);
@@ -705,7 +704,6 @@ void Renderer::DrawText(const std::string& text, float pixelSize, Color color, T
         if (TextLine* tl = Line(line, size, stroke)) {
           ld.cached = tl;
           ld.w = tl->w;
-          ld.h = tl->h;
         }
       }
       widest = std::max(widest, static_cast<float>(ld.w));
@@ -817,7 +815,7 @@ GlyphAtlas* Renderer::Atlas(int size, int outline) {
       if ((atlases_.size() < kMaxAtlases && bytes + page <= kMaxAtlasBytes) || oldest == atlases_.end()) break;
       atlases_.erase(oldest);
     }
-    it = atlases_.emplace(key, GlyphAtlas()).first;
+    it = atlases_.try_emplace(key).first;
     it->second.Open(r_, font);
   }
   it->second.lastUsed = stamp_;

@@ -98,7 +98,7 @@ class Renderer {
     GlyphAtlas* strokeAtlas = nullptr;
     size_t fillBegin = 0, fillEnd = 0, strokeBegin = 0, strokeEnd = 0;
     uint32_t generation = 0, strokeGeneration = 0;
-    int w = 0, h = 0;
+    int w = 0;
   };
   struct WorldItem {
     int order;
@@ -118,9 +118,6 @@ class Renderer {
   void DrawWorldLabel(const Label* l);
   // UI pass.
   void DrawUI();
-  /// Where a widget is drawn: its rectangle under its and its parents' scales, the scale its
-  /// sizes take (the smaller axis) and the product of the alphas down to it.
-  Rect Placed(const UIRect* rect, float& scale, float& alpha);
   void DrawImage(const Image* img, const Rect& r, bool dim, float scale, float alpha);
   void DrawButtonShadow(const Image* img, const Rect& r, bool dim, float scale, float alpha);
   void DrawSlider(const Slider* s, const Rect& r, bool dim, float scale, float alpha);
@@ -177,6 +174,7 @@ class Renderer {
     uint64_t firstSeen, lastUsed;
   };
   std::unordered_map<uint64_t, Scaled> scaled_;
+  void DropScaled(Scaled& sc);
   size_t scaledPixels_ = 0, scaledCount_ = 0;
   bool plateTextures_ = true;
   bool glyphAtlas_ = true;

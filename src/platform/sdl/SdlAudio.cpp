@@ -117,9 +117,15 @@ int MixerAudio::PlayMusic(const AudioClip& clip, float volume) {
     Log::Write("Sound cannot be played: " + clip.name + " (" + Mix_GetError() + ").");
     return 0;
   }
+  int id = NextVoice();
+  musicVoice_ = id;
+  return id;
+}
+
+int MixerAudio::NextVoice() {
+  // Voice ids are positive; 0 means "nothing plays".
   int id = nextVoice_++;
   if (nextVoice_ <= 0) nextVoice_ = 1;
-  musicVoice_ = id;
   return id;
 }
 
@@ -138,8 +144,7 @@ int MixerAudio::Play(const AudioClip& clip, float volume, bool loop) {
     Log::Write("Sound cannot be played: " + clip.name + " (" + Mix_GetError() + ").");
     return 0;
   }
-  int id = nextVoice_++;
-  if (nextVoice_ <= 0) nextVoice_ = 1;
+  int id = NextVoice();
   int previous = channelVoice_[static_cast<size_t>(ch)];
   if (previous) voiceChannel_.erase(previous);
   channelVoice_[static_cast<size_t>(ch)] = id;

@@ -44,6 +44,7 @@ class MixerAudio : public AudioDevice {
   std::unordered_map<std::string, Mix_Chunk*> chunks_;
   std::unordered_map<int, int> voiceChannel_;  // voice id -> channel
   std::vector<int> channelVoice_;              // channel -> voice id that owns it (0: none)
+  int NextVoice();
   int nextVoice_ = 1;
   Mix_Music* music_ = nullptr;  // the streamed loop's file, kept open
   std::string musicFile_;

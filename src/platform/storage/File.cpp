@@ -28,20 +28,19 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
+}  // namespace
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  const auto* at = static_cast<const uint8_t*>(data);
   while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
+    ssize_t n = ::write(fd, at, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += n;
     size -= static_cast<size_t>(n);
   }
   return true;
 }
-
-}  // namespace
 
 FileReadResult ReadWholeFile(const std::string& path, size_t maxBytes) {
   FileReadResult result;

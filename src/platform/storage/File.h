@@ -36,6 +36,10 @@ struct FileMoveResult {
 /// opened for long enough to block (a FIFO in the file's place does not hang the reader).
 FileReadResult ReadWholeFile(const std::string& path, size_t maxBytes = 16u << 20);
 
+/// Writes all of `data` to `fd`, again after EINTR and short writes; false on an error or a
+/// write that takes nothing.
+bool WriteAll(int fd, const void* data, size_t size);
+
 /// True when something (a file, a directory...) exists at `path`.
 bool FileExists(const std::string& path);
 
