@@ -30,7 +30,7 @@ void GameManager::Awake() {
   // The saved music volume applies from the start, not only once the slider moves, and by the
   // slider's rule: a volume below 0.1 is silent.
   if (BGM) {
-    BGM->SetVolume(MusicVolume(playerData->volume_bgm));
+    BGM->SetVolume(AudibleVolume(playerData->volume_bgm));
     if (!BGM->isPlaying()) BGM->Play();
   }
 }

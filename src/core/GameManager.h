@@ -54,8 +54,9 @@ class GameManager : public Component {
 
   void Inspect(FieldWriter& out) const override;
 
-  /// The music's volume at `volume_bgm`: below 0.1 it is silent, at start-up as on the slider.
-  static float MusicVolume(float volume_bgm) { return volume_bgm < 0.1f ? 0.0f : volume_bgm; }
+  /// A volume as the game plays it: below 0.1 it is silent (the sliders' rule, and the music's at
+  /// start-up).
+  static float AudibleVolume(float volume) { return volume < 0.1f ? 0.0f : volume; }
 
  private:
   /// A stored volume the game can use: NaN or infinite gives the default, out of [0, 1] is

@@ -109,14 +109,12 @@ void MenuController::gamemode_timingSelected() {
 }
 
 void MenuController::slide_bgm_didSlided() {
-  gm->playerData->volume_bgm = slider_bgm->value();
-  if (slider_bgm->value() < 0.1f) gm->playerData->volume_bgm = 0;
+  gm->playerData->volume_bgm = GameManager::AudibleVolume(slider_bgm->value());
   gm->setBGMVolume(gm->playerData->volume_bgm);
 }
 
 void MenuController::slider_sfx_didSlided() {
-  gm->playerData->volume_sfx = slider_sfx->value();
-  if (slider_sfx->value() < 0.1f) gm->playerData->volume_sfx = 0;
+  gm->playerData->volume_sfx = GameManager::AudibleVolume(slider_sfx->value());
   // The preview plays at the slider's value, so a very low setting can still be heard once.
   gm->playSound_SE("se_yes", slider_sfx->value());
 }

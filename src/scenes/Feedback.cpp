@@ -15,16 +15,20 @@ namespace sf {
 
 // --- pick-up texts -----------------------------------------------------------------------------
 
-float HudClearance::HudBottom() {
-  auto* mgc = FindComponent<MainGameController>(names::kMainGameController);
-  if (!mgc) return 0;
+void HudClearance::Start() { mgc_ = FindComponent<MainGameController>(names::kMainGameController); }
+
+float HudClearance::HudBottom() const {
+  if (!mgc_) return 0;
   float bottom = 0;
   auto lower = [&bottom](GameObject* o) {
     if (!o || !o->activeInHierarchy()) return;
-    if (auto* r = o->GetComponent<UIRect>()) bottom = std::max(bottom, r->ScreenRect().y + r->ScreenRect().h);
+    if (auto* r = o->GetComponent<UIRect>()) {
+      const Rect box = r->ScreenRect();
+      bottom = std::max(bottom, box.y + box.h);
+    }
   };
-  if (mgc->currentScoreText) lower(mgc->currentScoreText->gameObject());
-  lower(mgc->panel_scoresProgres);
+  if (mgc_->currentScoreText) lower(mgc_->currentScoreText->gameObject());
+  lower(mgc_->panel_scoresProgres);
   return bottom;
 }
 

@@ -20,9 +20,13 @@ class HudClearance : public Component {
   const char* TypeName() const override { return "HudClearance"; }
   /// Canvas pixels left free under the lowest HUD box.
   float gap = 10;
+  void Start() override;
   void Update() override;
   /// The lowest bottom edge (canvas y) of the HUD boxes that show now; 0 when none shows.
-  static float HudBottom();
+  float HudBottom() const;
+
+ private:
+  MainGameController* mgc_ = nullptr;
 };
 
 /// On the character's countdown label: under 3 s it turns red, grows and pulses with each

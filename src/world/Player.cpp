@@ -189,23 +189,19 @@ void Player::OnTriggerEnter2D(Collider2D* other) {
 bool Player::TakeItem(GameObject* t) {
   if (!t || t->destroyed()) return false;
   // An item made earlier in this frame has not had its first frame yet: its value first.
-  if (auto* item = t->GetComponent<Item>()) item->DrawValue();
+  auto* item = t->GetComponent<Item>();
+  if (item) item->DrawValue();
+  const int v = item ? item->value : 0;  // never set for a gem: 0, the fourth effect
   if (t->CompareTag(names::kTagItem)) {
     if (source && gm) source->PlayOneShot(itemClip, gm->playerData->volume_sfx);
-    auto* item = t->GetComponent<Item>();
-    const int v = item ? item->value : 0;
     timeRemaining += static_cast<float>(v);
     ItemEffect(v);
     DisplayText_time(v);
   } else if (t->CompareTag(names::kTagCoin)) {
-    auto* item = t->GetComponent<Item>();
-    const int v = item ? item->value : 0;
     if (auto* mgc = Controller()) mgc->addCoin(v);
     ItemEffect(v);
     DisplayText_coin(v);
   } else if (t->CompareTag(names::kTagGem)) {
-    auto* item = t->GetComponent<Item>();
-    const int v = item ? item->value : 0;  // never set for a gem: 0, the fourth effect
     if (auto* mgc = Controller()) mgc->addGem(1);
     ItemEffect(v);
   } else {

@@ -15,6 +15,12 @@
 namespace sf {
 namespace {
 // The stair's door marker is its first child (the stair template puts it there).
+// Whether the stair `stepsAhead` steps from the one stood on is where the level ends (in 64 bits:
+// the score may stand at its limit).
+bool EndsLevel(const MainGameController& mgc, int64_t stepsAhead) {
+  return static_cast<int64_t>(mgc.currentScore) + stepsAhead == mgc.level_data_stairs;
+}
+
 void ShowDoor(Transform* stair, bool show) {
   if (stair->childCount() > 0) stair->GetChild(0)->gameObject()->SetActive(show);
 }
@@ -125,7 +131,7 @@ void StairsManager::StairsReposition() {
   // step's score has already set the new target and a score of 0.
   if (NormalMode()) {
     if (auto* mgc = FindComponent<MainGameController>(names::kMainGameController))
-      ShowDoor(left, static_cast<int64_t>(mgc->currentScore) + numberOfStairs - 1 == mgc->level_data_stairs);
+      ShowDoor(left, EndsLevel(*mgc, numberOfStairs - 1));
   }
 }
 
@@ -142,7 +148,7 @@ void StairsManager::StairRespawn() {
   if (NormalMode()) {
     if (auto* mgc = FindComponent<MainGameController>(names::kMainGameController))
       for (size_t i = 0; i < childTransformList.size(); ++i)
-        ShowDoor(childTransformList[i], mgc->currentScore + static_cast<int32_t>(i) == mgc->level_data_stairs);
+        ShowDoor(childTransformList[i], EndsLevel(*mgc, static_cast<int64_t>(i)));
   }
 }
 
