@@ -12,25 +12,30 @@ bool KeyFocus::IsPress(const std::string& key) {
   return key == "return" || key == "keypad enter" || key == "pad_a";
 }
 
+bool KeyFocus::Takes(UISystem& ui, GameObject* o) {
+  if (!o->activeInHierarchy()) return false;
+  if (auto* b = o->GetComponent<Button>()) return ui.WhyNotClickable(b).empty();
+  if (auto* s = o->GetComponent<Slider>()) return ui.WhyNotSlidable(s).empty();
+  return false;
+}
+
 void KeyFocus::Candidates(UISystem& ui) {
   list_.clear();
   ui.CollectDrawList(drawList_);
-  for (GameObject* o : drawList_) {
-    if (!o->activeInHierarchy()) continue;
-    if (auto* b = o->GetComponent<Button>()) {
-      if (ui.WhyNotClickable(b).empty()) list_.push_back(o);
-    } else if (auto* s = o->GetComponent<Slider>()) {
-      if (ui.WhyNotSlidable(s).empty()) list_.push_back(o);
-    }
-  }
+  for (GameObject* o : drawList_)
+    if (Takes(ui, o)) list_.push_back(o);
 }
 
 GameObject* KeyFocus::Current(UISystem& ui) {
-  // Free while nothing has focus: the ring asks every frame.
+  // Free while nothing has focus; otherwise only the focused widget is asked (the ring asks
+  // every frame). It is found among the live widgets before anything is read through it.
   if (!focused_) return nullptr;
-  Candidates(ui);
-  for (GameObject* o : list_)
-    if (o == focused_) return o;
+  ui.CollectDrawList(drawList_);
+  for (GameObject* o : drawList_)
+    if (o == focused_) {
+      if (Takes(ui, o)) return o;
+      break;
+    }
   focused_ = nullptr;
   return nullptr;
 }
@@ -67,7 +72,10 @@ bool KeyFocus::Key(const std::string& key, UISystem& ui) {
   if (!press && !tab && dx == 0 && dy == 0) return false;
 
   Candidates(ui);
-  GameObject* cur = Current(ui);
+  GameObject* cur = nullptr;
+  for (GameObject* o : list_)
+    if (o == focused_) cur = o;
+  if (!cur) focused_ = nullptr;
   if (list_.empty()) {
     focused_ = nullptr;
     return false;

@@ -25,6 +25,8 @@ class KeyFocus {
   static bool IsPress(const std::string& key);
 
  private:
+  /// Whether the widget can take focus now: shown, and a tap would reach it.
+  static bool Takes(UISystem& ui, GameObject* o);
   void Candidates(UISystem& ui);
   GameObject* Step(GameObject* from, float dx, float dy) const;
   GameObject* focused_ = nullptr;  // compared with live widgets only, never read through
