@@ -270,10 +270,9 @@ rm -rf "$CACHE"
 mkdir -p "$PREFIX"
 
 say "fetching the sources"
-apt_src_opts=(-qq)
-# apt's download sandbox user cannot write into our private temp dir; as root, skip the sandbox.
-[ "$(id -u)" -eq 0 ] && apt_src_opts+=(-o APT::Sandbox::User=root)
-if ! (cd "$WORK/src" && apt_private apt-get source "${apt_src_opts[@]}" "${SOURCES[@]}") >"$LOGS/fetch.log" 2>&1; then
+# (As root, the private configuration already runs apt's downloads without its sandbox user,
+# who cannot write into our folders.)
+if ! (cd "$WORK/src" && apt_private apt-get source -qq "${SOURCES[@]}") >"$LOGS/fetch.log" 2>&1; then
   tail -n 30 "$LOGS/fetch.log" >&2
   die "apt-get source failed (log: $LOGS/fetch.log)"
 fi

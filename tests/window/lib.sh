@@ -7,7 +7,7 @@
 #   ask CMD / must CMD         one command, its answer in ANSWER; must fails on ok:false
 #   field NAME / field_list NAME   a value or a number list of the last answer
 #   wait_for_scene NAME, wait_shown NAME, wait_game_over [SETTLE], wait_game_end WHY,
-#   find_window (WID), screen_point X Y (canvas to screen), right_step
+#   find_window (WID), screen_point X Y (canvas to screen), next_side, right_step, other_step
 
 XVFB_PID=""
 GAME_PID=""
@@ -82,12 +82,13 @@ wait_for_scene() {
   fail "the $1 scene did not come"
 }
 
-# Waits until the object is shown: at most TRIES times (40) the command PAUSE ("wait 0.125").
+# Waits until the object is shown (or, with STATE false, hidden): at most TRIES times (40) the
+# command PAUSE ("wait 0.125").
 wait_shown() {
-  local tries=${2:-40} pause=${3:-wait 0.125}
+  local tries=${2:-40} pause=${3:-wait 0.125} state=${4:-true}
   for _ in $(seq 1 "$tries"); do
     must "get $1"
-    [[ "$ANSWER" == *'"active":true'* ]] && return 0
+    [[ "$ANSWER" == *"\"active\":$state"* ]] && return 0
     must "$pause"
   done
   return 1
@@ -130,8 +131,8 @@ screen_point() {
     printf "%d %d", wx + (ww - 1080 * s) / 2 + x * s, wy + (wh - 1920 * s) / 2 + y * s }'
 }
 
-# The button that steps onto the next stair: Move if it lies the way the character faces.
-right_step() {
+# The next stair's side and the character's facing: "Right 1", "Left 1", "Right -1", ...
+stair_ahead() {
   must "get Player Parent/Player"
   read -r px py _ <<<"$(field_list position)"
   local dir
@@ -141,5 +142,23 @@ right_step() {
   list=$(grep -o '"childTransformList":\[\[[^}]*\]\]' <<<"$ANSWER" | sed 's/.*:\[\[//; s/\]\]$//; s/\],\[/\n/g')
   awk -F, -v px="$px" -v py="$py" -v d="$dir" '
     $2 < py - 1.5 && (best == "" || $2 > by) { best = $1; by = $2 }
-    END { if (best == "") exit 1; print ((best - px) * d > 0 ? "btn_move" : "btn_change") }' <<<"$list"
+    END { if (best == "") exit 1; print (best > px ? "Right" : "Left"), d }' <<<"$list"
 }
+# The arrow key toward the next stair (Left steps down-left, Right down-right, whatever the facing).
+next_side() {
+  local side dir
+  read -r side dir <<<"$(stair_ahead)"
+  [ -n "$side" ] && echo "$side"
+}
+# The button that steps onto the next stair: Move if it lies the way the character faces.
+right_step() {
+  local side dir
+  read -r side dir <<<"$(stair_ahead)"
+  [ -n "$side" ] || return 1
+  if { [ "$side" = Right ] && [ "$dir" -gt 0 ]; } || { [ "$side" = Left ] && [ "$dir" -lt 0 ]; }; then
+    echo btn_move
+  else
+    echo btn_change
+  fi
+}
+other_step() { [ "$1" = btn_move ] && echo btn_change || echo btn_move; }

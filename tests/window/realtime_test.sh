@@ -90,7 +90,7 @@ must "click btn_setting"
 must "wait 0.4"
 must "get slider_bgm"
 value0=$(field value)
-read -r rx ry rw rh <<<"$(grep -o '"rect":\[[^]]*\]' <<<"$ANSWER" | head -n 1 | sed 's/.*\[\(.*\)\]/\1/; s/,/ /g')"
+read -r rx ry rw rh <<<"$(field_list rect)"
 [ -n "$rh" ] || fail "no rectangle for slider_bgm: $ANSWER"
 knob=$(awk -v x="$rx" -v w="$rw" -v v="$value0" 'BEGIN { printf "%d", x + w * v }')
 mid=$(awk -v y="$ry" -v h="$rh" 'BEGIN { printf "%d", y + h / 2 }')
@@ -135,7 +135,7 @@ for _ in $(seq 1 40); do
 done
 [ "$coins" -gt 0 ] || fail "forty steps and no coin"
 b=$(right_step) || fail "no stair ahead"
-[ "$b" = btn_move ] && must "click btn_change" || must "click btn_move"
+must "click $(other_step "$b")"
 wait_game_over 0.3
 must "get MainGameController"
 coins=$(field current_collectedCoin)

@@ -87,18 +87,6 @@ finish_shot() {
     { echo "$1: cannot write $OUT/$1.png"; return 1; }
 }
 
-other_step() { [ "$1" = btn_move ] && echo btn_change || echo btn_move; }
-# The arrow key toward the next stair (Left steps down-left, Right down-right, whatever the facing).
-next_side() {
-  must "get Player Parent/Player"
-  read -r px py _ <<<"$(field_list position)"
-  must "get StairsManager"
-  local list
-  list=$(grep -o '"childTransformList":\[\[[^}]*\]\]' <<<"$ANSWER" | sed 's/.*:\[\[//; s/\]\]$//; s/\],\[/\n/g')
-  awk -F, -v px="$px" -v py="$py" '
-    $2 < py - 1.5 && (best == "" || $2 > by) { best = $1; by = $2 }
-    END { if (best == "") exit 1; print (best > px ? "Right" : "Left") }' <<<"$list"
-}
 
 score() { must "get MainGameController"; field currentScore; }
 
@@ -233,12 +221,7 @@ wait_shown panel_loading 20 "frames 1" || fail "no loading overlay for the ad"
 shot loading
 must "wait 0.8"
 shot ad_break
-for _ in $(seq 1 40); do
-  must "get panel_adBreak"
-  [[ "$ANSWER" == *'"active":false'* ]] && break
-  must "wait 0.25"
-done
-[[ "$ANSWER" == *'"active":false'* ]] || fail "the ad break did not end"
+wait_shown panel_adBreak 40 "wait 0.25" false || fail "the ad break did not end"
 STEP="continue"
 must "wait 1.2"
 must "get Player Parent/Player"
