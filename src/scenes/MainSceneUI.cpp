@@ -122,11 +122,6 @@ class CardReflow : public Component {
   float cardH_ = 0, rowY_ = 0;
 };
 
-GameObject* Shade(GameObject* parent, const std::string& name, Color color = pal::kShade) {
-  // Full screen and tap-catching: nothing under it can be pressed while it shows.
-  return ui::MakePanel(parent, name, {0, 0, kCanvasWidth, kCanvasHeight}, color, 0);
-}
-
 GameObject* Card(GameObject* parent, const std::string& name, Rect rect, const std::string& title) {
   GameObject* c = ui::MakePanel(parent, name, rect, pal::kPanel, 56);
   auto* img = c->GetComponent<Image>();
@@ -236,7 +231,7 @@ void BuildHud(MainGameController* mgc, Player* player) {
     banner->stars.push_back(star->GetComponent<UIRect>());
   }
 
-  GameObject* fade = Shade(canvas, "fadeInPanel", {0.05f, 0.06f, 0.1f, 1});
+  GameObject* fade = ui::MakeShade(canvas, "fadeInPanel", {0.05f, 0.06f, 0.1f, 1});
   fade->AddComponent<PanelFade>();
   mgc->fadeInPanel = fade;
   fade->SetActive(false);
@@ -246,7 +241,7 @@ void BuildHud(MainGameController* mgc, Player* player) {
 
 void BuildGameOver(MainGameController* mgc) {
   GameObject* canvas = ui::MakeCanvas("Canvas_GameOver", 20);
-  GameObject* panel = Shade(canvas, "GameOverPanel");
+  GameObject* panel = ui::MakeShade(canvas, "GameOverPanel");
   mgc->GameOverPanel = panel;
   GameObject* card = Card(panel, "card", {90, 600, 900, 1200}, "GAME OVER");
 
@@ -307,7 +302,7 @@ GameBoostController* BuildBoostShop(MainGameController* mgc) {
   auto* shop = canvas->AddComponent<GameBoostController>();
   shop->mainGameController = mgc;
 
-  GameObject* panel = Shade(canvas, "panel_buyBoost");
+  GameObject* panel = ui::MakeShade(canvas, "panel_buyBoost");
   mgc->panel_buyBoost = panel;
   GameObject* card = Card(panel, "card", {90, 380, 900, 1160}, "Boosts");
 
@@ -355,10 +350,10 @@ void BuildPause(MainGameController* mgc) {
   GameObject* canvas = ui::MakeCanvas("Canvas_Pause", 40);
   // A veil over the frozen game, in the run's pause colour: the run is seen where it stopped.
   // It catches every tap.
-  GameObject* panel = Shade(canvas, "panel_pause", pal::kBlue);
+  GameObject* panel = ui::MakeShade(canvas, "panel_pause", pal::kBlue);
   panel->AddComponent<VeilAlpha>();
   // Under the panel's own widgets, a dark layer: the game reads as dimmed, the colour as a tint.
-  ui::MakePanel(panel, "img_dim", {0, 0, kCanvasWidth, kCanvasHeight}, {0.02f, 0.03f, 0.08f, 0.38f}, 0)
+  ui::MakeShade(panel, "img_dim", {0.02f, 0.03f, 0.08f, 0.38f})
       ->GetComponent<Image>()
       ->raycastTarget = false;
   mgc->panel_pause = panel;
@@ -376,7 +371,7 @@ void BuildPause(MainGameController* mgc) {
 
 void BuildHowTo(MainGameController* mgc) {
   GameObject* canvas = ui::MakeCanvas("Canvas_HowTo", 50);
-  GameObject* panel = Shade(canvas, "instructionPanel");
+  GameObject* panel = ui::MakeShade(canvas, "instructionPanel");
   mgc->instructionPanel = panel;
   GameObject* card = Card(panel, "card", {60, 280, 960, 1360}, "How to play");
   ui::MakeIconButton(card, "btn_closeHowTo", {780, 20, 160, 160}, "ui_close", pal::kRed, [mgc] { mgc->CloseButton(); });
@@ -426,7 +421,7 @@ CoinAndGemController* BuildWallet() {
 
 void BuildLoading(MainGameController* mgc) {
   GameObject* canvas = ui::MakeCanvas("Canvas_Loading", 80);
-  GameObject* panel = Shade(canvas, "panel_loading", {0.03f, 0.04f, 0.08f, 0.8f});
+  GameObject* panel = ui::MakeShade(canvas, "panel_loading", {0.03f, 0.04f, 0.08f, 0.8f});
   ui::MakeIcon(panel, "img_loading", {440, 760, 200, 200}, "ui_ad");
   ui::MakeLabel(panel, "lab_loading", {0, 990, kCanvasWidth, 120}, "Loading...", 72, pal::kText, TextAlign::Center, 5);
   mgc->panel_loading = panel;
@@ -435,7 +430,7 @@ void BuildLoading(MainGameController* mgc) {
 
 void BuildAdBreak() {
   GameObject* canvas = ui::MakeCanvas("Canvas_AdBreak", 100);
-  GameObject* panel = Shade(canvas, "panel_adBreak", {0.06f, 0.07f, 0.12f, 1});
+  GameObject* panel = ui::MakeShade(canvas, "panel_adBreak", {0.06f, 0.07f, 0.12f, 1});
   GameObject* card = Card(panel, "card", {90, 460, 900, 1100}, "Ad break");
   ui::MakeLabel(card, "lab_adText", {0, 170, 900, 70}, "Your reward is on its way", 48, kSubText, TextAlign::Center, 3);
   GameObject* ring = ui::MakePanel(card, "img_countdown", {300, 300, 300, 300}, pal::kViolet, 150);

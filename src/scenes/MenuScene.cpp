@@ -236,7 +236,7 @@ void BuildMenuScene() {
   GameObject* top = ui::MakeFocusRing(10);
   if (TakeIntroFinished()) {
     // The intro's colour over the first menu, fading: the two scenes blend into each other.
-    GameObject* veil = ui::MakePanel(top, "img_introVeil", {0, 0, kCanvasWidth, kCanvasHeight}, IntroColor(), 0);
+    GameObject* veil = ui::MakeShade(top, "img_introVeil", IntroColor());
     veil->GetComponent<Image>()->raycastTarget = false;
     veil->AddComponent<FadeAway>();
   }

@@ -104,6 +104,12 @@ GameObject* MakePanel(GameObject* parent, const std::string& name, Rect rect, Co
   return go;
 }
 
+GameObject* MakeShade(GameObject* parent, const std::string& name, Color color) {
+  GameObject* go = MakePanel(parent, name, {0, 0, kCanvasWidth, kCanvasHeight}, color, 0);
+  go->GetComponent<Image>()->fillsWindow = true;
+  return go;
+}
+
 GameObject* MakeIcon(GameObject* parent, const std::string& name, Rect rect, const std::string& sprite, Color tint) {
   GameObject* go = MakeNode(parent, name, rect);
   auto* img = go->AddComponent<Image>();

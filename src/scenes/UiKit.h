@@ -30,6 +30,10 @@ GameObject* MakeCanvas(const std::string& name, int sortingOrder);
 GameObject* MakeNode(GameObject* parent, const std::string& name, Rect rect);
 /// A rounded, filled rectangle.
 GameObject* MakePanel(GameObject* parent, const std::string& name, Rect rect, Color color, float radius = 40);
+/// A full-screen layer (a dimmer, a veil, a fade) of that colour: it fills the whole window or
+/// page, bars included, and catches every tap on the canvas (turn raycastTarget off to let them
+/// through).
+GameObject* MakeShade(GameObject* parent, const std::string& name, Color color = palette::kShade);
 /// A sprite image fitted into the rectangle.
 GameObject* MakeIcon(GameObject* parent, const std::string& name, Rect rect, const std::string& sprite,
                      Color tint = Color::White());

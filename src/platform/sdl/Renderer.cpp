@@ -347,6 +347,10 @@ void Renderer::DrawButtonShadow(const Image* img, const Rect& r, bool dim, float
 void Renderer::DrawImage(const Image* img, const Rect& r, bool dim, float scale, float alpha) {
   Color c = dim ? Dimmed(img->color) : img->color;
   c.a *= alpha;
+  if (img->fillsWindow && img->sprite.empty()) {
+    FillWindow(ToSdl(c));
+    return;
+  }
   if (r.w <= 0 || r.h <= 0) return;
   const SpriteTex* tex = img->sprite.empty() ? nullptr : Sprite(img->sprite);
   if (tex) {
@@ -365,6 +369,20 @@ void Renderer::DrawImage(const Image* img, const Rect& r, bool dim, float scale,
     oc.a *= alpha;
     StrokeRoundRect(r, img->cornerRadius * scale, img->outlineWidth * scale, ToSdl(oc));
   }
+}
+
+void Renderer::FillWindow(SDL_Color c) {
+  if (c.a == 0) return;
+  SDL_Rect clip{};
+  const bool clipped = SDL_RenderIsClipEnabled(r_) == SDL_TRUE;
+  if (clipped) {
+    SDL_RenderGetClipRect(r_, &clip);
+    SDL_RenderSetClipRect(r_, nullptr);
+  }
+  SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
+  const SDL_Rect all{0, 0, outW_, outH_};
+  SDL_RenderFillRect(r_, &all);
+  if (clipped) SDL_RenderSetClipRect(r_, &clip);
 }
 
 void Renderer::DrawSlider(const Slider* s, const Rect& r, bool dim, float scale, float alpha) {

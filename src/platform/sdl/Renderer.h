@@ -122,6 +122,9 @@ class Renderer {
   void DrawButtonShadow(const Image* img, const Rect& r, bool dim, float scale, float alpha);
   void DrawSlider(const Slider* s, const Rect& r, bool dim, float scale, float alpha);
   void DrawToast(double now);
+  /// A full-screen layer's fill over the whole target, bars included (the canvas's clip set
+  /// aside for it).
+  void FillWindow(SDL_Color c);
 
   // Primitives (canvas pixels).
   void FillRoundRect(float cx, float cy, float w, float h, float radius, float angleDeg, SDL_Color c);

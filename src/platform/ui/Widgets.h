@@ -56,6 +56,10 @@ class Image : public Component {
   float cornerRadius = 0;
   Color outlineColor{0, 0, 0, 0};
   float outlineWidth = 0;
+  /// A full-screen layer (a veil, a dim, a fade): its fill covers the whole window or page,
+  /// the bars beside the canvas included, whatever its rectangle. Taps still hit only its
+  /// rectangle (a touch on a bar is no tap). Plain fills only, not sprites.
+  bool fillsWindow = false;
   /// Sprite kept at its aspect ratio inside the rectangle.
   bool preserveAspect = true;
   bool raycastTarget = true;
