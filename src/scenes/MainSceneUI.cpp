@@ -213,8 +213,11 @@ void BuildHud(MainGameController* mgc, Player* player) {
   GameObject* buttons = ui::MakeNode(canvas, "panel_buttons", {0, 1704, kCanvasWidth, 130});
   Color turn = pal::kBlue, step = pal::kGreen;
   turn.a = step.a = 0.92f;
-  ui::MakeIconButton(buttons, "btn_change", {40, 0, 440, 130}, "ui_turn", turn, [player] { player->changeClicked(); });
-  ui::MakeIconButton(buttons, "btn_move", {600, 0, 440, 130}, "ui_move", step, [player] { player->moveClicked(); });
+  // They step the moment they are pressed (every other button clicks on release).
+  ui::MakeIconButton(buttons, "btn_change", {40, 0, 440, 130}, "ui_turn", turn, [player] { player->changeClicked(); })
+      ->actsOnPress = true;
+  ui::MakeIconButton(buttons, "btn_move", {600, 0, 440, 130}, "ui_move", step, [player] { player->moveClicked(); })
+      ->actsOnPress = true;
   mgc->panel_buttons = buttons;
   buttons->SetActive(false);
 

@@ -162,8 +162,12 @@ class SdlBackend : public Backend {
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
         case SDL_KEYDOWN:
-          if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
-          else input_.Translate(e);
+        case SDL_KEYUP:
+          if (e.key.keysym.sym == SDLK_F11) {
+            if (e.type == SDL_KEYDOWN && !e.key.repeat) ToggleFullscreen();
+          } else {
+            input_.Translate(e);
+          }
           break;
         case SDL_CONTROLLERDEVICEADDED:
           platform_.AddGamepad(e.cdevice.which);
@@ -172,7 +176,8 @@ class SdlBackend : public Backend {
           platform_.RemoveGamepad(e.cdevice.which);
           break;
         case SDL_CONTROLLERBUTTONDOWN:
-          if (const char* k = PadKey(e.cbutton.button)) input_.Key(k);
+        case SDL_CONTROLLERBUTTONUP:
+          if (const char* k = PadKey(e.cbutton.button)) input_.Key(k, e.type == SDL_CONTROLLERBUTTONDOWN);
           break;
         default:
           WindowEvent(input_.Translate(e));

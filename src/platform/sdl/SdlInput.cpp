@@ -26,13 +26,13 @@ SdlInput::Outcome SdlInput::Translate(const SDL_Event& e) {
       // With a logical size set, SDL already reports mouse positions on the canvas. Touches
       // also arrive as mouse events; those are taken from the finger events below.
       if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) return Outcome::Other;
-      Tap(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      Press(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
       return Outcome::Input;
     case SDL_FINGERDOWN:
       // Normalised to the canvas's part of the window (the letterbox is taken out). SDL clamps a
       // touch on a bar onto the canvas's edge (0 or 1): that is no tap.
       if (!(e.tfinger.x > 0 && e.tfinger.x < 1 && e.tfinger.y > 0 && e.tfinger.y < 1)) return Outcome::Other;
-      Tap(e.tfinger.x * kCanvasWidth, e.tfinger.y * kCanvasHeight);
+      Press(e.tfinger.x * kCanvasWidth, e.tfinger.y * kCanvasHeight);
       return Outcome::Input;
     case SDL_MOUSEMOTION:
       // A drag: the left button held while the mouse moves (a slider follows it).
@@ -41,26 +41,34 @@ SdlInput::Outcome SdlInput::Translate(const SDL_Event& e) {
       return Outcome::Input;
     case SDL_MOUSEBUTTONUP:
       if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) return Outcome::Other;
-      Engine::Get().ui().QueueRelease();
+      Release(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
       return Outcome::Input;
     case SDL_FINGERMOTION:
       Drag(e.tfinger.x * kCanvasWidth, e.tfinger.y * kCanvasHeight);
       return Outcome::Input;
     case SDL_FINGERUP:
-      Engine::Get().ui().QueueRelease();
+      Release(e.tfinger.x * kCanvasWidth, e.tfinger.y * kCanvasHeight);
       return Outcome::Input;
     case SDL_KEYDOWN:
       if (e.key.repeat) return Outcome::Other;
-      Key(SDL_GetKeyName(e.key.keysym.sym));
+      Key(SDL_GetKeyName(e.key.keysym.sym), true);
+      return Outcome::Input;
+    case SDL_KEYUP:
+      Key(SDL_GetKeyName(e.key.keysym.sym), false);
       return Outcome::Input;
     default:
       return Outcome::Other;
   }
 }
 
-void SdlInput::Tap(float x, float y) {
+void SdlInput::Press(float x, float y) {
   if (x < 0 || y < 0 || x >= kCanvasWidth || y >= kCanvasHeight) return;  // on a letterbox bar
-  Engine::Get().ui().QueueTap(x, y);
+  Engine::Get().ui().QueuePress(x, y);
+}
+
+void SdlInput::Release(float x, float y) {
+  // Let go on a bar or out of the window: off every button, but the press still ends.
+  Engine::Get().ui().QueueRelease(x, y);
 }
 
 void SdlInput::Drag(float x, float y) {
@@ -69,11 +77,12 @@ void SdlInput::Drag(float x, float y) {
                                std::clamp(y, 0.0f, static_cast<float>(kCanvasHeight)));
 }
 
-void SdlInput::Key(const char* name) {
+void SdlInput::Key(const char* name, bool down) {
   if (!name || !*name) return;
   key_.assign(name);
   for (char& c : key_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  Engine::Get().ui().QueueKey(key_);
+  if (down) Engine::Get().ui().QueueKeyDown(key_);
+  else Engine::Get().ui().QueueKeyUp(key_);
 }
 
 }  // namespace sf

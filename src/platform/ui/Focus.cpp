@@ -86,15 +86,7 @@ bool KeyFocus::Key(const std::string& key, UISystem& ui) {
     focused_ = list_.front();
     return true;
   }
-  if (press) {
-    if (auto* b = cur->GetComponent<Button>()) {
-      (void)b;
-      Rect r = cur->GetComponent<UIRect>()->ScreenRect();
-      ui.QueueTap(r.cx(), r.cy());
-      return true;
-    }
-    return false;
-  }
+  if (press) return false;  // the input system presses the focused button itself
   if (auto* s = cur->GetComponent<Slider>(); s && dx != 0) {
     s->Set(s->value() + dx * 0.1f * (s->maxValue - s->minValue));
     return true;

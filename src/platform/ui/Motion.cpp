@@ -70,14 +70,34 @@ void PanelMotion::Apply(float t) {
 }
 
 void PressShrink::Pressed() {
+  if (held_) return;  // the release of a hold: it springs back from where it is
   age_ = 0;
   running_ = true;
 }
 
 void PressShrink::Update() {
+  auto* r = GetComponent<UIRect>();
+  auto* button = GetComponent<Button>();
+  const bool held = button && button->held();
+  if (held) {
+    // Down in the first third of the dip, and held there.
+    if (!held_) age_ = 0;
+    held_ = true;
+    running_ = false;
+    age_ = std::min(age_ + Time::unscaledDeltaTime(), seconds * 0.33f);
+    float t = seconds > 0 ? age_ / (seconds * 0.33f) : 1;
+    if (r) r->scale = 1 - depth * std::min(1.0f, t);
+    return;
+  }
+  if (held_) {
+    // Let go (clicked or called off): back up from where it is, as the dip's second part.
+    held_ = false;
+    const float down = r ? (1 - r->scale) / depth : 0;
+    running_ = down > 0;
+    age_ = seconds * (0.33f + 0.67f * (1 - std::clamp(down, 0.0f, 1.0f)));
+  }
   if (!running_) return;
   age_ += Time::unscaledDeltaTime();
-  auto* r = GetComponent<UIRect>();
   float t = seconds > 0 ? age_ / seconds : 1;
   if (t >= 1) {
     running_ = false;
@@ -91,6 +111,7 @@ void PressShrink::Update() {
 
 void PressShrink::OnDisable() {
   running_ = false;
+  held_ = false;
   if (auto* r = GetComponent<UIRect>()) r->scale = 1;
 }
 

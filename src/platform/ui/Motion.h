@@ -36,7 +36,9 @@ class PanelMotion : public Component {
   bool closing_ = false;
 };
 
-/// A button that shrinks a little under a press and springs back (scale of its UIRect).
+/// A button that shrinks a little under a press and springs back (scale of its UIRect): it
+/// stays down while the button is held (a finger on it, Enter down) and springs back on the
+/// release; a click with no hold (a button that acts on press) dips and comes back at once.
 class PressShrink : public Component {
  public:
   const char* TypeName() const override { return "PressShrink"; }
@@ -49,6 +51,7 @@ class PressShrink : public Component {
  private:
   float age_ = 0;
   bool running_ = false;
+  bool held_ = false;
 };
 
 /// Easing curves on 0..1.

@@ -40,10 +40,13 @@ void SlideTo(Slider* s, float x) {
 }
 }  // namespace
 
-void UISystem::QueueTap(float x, float y) { tapQueue_.emplace_back(x, y); }
-void UISystem::QueueKey(const std::string& key) { keyQueue_.push_back(key); }
-void UISystem::QueueDrag(float x, float y) { moveQueue_.push_back({tapQueue_.size(), false, x, y}); }
-void UISystem::QueueRelease() { moveQueue_.push_back({tapQueue_.size(), true, 0, 0}); }
+void UISystem::QueueTap(float x, float y) { queue_.push_back({Kind::Tap, x, y, {}}); }
+void UISystem::QueuePress(float x, float y) { queue_.push_back({Kind::Press, x, y, {}}); }
+void UISystem::QueueDrag(float x, float y) { queue_.push_back({Kind::Drag, x, y, {}}); }
+void UISystem::QueueRelease(float x, float y) { queue_.push_back({Kind::Release, x, y, {}}); }
+void UISystem::QueueKey(const std::string& key) { queue_.push_back({Kind::Key, 0, 0, key}); }
+void UISystem::QueueKeyDown(const std::string& key) { queue_.push_back({Kind::KeyDown, 0, 0, key}); }
+void UISystem::QueueKeyUp(const std::string& key) { queue_.push_back({Kind::KeyUp, 0, 0, key}); }
 void UISystem::BindKey(const std::string& key, const std::string& buttonName) {
   bindings_.push_back({key, buttonName, {}});
 }
@@ -110,13 +113,37 @@ std::string UISystem::WhyNotSlidable(const Slider* slider) {
   return "";
 }
 
-void UISystem::HandleTap(float x, float y) {
+Button* UISystem::Live(uint64_t id) {
+  if (!id) return nullptr;
+  CollectDrawList(drawList_);
+  for (GameObject* o : drawList_)
+    if (o->id() == id) return o->activeInHierarchy() ? o->GetComponent<Button>() : nullptr;
+  return nullptr;
+}
+
+Button* UISystem::LetGo(uint64_t& id) {
+  Button* b = Live(id);
+  id = 0;
+  if (b) b->SetHeld(false);
+  return b;
+}
+
+void UISystem::Press(float x, float y) {
   ++taps_;
+  // A new press (a second finger) takes over: whatever the last one held lets go unclicked.
   heldSlider_ = 0;
+  LetGo(heldButton_);
+  focus_.Clear();  // a finger or the mouse puts the keyboard focus away
   GameObject* top = HitTest(x, y);
   for (GameObject* o = top; o; o = o->parent()) {
     if (auto* b = o->GetComponent<Button>()) {
-      if (b->enabled() && b->interactable) b->Fire();
+      if (!b->enabled() || !b->interactable) return;
+      if (b->actsOnPress) {
+        b->Fire();
+      } else {
+        heldButton_ = o->id();
+        b->SetHeld(true);
+      }
       return;
     }
     if (auto* s = o->GetComponent<Slider>()) {
@@ -131,30 +158,31 @@ void UISystem::HandleTap(float x, float y) {
   }
 }
 
-bool UISystem::PressBound(const std::string& key) {
-  // A key becomes a tap on the centre of the first bound button that a tap would click.
-  for (const Binding& binding : bindings_) {
-    if (binding.key != key) continue;
-    const std::string name = binding.choose ? binding.choose() : binding.button;
-    if (name.empty()) continue;
-    GameObject* o = GameObject::Find(name);
-    auto* b = o ? o->GetComponent<Button>() : nullptr;
-    if (!b || !WhyNotClickable(b).empty()) continue;
-    Rect r = b->GetComponent<UIRect>()->ScreenRect();
-    tapQueue_.emplace_back(r.cx(), r.cy());
-    return true;
-  }
-  return false;
+bool UISystem::StillOn(Button* b, float x, float y) {
+  // On the button as laid out: its pressed look shrinks it, which must not pull it from under
+  // the finger. Nothing drawn over it since (its own parts and the card behind it aside).
+  UIRect* rect = b->GetComponent<UIRect>();
+  Rect r = rect->ScreenRect();
+  const float k = rect->scale > 0.01f ? 1 / rect->scale : 1;
+  r = {r.cx() - r.w * k * 0.5f, r.cy() - r.h * k * 0.5f, r.w * k, r.h * k};
+  if (!r.Contains(x, y)) return false;
+  GameObject* top = HitTest(x, y);
+  return !top || IsInside(top, b->gameObject()) || IsInside(b->gameObject(), top);
 }
 
-void UISystem::HandleDrag(float x, float /*y*/) {
+void UISystem::Drag(float x, float y) {
+  if (heldButton_) {
+    // Off the button (or onto something drawn over it): the press is called off.
+    Button* b = Live(heldButton_);
+    if (!b || !StillOn(b, x, y)) LetGo(heldButton_);
+  }
   if (!heldSlider_) return;
   // The held slider may have been hidden or destroyed since the press (a panel closed, a scene
   // loaded): only a shown, interactable one is followed.
   CollectDrawList(drawList_);
   Slider* s = nullptr;
   for (GameObject* o : drawList_)
-    if (o->id() == heldSlider_) s = o->GetComponent<Slider>();
+    if (o->id() == heldSlider_ && o->activeInHierarchy()) s = o->GetComponent<Slider>();
   if (!s || !s->interactable) {
     heldSlider_ = 0;
     return;
@@ -162,43 +190,101 @@ void UISystem::HandleDrag(float x, float /*y*/) {
   SlideTo(s, x);
 }
 
-void UISystem::ProcessInput() {
-  // Taps first, then keys, in order: each key's press is handled before the next key is read,
-  // so that a key sees what the one before it opened or closed.
-  if (!tapQueue_.empty()) focus_.Clear();  // a finger or the mouse puts the keyboard focus away
-  HandleQueuedTaps();
-  for (size_t k = 0; k < keyQueue_.size(); ++k) {
-    const std::string& key = keyQueue_[k];
-    // Enter presses the focused widget when there is one; otherwise keys go to their bindings
-    // first (the game's keys), then move the focus.
-    if (KeyFocus::IsPress(key) && focus_.Current(*this) && focus_.Key(key, *this)) {
-    } else if (PressBound(key)) {
-      focus_.Clear();
-    } else {
-      focus_.Key(key, *this);
-    }
-    HandleQueuedTaps();
-  }
-  keyQueue_.clear();
+void UISystem::Release(float x, float y) {
+  heldSlider_ = 0;
+  // Hidden since the press (its panel closed), it let go then: shown again, it stays unclicked.
+  Button* b = Live(heldButton_);
+  const bool held = b && b->held();
+  LetGo(heldButton_);
+  if (!held || !b->enabled() || !b->interactable) return;
+  if (StillOn(b, x, y)) b->Fire();
 }
 
-void UISystem::HandleQueuedTaps() {
-  // Handle one tap at a time: a tap's handler may change what the next one hits. Drags and
-  // releases keep their place among the taps.
-  size_t move = 0;
-  auto movesBefore = [&](size_t tap) {
-    for (; move < moveQueue_.size() && moveQueue_[move].beforeTap <= tap; ++move) {
-      if (moveQueue_[move].release) heldSlider_ = 0;
-      else HandleDrag(moveQueue_[move].x, moveQueue_[move].y);
+bool UISystem::PressBound(const std::string& key) {
+  // The first bound button that a tap on its centre would click: one that acts on press clicks
+  // now, any other is held down until the key comes up.
+  for (const Binding& binding : bindings_) {
+    if (binding.key != key) continue;
+    const std::string name = binding.choose ? binding.choose() : binding.button;
+    if (name.empty()) continue;
+    GameObject* o = GameObject::Find(name);
+    auto* b = o ? o->GetComponent<Button>() : nullptr;
+    if (!b || !WhyNotClickable(b).empty()) continue;
+    if (b->actsOnPress) {
+      b->Fire();
+    } else {
+      LetGo(keyButton_);
+      keyButton_ = o->id();
+      keyHolding_ = key;
+      keyFocused_ = false;
+      b->SetHeld(true);
     }
-  };
-  for (size_t i = 0; i < tapQueue_.size(); ++i) {
-    movesBefore(i);
-    HandleTap(tapQueue_[i].first, tapQueue_[i].second);
+    return true;
   }
-  movesBefore(SIZE_MAX);
-  tapQueue_.clear();
-  moveQueue_.clear();
+  return false;
+}
+
+void UISystem::KeyDown(const std::string& key) {
+  // Enter presses the focused widget when there is one; otherwise keys go to their bindings
+  // first (the game's keys), then move the focus.
+  if (KeyFocus::IsPress(key)) {
+    if (GameObject* cur = focus_.Current(*this)) {
+      if (auto* b = cur->GetComponent<Button>()) {
+        LetGo(keyButton_);
+        keyButton_ = cur->id();
+        keyHolding_ = key;
+        keyFocused_ = true;
+        b->SetHeld(true);
+      }
+      return;
+    }
+  }
+  if (PressBound(key)) {
+    focus_.Clear();
+    return;
+  }
+  focus_.Key(key, *this);
+}
+
+void UISystem::KeyUp(const std::string& key) {
+  if (!keyButton_ || key != keyHolding_) return;
+  const uint64_t id = keyButton_;
+  Button* b = Live(keyButton_);
+  const bool held = b && b->held();
+  LetGo(keyButton_);
+  keyHolding_.clear();
+  if (!held || !WhyNotClickable(b).empty()) return;
+  // Under Enter, the focus must still be on it (an arrow while Enter was down moved it away).
+  if (keyFocused_) {
+    GameObject* cur = focus_.Current(*this);
+    if (!cur || cur->id() != id) return;
+  }
+  b->Fire();
+}
+
+void UISystem::ProcessInput() {
+  // One event at a time, in the order they came: a press's handler may change what the next
+  // one hits (a key sees what the key before it opened or closed). Events that handlers queue
+  // meanwhile are handled in this phase too.
+  for (size_t i = 0; i < queue_.size(); ++i) {
+    const Event e = queue_[i];
+    switch (e.kind) {
+      case Kind::Tap:
+        Press(e.x, e.y);
+        Release(e.x, e.y);
+        break;
+      case Kind::Press: Press(e.x, e.y); break;
+      case Kind::Drag: Drag(e.x, e.y); break;
+      case Kind::Release: Release(e.x, e.y); break;
+      case Kind::Key:
+        KeyDown(e.key);
+        KeyUp(e.key);
+        break;
+      case Kind::KeyDown: KeyDown(e.key); break;
+      case Kind::KeyUp: KeyUp(e.key); break;
+    }
+  }
+  queue_.clear();
 }
 
 }  // namespace sf

@@ -9,19 +9,31 @@
 
 namespace sf {
 
-/// Input for the UI: taps, mouse clicks and touches hit the top-most shown widget; keys and
-/// gamepad buttons press named buttons by tapping their centre, so they obey the same rules.
+/// Input for the UI: the pointer (mouse, touch) hits the top-most shown widget; keys and
+/// gamepad buttons press named buttons or the focused one, under the same rules. Menu and
+/// panel buttons click on release inside the button, with the pressed look while held; a press
+/// that leaves the button first clicks nothing. Buttons that act on press (the step buttons)
+/// click at once, and so do the keys bound to them.
 class UISystem {
  public:
-  /// A tap at canvas coordinates, handled in the next input phase.
+  /// A whole tap at canvas coordinates (a press and its release at one point), handled in the
+  /// next input phase.
   void QueueTap(float x, float y);
-  /// A key press (name such as "space", "left", "escape"), handled in the next input phase.
-  void QueueKey(const std::string& key);
+  /// The pointer went down at canvas (x, y).
+  void QueuePress(float x, float y);
   /// The pressed pointer (mouse button held, finger down) moved to canvas (x, y): a slider that
-  /// the press took follows it, its listeners running as the value changes. In order with taps.
+  /// the press took follows it, its listeners running as the value changes; a held button that
+  /// the pointer leaves lets go without a click.
   void QueueDrag(float x, float y);
-  /// The pointer was let go: the slider it held is released.
-  void QueueRelease();
+  /// The pointer was let go at canvas (x, y): the held button clicks if (x, y) is still on it;
+  /// the slider it held is released.
+  void QueueRelease(float x, float y);
+  /// A key pressed and released (name such as "space", "left", "escape").
+  void QueueKey(const std::string& key);
+  /// A key going down, and coming up: Enter and the keys bound to menu buttons click on the
+  /// way up, the keys of buttons that act on press on the way down.
+  void QueueKeyDown(const std::string& key);
+  void QueueKeyUp(const std::string& key);
   /// Pressing `key` presses the first clickable button of these names, in binding order.
   void BindKey(const std::string& key, const std::string& buttonName);
   /// Pressing `key` presses the button that `choose` names at that moment (empty: none), under
@@ -34,7 +46,7 @@ class UISystem {
   /// The keyboard and gamepad focus (keys that no binding takes move it).
   KeyFocus& focus() { return focus_; }
 
-  /// Frame phase 4: handles what was queued.
+  /// Frame phase 4: handles what was queued, in the order it came.
   void ProcessInput();
 
   /// The top-most widget object under a canvas point that catches taps, or null.
@@ -45,29 +57,42 @@ class UISystem {
 
   /// UI objects (with a UIRect, active) in draw order, back to front.
   void CollectDrawList(std::vector<GameObject*>& out);
-  /// The key presses handled so far that no binding took (the backend's own keys).
+  /// Pointer presses handled so far (a tap counts one).
   int taps() const { return taps_; }
 
  private:
-  void HandleTap(float x, float y);
-  void HandleQueuedTaps();
-  void HandleDrag(float x, float y);
-  /// A drag or release queued after `beforeTap` taps of the frame.
-  struct PointerMove {
-    size_t beforeTap;
-    bool release;
-    float x, y;
+  enum class Kind { Tap, Press, Drag, Release, Key, KeyDown, KeyUp };
+  struct Event {
+    Kind kind;
+    float x = 0, y = 0;
+    std::string key;
   };
-  std::vector<PointerMove> moveQueue_;
-  // The slider a press took, by its object's id (the object may be gone by the next drag).
+  void Press(float x, float y);
+  void Drag(float x, float y);
+  void Release(float x, float y);
+  void KeyDown(const std::string& key);
+  void KeyUp(const std::string& key);
+  /// The shown button of that object id, or null (hidden, destroyed, gone with its scene).
+  Button* Live(uint64_t id);
+  /// Whether canvas (x, y) is on the held button `b`, as a release there would click it.
+  bool StillOn(Button* b, float x, float y);
+  /// Lets the held button go (its pressed look ends) and returns it if it is still shown.
+  Button* LetGo(uint64_t& id);
+  bool PressBound(const std::string& key);
+
+  std::vector<Event> queue_;
+  // What a press holds, by object id (the object may be gone by the next event).
   uint64_t heldSlider_ = 0;
-  std::vector<std::pair<float, float>> tapQueue_;
-  std::vector<std::string> keyQueue_;
+  uint64_t heldButton_ = 0;
+  // The button a key holds down (the focused one under Enter, or a key's bound button), and
+  // that key; with `keyFocused_`, the click also needs the focus still on it.
+  uint64_t keyButton_ = 0;
+  std::string keyHolding_;
+  bool keyFocused_ = false;
   struct Binding {
     std::string key, button;
     std::function<std::string()> choose;
   };
-  bool PressBound(const std::string& key);
   std::vector<Binding> bindings_;
   KeyFocus focus_;
   std::vector<GameObject*> drawList_;

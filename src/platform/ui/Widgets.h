@@ -88,17 +88,30 @@ class Label : public Component {
   void Inspect(FieldWriter& out) const override;
 };
 
-/// A button: fires its listeners on a tap, once per press, while shown and interactable.
+/// A button: fires its listeners once per click while shown and interactable. A click is a
+/// press and a release both on the button (a press dragged off clicks nothing), or, with
+/// `actsOnPress`, the press alone.
 class Button : public Component {
  public:
   const char* TypeName() const override { return "Button"; }
   bool interactable = true;
+  /// Clicks when pressed, not when released (the in-run step buttons: the shortest path from
+  /// the finger to the step). Keys bound to it act on their press too.
+  bool actsOnPress = false;
+  /// True from a press on the button (pointer, Enter, a bound key) until its release or
+  /// cancel: the pressed look. Set by the input system only.
+  bool held() const { return held_; }
+  void SetHeld(bool held) { held_ = held; }
+  void OnDisable() override { held_ = false; }
   void AddListener(std::function<void()> fn) { onClick.push_back(std::move(fn)); }
   void RemoveAllListeners() { onClick.clear(); }
   /// Runs the listeners (the input system calls this; tests press through the input system).
   void Fire();
   std::vector<std::function<void()>> onClick;
   void Inspect(FieldWriter& out) const override;
+
+ private:
+  bool held_ = false;
 };
 
 /// A horizontal slider from minValue to maxValue.
