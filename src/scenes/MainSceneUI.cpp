@@ -11,6 +11,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/services/Services.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/UISystem.h"
 #include "run/AdBreak.h"
@@ -274,7 +275,10 @@ void BuildGameOver(MainGameController* mgc) {
   mgc->btn_gameover_continue_ads = ads->gameObject();
   mgc->panel_continue = cont;
 
+  // Spread evenly over the card's width, whichever of the three show (the time-limit mode hides
+  // the restart).
   GameObject* row = ui::MakeNode(card, "panel_gameoverButtons", {0, 935, 900, 200});
+  row->AddComponent<EvenRow>();
   ui::MakeIconButton(row, "btn_home", {90, 0, 200, 200}, "ui_home", pal::kRed, [mgc] { mgc->HomeButton(); });
   mgc->btn_restart = ui::MakeIconButton(row, "btn_restart", {350, 0, 200, 200}, "ui_restart", pal::kPrimary,
                                         [mgc] { mgc->Restart(); })
@@ -290,10 +294,17 @@ void BuildGameOver(MainGameController* mgc) {
   // The best score sits above the card's shade: faint during a time-limit run, bright on its
   // game-over screen.
   GameObject* best = ui::MakeCanvas("Canvas_Best", 25);
+  // A dark plate behind them keeps them readable on the lightest run colours.
+  GameObject* plate = ui::MakePanel(best, "img_bestPlate", {290, 414, 460, 92}, kPill, 46);
+  plate->GetComponent<Image>()->raycastTarget = false;
+  plate->SetActive(false);
   mgc->BestText = ui::MakeLabel(best, "BestText", {150, 410, 380, 100}, "BEST", 60, kBestIdle, TextAlign::Right, 4);
   mgc->BestScoreText = ui::MakeLabel(best, "BestScoreText", {560, 410, 380, 100}, "0", 76, kBestIdle, TextAlign::Left, 5);
   mgc->BestText->gameObject()->SetActive(false);
   mgc->BestScoreText->gameObject()->SetActive(false);
+  auto* showPlate = best->AddComponent<ShowWith>();
+  showPlate->plate = plate;
+  showPlate->target = mgc->BestText->gameObject();
 }
 
 // --- boost shop --------------------------------------------------------------------------------
@@ -342,6 +353,8 @@ GameBoostController* BuildBoostShop(MainGameController* mgc) {
   shop->btn_boost_time->AddListener([shop] { shop->buy_boost_time_clicked(); });
 
   ui::MakeButton(card, "btn_boost_go", {200, 940, 500, 170}, "GO!", pal::kGreen, [shop] { shop->go_clicked(); }, 84);
+  // Closing the shop buys nothing and starts the run as GO! does.
+  ui::MakeIconButton(card, "btn_closeBoost", {770, -30, 160, 160}, "ui_close", pal::kRed, [shop] { shop->go_clicked(); });
   Ease(panel, card);
   panel->SetActive(false);
   return shop;

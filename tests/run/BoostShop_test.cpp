@@ -174,6 +174,33 @@ TEST_F(BoostShopTest, ResumingOverTheOpenShopKeepsTheWalletShown) {
   EXPECT_FALSE(Shown("wallet")) << "closing the shop hides it";
 }
 
+// The close button is the way out on a phone, where there is no Escape: it closes the shop as
+// GO! does and buys nothing.
+TEST_F(BoostShopTest, TheCloseButtonLeavesTheShopAsGoDoesBuyingNothing) {
+  struct Outcome {
+    bool shop, wallet, boostButton;
+    int coins;
+    Strings effects;
+  };
+  std::vector<Outcome> outcomes;
+  for (const char* way : {"btn_boost_go", "btn_closeBoost"}) {
+    SCOPED_TRACE(way);
+    StartPlaying(Record(10, 0), Mode::Normal, 1);
+    OpenShop();
+    Effects();
+    ASSERT_TRUE(Press(way));
+    Step(15);
+    outcomes.push_back({Shown("panel_buyBoost"), Shown("wallet"), Shown("btn_buyBoost"), data().coin, Effects()});
+    EXPECT_FALSE(outcomes.back().shop);
+    EXPECT_EQ(outcomes.back().coins, 10);
+    EXPECT_EQ(shop().boost_time, 1.0f);
+    ASSERT_TRUE(StepRight()) << "the run goes on";
+  }
+  EXPECT_EQ(outcomes[0].wallet, outcomes[1].wallet);
+  EXPECT_EQ(outcomes[0].boostButton, outcomes[1].boostButton);
+  EXPECT_EQ(outcomes[0].effects, outcomes[1].effects);
+}
+
 TEST_F(BoostShopTest, TheShopIsOnlyBeforeTheFirstStepOfANormalRun) {
   StartPlaying(Record(10, 0), Mode::TimeLimit, 1);
   EXPECT_FALSE(Shown("btn_buyBoost"));

@@ -281,5 +281,28 @@ TEST_F(FeelTest, ALevelClearShowsItsBannerAndANewBestShowsOnce) {
   EXPECT_FALSE(Shown("img_banner")) << "once a run";
 }
 
+// The game-over buttons sit evenly across the card whichever show: the time-limit mode hides
+// the restart and leaves no hole between home and share. Its best score reads on a plate.
+TEST_F(FeelTest, GameOverButtonsAreSpreadEvenlyAndTheBestScoreHasItsPlate) {
+  for (Mode mode : {Mode::Normal, Mode::TimeLimit}) {
+    SCOPED_TRACE(mode == Mode::Normal ? "normal" : "time limit");
+    StartPlaying(Record(0, 0), mode, 1);
+    Die();
+    Step(30);
+    GameObject* row = Obj("panel_gameoverButtons");
+    ASSERT_NE(row, nullptr);
+    const Rect card = row->parent()->GetComponent<UIRect>()->ScreenRect();  // the card
+    std::vector<Rect> shown;
+    for (Transform* t : row->transform().children())
+      if (t->gameObject()->activeSelf()) shown.push_back(t->gameObject()->GetComponent<UIRect>()->ScreenRect());
+    ASSERT_EQ(shown.size(), mode == Mode::Normal ? 3u : 2u);
+    std::vector<float> gaps{shown.front().x - card.x};
+    for (size_t i = 1; i < shown.size(); ++i) gaps.push_back(shown[i].x - (shown[i - 1].x + shown[i - 1].w));
+    gaps.push_back(card.x + card.w - (shown.back().x + shown.back().w));
+    for (float g : gaps) EXPECT_NEAR(g, gaps.front(), 1.0f) << "gaps between the buttons and the card's edges";
+    EXPECT_EQ(Shown("img_bestPlate"), mode == Mode::TimeLimit);
+  }
+}
+
 }  // namespace
 }  // namespace sf::test
