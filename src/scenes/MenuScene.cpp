@@ -10,6 +10,7 @@
 #include "menu/LevelPageCaption.h"
 #include "menu/LockMark.h"
 #include "menu/MenuController.h"
+#include "menu/StartCaption.h"
 #include "platform/render/Render.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/UISystem.h"
@@ -108,7 +109,9 @@ void BuildMainPanel(GameObject* canvas, MenuController* menu) {
   // The quick start at the highest unlocked level; its listener is added by the controller.
   Button* classic = ui::MakeButton(panel, "btn_classic", {165, 1440, 750, 200}, "", pal::kGreen);
   ui::MakeLabel(classic->gameObject(), "lab_caption", {0, 22, 750, 60}, "Continue", 42, kSubText,
-                TextAlign::Center, 3);
+                TextAlign::Center, 3)
+      ->gameObject()
+      ->AddComponent<StartCaption>();
   menu->lab_btnClasic_currentLevel = ui::MakeLabel(classic->gameObject(), "lab_btnClasic_currentLevel",
                                                    {0, 80, 750, 100}, "Lv 1", 80, pal::kText, TextAlign::Center, 5);
   menu->btn_classic = classic;

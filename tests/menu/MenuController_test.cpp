@@ -212,6 +212,7 @@ TEST_P(ClassicButtonTest, ShowsAndStartsTheHighestUnlockedLevel) {
   record.progress_lv = progress;
   StartMenu(record);
   EXPECT_EQ(Text("lab_btnClasic_currentLevel"), "Lv " + std::to_string(progress));
+  EXPECT_EQ(Text("lab_caption"), progress > 1 ? "Continue" : "Start") << "a new player has nothing to continue";
   ASSERT_TRUE(Press("btn_classic"));
   EXPECT_EQ(gm().current_gameMode, GameManager::Game_mode::Normal);
   EXPECT_EQ(gm().gameMode_normal_selectedLevel, progress);
