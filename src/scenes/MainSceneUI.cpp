@@ -133,20 +133,20 @@ void BuildHud(MainGameController* mgc, Player* player) {
   mgc->panel_buttons = buttons;
   buttons->SetActive(false);
 
-  // "Level N" and "New best!": a ribbon across the middle, above the staircase, for a moment.
-  GameObject* ribbon = ui::MakePanel(canvas, "img_banner", {90, 1000, 900, 190}, {0.13f, 0.15f, 0.24f, 0.82f}, 95);
+  // "Level N" and "New best!": a ribbon for a moment, passing in front of the score at the top,
+  // where it hides none of the stairs ahead.
+  GameObject* ribbon = ui::MakePanel(canvas, "img_banner", {140, 230, 800, 160}, {0.13f, 0.15f, 0.24f, 0.9f}, 80);
   ribbon->GetComponent<Image>()->raycastTarget = false;
   ribbon->GetComponent<Image>()->outlineColor = pal::kGold;
   ribbon->GetComponent<Image>()->outlineWidth = 6;
   auto* banner = canvas->AddComponent<RunBanner>();
   banner->banner = ribbon;
-  banner->text = ui::MakeLabel(ribbon, "lab_banner", {150, 0, 600, 190}, "", 96, pal::kGold, TextAlign::Center, 7);
-  for (float x : {40.0f, 750.0f}) {
-    GameObject* star = ui::MakeIcon(ribbon, "img_bannerStar", {x, 40, 110, 110}, "fx_star", pal::kGold);
+  banner->text = ui::MakeLabel(ribbon, "lab_banner", {130, 0, 540, 160}, "", 84, pal::kGold, TextAlign::Center, 6);
+  for (float x : {30.0f, 670.0f}) {
+    GameObject* star = ui::MakeIcon(ribbon, "img_bannerStar", {x, 30, 100, 100}, "fx_star", pal::kGold);
     banner->stars.push_back(star->GetComponent<UIRect>());
   }
 
-  // Shown in the first half second of a run: it fades out while it shows.
   GameObject* fade = ui::MakeShade(canvas, "fadeInPanel", {0.05f, 0.06f, 0.1f, 1});
   fade->AddComponent<PanelFade>();
   mgc->fadeInPanel = fade;

@@ -281,6 +281,31 @@ TEST_F(FeelTest, ALevelClearShowsItsBannerAndANewBestShowsOnce) {
   EXPECT_FALSE(Shown("img_banner")) << "once a run";
 }
 
+// The level banner shows while the carried-over time runs: it must hide none of the stairs the
+// player is about to take, nor the character and its countdown.
+TEST_F(FeelTest, TheLevelBannerClearsTheNextFiveStairs) {
+  int frames = 0;
+  for (uint64_t seed : {1u, 4u, 9u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RunOptions options;
+    options.record = Record(0, 0);
+    options.seed = seed;
+    StartRun(options);
+    ASSERT_TRUE(WaitPlayable());
+    StepDown(9);
+    for (int f = 0; f < 120 && Shown("img_banner"); ++f, ++frames) {
+      const Rect banner = Obj("img_banner")->GetComponent<UIRect>()->ScreenRect();
+      for (size_t k = 0; k <= 5; ++k)
+        EXPECT_FALSE(Intersects(banner, StairBox(k))) << "frame " << f << ": the banner " << Str(banner)
+                                                     << " over stair " << k << " " << Str(StairBox(k));
+      const Vector2 me = camera()->WorldToCanvas(player()->transform()->position());
+      EXPECT_GT(me.y - 150, banner.y + banner.h) << "the banner over the character and its countdown";
+      Step();
+    }
+  }
+  EXPECT_GT(frames, 0) << "no banner showed";
+}
+
 // The game-over buttons sit evenly across the card whichever show: the time-limit mode hides
 // the restart and leaves no hole between home and share. Its best score reads on a plate.
 TEST_F(FeelTest, GameOverButtonsAreSpreadEvenlyAndTheBestScoreHasItsPlate) {
