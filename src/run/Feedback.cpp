@@ -50,6 +50,117 @@ void HudClearance::Update() {
   root->SetPosition(p);
 }
 
+namespace {
+// "+3 Seconds" -> 3 and "Second"; false for any other text.
+bool ParsePickUp(const std::string& text, int& value, std::string& unit) {
+  if (text.size() < 4 || text[0] != '+') return false;
+  const size_t space = text.find(' ');
+  if (space == std::string::npos || space < 2) return false;
+  value = 0;
+  for (size_t i = 1; i < space; ++i) {
+    if (text[i] < '0' || text[i] > '9' || value > 1'000'000) return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  unit = text.substr(space + 1);
+  if (value != 1 && !unit.empty() && unit.back() == 's') unit.pop_back();
+  return !unit.empty();
+}
+
+// The other pick-up texts drawn now, oldest first.
+void OtherTexts(const PickUpStack* self, std::vector<PickUpStack*>& out) {
+  out.clear();
+  Engine::Get().ForEachObject([&](GameObject* o) {
+    if (!o->activeInHierarchy() || o == self->gameObject()) return;
+    if (auto* t = o->GetComponent<PickUpStack>(); t && !t->merged() && t->enabled()) out.push_back(t);
+  });
+  std::sort(out.begin(), out.end(), [](PickUpStack* a, PickUpStack* b) { return a->gameObject()->id() < b->gameObject()->id(); });
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+}  // namespace
+
+void PickUpStack::Place(float dx, float dy) {
+  Camera* cam = Camera::main();
+  if (!cam || (dx == 0 && dy == 0)) return;
+  // Canvas pixels to world units: the whole copy moves, its rise goes on from there.
+  const float ppu = cam->PixelsPerUnit();
+  Transform* root = transform()->parent() ? transform()->parent() : transform();
+  Vector3 p = root->position();
+  p.x += dx / ppu;
+  p.y -= dy / ppu;
+  root->SetPosition(p);
+}
+
+Rect PickUpStack::CanvasBox() const {
+  auto* label = GetComponent<Label>();
+  Camera* cam = Camera::main();
+  if (!label || !cam) return {};
+  const float px = label->fontSize * cam->PixelsPerUnit();
+  const Vector2 c = cam->WorldToCanvas(transform()->position());
+  // The bold font's digits and letters are at most about seven tenths of its size wide.
+  const float w = static_cast<float>(label->Shown().size()) * px * 0.7f, h = px * 1.4f;
+  return {c.x - w / 2, c.y - h / 2, w, h};
+}
+
+void PickUpStack::Start() {
+  auto* label = GetComponent<Label>();
+  Camera* cam = Camera::main();
+  if (!label || !cam || !ParsePickUp(label->text, value_, unit_)) return;
+  // One text per kind: a newer pick-up of a kind still showing adds to it and takes its place.
+  std::vector<PickUpStack*> others;
+  OtherTexts(this, others);
+  int sum = value_;
+  for (PickUpStack* o : others) {
+    if (o->unit_ != unit_) continue;
+    sum += o->value_;
+    o->merged_ = true;
+    if (auto* l = o->GetComponent<Label>()) l->SetEnabled(false);
+  }
+  if (sum != value_) label->shownText = "+" + std::to_string(sum) + " " + unit_ + (sum == 1 ? "" : "s");
+  value_ = sum;
+  // Beside the character, on the side of the screen with more room.
+  player_ = FindComponent<Player>(names::kPlayerPath);
+  if (player_) side_ = cam->WorldToCanvas(player_->transform()->position()).x > kCanvasWidth * 0.5f ? -1.0f : 1.0f;
+}
+
+void PickUpStack::Update() {
+  if (merged_) return;
+  Camera* cam = Camera::main();
+  Rect box = CanvasBox();
+  if (box.w <= 0 || !cam) return;
+  // Sideways it rides along with the character, beside it: on the chosen side while the text
+  // fits on the screen there, else on the other.
+  float dx = 0;
+  if (player_) {
+    const Vector3 me = player_->transform()->position();
+    const float offset = beside * cam->PixelsPerUnit() + box.w * 0.5f;
+    const float cx = cam->WorldToCanvas(me).x;
+    float want = cx + side_ * offset;
+    if (want - box.w / 2 < 10 || want + box.w / 2 > kCanvasWidth - 10) {
+      side_ = -side_;
+      want = cx + side_ * offset;
+    }
+    dx = want - box.cx();
+  }
+  // Whole on the canvas, and under every older text it would run into.
+  if (box.x + dx < 10) dx = 10 - box.x;
+  else if (box.x + dx + box.w > kCanvasWidth - 10) dx = kCanvasWidth - 10 - (box.x + box.w);
+  std::vector<PickUpStack*> others;
+  OtherTexts(this, others);
+  float dy = 0;
+  box.x += dx;
+  for (PickUpStack* o : others) {
+    if (o->gameObject()->id() > gameObject()->id()) break;
+    const Rect theirs = o->CanvasBox();
+    Rect mine = box;
+    mine.y += dy;
+    if (Overlap(mine, theirs)) dy += theirs.y + theirs.h + gap - mine.y;
+  }
+  Place(dx, dy);
+}
+
 // --- the countdown -----------------------------------------------------------------------------
 
 void TimerLook::Start() {

@@ -30,6 +30,35 @@ class HudClearance : public Component {
   MainGameController* mgc_ = nullptr;
 };
 
+/// On a floating pick-up text, after its HudClearance: keeps a burst of pick-ups readable. A
+/// text of the kind of one still showing takes its place with the sum ("+1 Second" then "+3
+/// Seconds" read "+4 Seconds", shown in the label's display text; its text keeps the pick-up's
+/// own value); texts of other kinds stack, each under the one before. All of them sit beside
+/// the character, on the side with more room, clear of its countdown.
+class PickUpStack : public Component {
+ public:
+  const char* TypeName() const override { return "PickUpStack"; }
+  /// World units left free sideways between the character's centre and the text's near end
+  /// (the countdown over the character, grown when urgent, stays clear).
+  float beside = 1.3f;
+  /// Canvas pixels between two stacked texts.
+  float gap = 8;
+  void Start() override;
+  void Update() override;
+  /// The text's line on the canvas as laid out now (its width from the characters shown).
+  Rect CanvasBox() const;
+  /// True once a newer text of its kind took its place (it is no longer drawn).
+  bool merged() const { return merged_; }
+
+ private:
+  void Place(float dx, float dy);
+  Player* player_ = nullptr;
+  float side_ = 1;  // +1 right of the character, -1 left
+  int value_ = 0;
+  std::string unit_;
+  bool merged_ = false;
+};
+
 /// On the character's countdown label: under 3 s it turns red, grows and pulses with each
 /// warning sound; at the time-out it shows "0.0" (the label's text keeps the exact value).
 class TimerLook : public Component {

@@ -173,15 +173,17 @@ GameObject* MakeFloatingText() {
   rise->riseSpeed = 1.6f;
   rise->lifetime = 1.0f;
   rise->destroyWhenDone = false;  // the character removes each copy after 1 s
-  // The text itself a little higher, clear of the timer over the character's head.
+  // The text itself a little higher; it is placed beside the character, clear of its timer.
   GameObject* text = GameObject::Create(names::kTimeText, &root->transform());
-  text->transform().localPosition = {0, 1.0f, 0};
+  text->transform().localPosition = {0, 0.2f, 0};
   // Sized to fit between the level bar and the countdown, where it is held when it would rise
   // further.
   auto* label = AddWorldLabel(text, 0.62f, {1.0f, 0.9f, 0.3f, 1});
   label->outline = 5;
   // After the rise: the text never climbs into the score or the level bar.
   text->AddComponent<HudClearance>();
+  // A burst of pick-ups: one text per kind, the kinds stacked.
+  text->AddComponent<PickUpStack>();
   return root;
 }
 

@@ -215,6 +215,67 @@ TEST_F(FeelTest, PickUpTextsNeverCrossTheScoreOrTheLevelBar) {
   EXPECT_GT(seen, 0) << "no pick-up text showed: the runs took no item";
 }
 
+// A burst of pick-ups while the player steps quickly: the texts of one kind merge into one, the
+// kinds stack, and no text is drawn over another or over the countdown.
+TEST_F(FeelTest, PickUpTextsNeverOverlapEachOtherOrTheTimer) {
+  StartPlaying(Record(0, 0));
+  gm().isGamePause = true;  // the countdown held: the burst is about the texts
+  // A copy of the character's pick-up text, made as the character makes one.
+  auto spawn = [&](const std::string& text) {
+    const Vector3 p = player()->transform()->position();
+    GameObject* copy = Instantiate(player()->fxItemText, {p.x, p.y + 0.8f, p.z});
+    copy->transform().Find("timeText")->gameObject()->GetComponent<Label>()->text = text;
+    Destroy(copy, 1.0f);
+  };
+  struct Beat {
+    int frame;
+    const char* text;  // empty: a step only
+  };
+  const Beat beats[] = {{0, "+1 Second"}, {2, "+3 Seconds"}, {4, "+2 Coins"}, {6, ""},  {9, "+1 Coin"},
+                        {12, ""},         {13, "+4 Seconds"}, {18, ""},      {20, "+2 Seconds"}, {24, ""},
+                        {26, "+5 Coins"}, {30, ""},          {36, ""},      {42, ""}};
+  int checked = 0;
+  std::string merged;
+  size_t next = 0;
+  for (int f = 0; f < 100; ++f) {
+    for (; next < std::size(beats) && beats[next].frame == f; ++next) {
+      if (*beats[next].text) spawn(beats[next].text);
+      else ASSERT_TRUE(Press(RightButton())) << "frame " << f;
+    }
+    Step();
+    // A line's box: seven tenths of the font's size per character (the bold font's widest
+    // digits and letters), and a little taller than the size.
+    auto lineBox = [&](const Label* l) {
+      const float px = l->fontSize * camera()->PixelsPerUnit();
+      const Vector2 c = camera()->WorldToCanvas(l->transform()->position());
+      const float w = static_cast<float>(l->Shown().size()) * px * 0.7f;
+      return Rect{c.x - w / 2, c.y - px * 0.7f, w, px * 1.4f};
+    };
+    std::vector<std::pair<std::string, Rect>> drawn;
+    engine_->ForEachObject([&](GameObject* o) {
+      if (o->name != "timeText" || !o->activeInHierarchy() || !o->parent() || o->parent()->name != "fxItemText") return;
+      auto* l = o->GetComponent<Label>();
+      if (!l || !l->enabled() || l->color.a <= 0.05f) return;
+      drawn.emplace_back(l->Shown(), lineBox(l));
+      if (l->Shown() != l->text) merged = l->Shown();
+    });
+    const Rect timerBox = lineBox(player()->timeText);
+    for (size_t i = 0; i < drawn.size(); ++i) {
+      ++checked;
+      EXPECT_FALSE(Intersects(drawn[i].second, timerBox))
+          << "frame " << f << ": " << drawn[i].first << " " << Str(drawn[i].second) << " over the timer " << Str(timerBox);
+      EXPECT_TRUE(drawn[i].second.x >= 0 && drawn[i].second.x + drawn[i].second.w <= kCanvasWidth)
+          << drawn[i].first << " " << Str(drawn[i].second) << " off the screen";
+      for (size_t j = i + 1; j < drawn.size(); ++j)
+        EXPECT_FALSE(Intersects(drawn[i].second, drawn[j].second))
+            << "frame " << f << ": " << drawn[i].first << " " << Str(drawn[i].second) << " over " << drawn[j].first
+            << " " << Str(drawn[j].second);
+    }
+  }
+  EXPECT_GT(checked, 20);
+  EXPECT_FALSE(merged.empty()) << "no two texts of a kind were merged";
+}
+
 TEST_F(FeelTest, AContinueShowsTheStaircaseAtOnce) {
   StartPlaying(Record(0, 20));
   StepDown(3);
