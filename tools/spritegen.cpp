@@ -844,30 +844,32 @@ void pathArrow(Canvas& c, const View& v, const std::vector<V2>& path, float r, C
 }
 
 // Shows what the two buttons do: the move button steps down ahead, the turn button steps
-// down to the other side facing the other way.
-void drawHowto(Canvas& c) {
+// down to the other side facing the other way. Drawn for a character facing right, or (`left`)
+// the mirror picture for one facing left; the badges' icons stay as the buttons show them.
+void drawHowto(Canvas& c, bool left) {
   const View v{{0.f, 0.f}, 1.f};
+  const auto m = [left](V2 p) { return left ? V2{800.f - p.x, p.y} : p; };
   const float k = 18.f;                // pixels per stair unit
   const float pk = 70.f;               // pixels per character unit
   const float standOn = -k * 0.96f - pk * 0.95f;  // character's centre above a stair's centre
-  const V2 here = {400.f, 190.f}, ahead = {590.f, 405.f}, other = {210.f, 405.f};
+  const V2 here = {400.f, 190.f}, ahead = m({590.f, 405.f}), other = m({210.f, 405.f});
   for (V2 s : {ahead, other, here}) placeStair(c, v, s, k);
 
   // Where each button takes the character, drawn faintly.
   Canvas ghosts(c.w, c.h);
-  drawPlayer(ghosts, v.at(ahead + V2{0.f, standOn}, pk));
-  drawPlayer(ghosts, v.at(other + V2{0.f, standOn}, pk, true));
+  drawPlayer(ghosts, v.at(ahead + V2{0.f, standOn}, pk, left));
+  drawPlayer(ghosts, v.at(other + V2{0.f, standOn}, pk, !left));
   ghosts.pale(0.45f);
   c.composite(ghosts, 0.7f);
 
   const Col moveCol = hex(0x38c96c), turnCol = hex(0x3d8bff);
-  pathArrow(c, v, quad({478.f, 96.f}, {600.f, 10.f}, {590.f, 196.f}), 9.f, moveCol);
-  pathArrow(c, v, quad({322.f, 96.f}, {200.f, 10.f}, {210.f, 196.f}), 9.f, turnCol);
+  pathArrow(c, v, quad(m({478.f, 96.f}), m({600.f, 10.f}), m({590.f, 196.f})), 9.f, moveCol);
+  pathArrow(c, v, quad(m({322.f, 96.f}), m({200.f, 10.f}), m({210.f, 196.f})), 9.f, turnCol);
 
-  drawPlayer(c, v.at(here + V2{0.f, standOn}, pk));
+  drawPlayer(c, v.at(here + V2{0.f, standOn}, pk, left));
 
-  badge(c, v, {718.f, 150.f}, 50.f, moveCol, iconMove);
-  badge(c, v, {82.f, 150.f}, 50.f, turnCol, iconTurn);
+  badge(c, v, m({718.f, 150.f}), 50.f, moveCol, iconMove);
+  badge(c, v, m({82.f, 150.f}), 50.f, turnCol, iconTurn);
 }
 
 // The application icon: the character on a step on a rounded coloured square.
@@ -947,7 +949,8 @@ const Sprite kSprites[] = {
     {"ui_ig.png", 128, 128, [](Canvas& c) { iconIg(c, unitView(c), kWhite); }},
     {"ui_move.png", 128, 128, [](Canvas& c) { iconMove(c, unitView(c), kWhite); }},
     {"ui_turn.png", 128, 128, [](Canvas& c) { iconTurn(c, unitView(c), kWhite); }},
-    {"howto.png", 800, 500, drawHowto},
+    {"howto.png", 800, 500, [](Canvas& c) { drawHowto(c, false); }},
+    {"howto_left.png", 800, 500, [](Canvas& c) { drawHowto(c, true); }},
     {"icon.png", 256, 256, drawAppIcon},
     {"logo.png", 900, 300, drawLogo},
 };

@@ -10,6 +10,7 @@
 #include "platform/ui/Motion.h"
 #include "run/MainGameController.h"
 #include "world/Player.h"
+#include "world/StairsManager.h"
 
 namespace sf {
 
@@ -159,6 +160,43 @@ void PickUpStack::Update() {
     if (Overlap(mine, theirs)) dy += theirs.y + theirs.h + gap - mine.y;
   }
   Place(dx, dy);
+}
+
+// --- the first step ----------------------------------------------------------------------------
+
+void FirstStepCue::Update() {
+  age_ += Time::unscaledDeltaTime();
+  showing_ = player && stairs && player->stairsReady() && !player->firstTouch() && !player->isDead &&
+             stairs->childTransformList.size() > 1 && player->direction != 0;
+  if (ring) ring->SetEnabled(showing_);
+  if (glow) glow->SetEnabled(showing_);
+  if (arrow) arrow->SetEnabled(showing_);
+  if (!showing_) return;
+  const auto& list = stairs->childTransformList;
+  const Vector3 me = player->transform()->position();
+  const Vector3 next = list[1]->position();
+  const float pulse = 0.5f + 0.5f * std::sin(age_ * 6.0f);
+  if (ring) {
+    // The button that takes the character there: step when it lies the way it faces.
+    const int side = next.x > list[0]->position().x ? 1 : -1;
+    Color c = side == player->direction ? stepColor : turnColor;
+    c.a = 0.55f + 0.45f * pulse;
+    ring->color = c;
+    if (glow) glow->color = {c.r, c.g, c.b, 0.25f + 0.25f * pulse};
+    ring->transform()->SetPosition({next.x, next.y, 0});
+    const float grow = 1.0f + 0.12f * pulse;
+    ring->transform()->localScale = {grow, grow, 1};
+  }
+  if (arrow) {
+    const float d = static_cast<float>(player->direction);
+    arrow->flipX = d < 0;
+    arrow->transform()->SetPosition({me.x + d * (1.15f + 0.2f * pulse), me.y + 0.1f, 0});
+  }
+}
+
+void FacingPicture::Update() {
+  auto* img = GetComponent<Image>();
+  if (img && player) img->sprite = player->direction < 0 ? left : right;
 }
 
 // --- the countdown -----------------------------------------------------------------------------

@@ -13,6 +13,8 @@ namespace sf {
 class GameManager;
 class MainGameController;
 class Player;
+class SpriteRenderer;
+class StairsManager;
 
 /// On a floating pick-up text: holds it below the HUD's boxes (the score and the level bar) for
 /// its whole life, however it rises and however the camera moves under it.
@@ -57,6 +59,39 @@ class PickUpStack : public Component {
   int value_ = 0;
   std::string unit_;
   bool merged_ = false;
+};
+
+/// Before the first step of a run: the stair to take first is marked (a ring pulsing around it,
+/// in the colour of the button that goes there) and a big arrow beside the character points
+/// the way it faces, so that the first tap is an informed one. Gone with the first step, and
+/// whenever the character is not standing ready (the staircase still laying out, a fall).
+class FirstStepCue : public Component {
+ public:
+  const char* TypeName() const override { return "FirstStepCue"; }
+  Player* player = nullptr;
+  StairsManager* stairs = nullptr;
+  SpriteRenderer* ring = nullptr;   // on the first stair to take
+  SpriteRenderer* glow = nullptr;   // under it, a child of the ring's object
+  SpriteRenderer* arrow = nullptr;  // beside the character, pointing the way it faces
+  Color stepColor{0.22f, 0.78f, 0.45f, 1}, turnColor{0.25f, 0.56f, 0.95f, 1};
+  void Update() override;
+  /// Whether the cue shows now.
+  bool showing() const { return showing_; }
+
+ private:
+  float age_ = 0;
+  bool showing_ = false;
+};
+
+/// On the how-to picture: the picture of the character facing the way it faces in the run
+/// about to be played (`right` or `left`, sprite names).
+class FacingPicture : public Component {
+ public:
+  const char* TypeName() const override { return "FacingPicture"; }
+  Player* player = nullptr;
+  std::string right, left;
+  void OnEnable() override { Update(); }
+  void Update() override;
 };
 
 /// On the character's countdown label: under 3 s it turns red, grows and pulses with each

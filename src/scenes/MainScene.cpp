@@ -253,6 +253,20 @@ void BuildMainScene() {
 
   controller->obj_player = player;
 
+  // The first step made obvious: the stair to take marked, the facing shown large.
+  GameObject* cueObj = GameObject::Create("FirstStepCue");
+  auto* cue = cueObj->AddComponent<FirstStepCue>();
+  cue->player = player;
+  cue->stairs = stairs;
+  // A soft oval of light under the stair, and a ring around it.
+  GameObject* mark = GameObject::Create("img_firstStair", &cueObj->transform());
+  cue->ring = AddSprite(mark, "fx_ring", kOrderShadow + 1, {kStairW * 1.3f, kStairW * 0.6f});
+  cue->glow = AddSprite(GameObject::Create("img_firstStairGlow", &mark->transform()), "fx_circle", kOrderShadow,
+                        {kStairW * 1.2f, kStairW * 0.5f});
+  cue->arrow = AddSprite(GameObject::Create("img_facing", &cueObj->transform()), "ui_arrow_right", kOrderPlayer + 1,
+                         {1.3f, 1.3f});
+  cue->arrow->color = {0.23f, 0.82f, 0.48f, 1};
+
   MainSceneWorld world;
   world.mainGameController = controller;
   world.player = player;

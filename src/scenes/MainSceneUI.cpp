@@ -304,7 +304,11 @@ void BuildHowTo(MainGameController* mgc) {
   mgc->instructionPanel = panel;
   GameObject* card = Card(panel, "card", {60, 280, 960, 1360}, "How to play");
   ui::MakeIconButton(card, "btn_closeHowTo", {780, 20, 160, 160}, "ui_close", pal::kRed, [mgc] { mgc->CloseButton(); });
-  ui::MakeIcon(card, "img_howto", {80, 190, 800, 500}, "howto");
+  // The picture faces the way the character faces in the run about to start.
+  auto* picture = ui::MakeIcon(card, "img_howto", {80, 190, 800, 500}, "howto")->AddComponent<FacingPicture>();
+  picture->player = mgc->obj_player;
+  picture->right = "howto";
+  picture->left = "howto_left";
 
   struct Line { const char* icon; Color color; const char* text; };
   const Line lines[] = {{"ui_turn", pal::kBlue, "TURN: face the other way\nand step down"},

@@ -380,7 +380,7 @@ TEST(Sprites, EverySpriteOfTheGameIsDrawn) {
   // The names the scenes ask for, each with something on it and something clear around it.
   const char* names[] = {"player",   "stair",     "stair_shadow", "door",     "item_time", "item_coin",
                          "item_gem", "icon_coin", "icon_gem",     "fx_spark", "fx_circle", "fx_star",
-                         "fx_ring",  "fx_dead",   "howto",        "icon",     "logo",      "ui_pause",
+                         "fx_ring",  "fx_dead",   "howto",        "howto_left", "icon",     "logo",      "ui_pause",
                          "ui_play",  "ui_home",   "ui_restart",   "ui_share", "ui_settings", "ui_music",
                          "ui_sound", "ui_arrow_left", "ui_arrow_right", "ui_close", "ui_question", "ui_ad",
                          "ui_clock", "ui_lock",   "ui_fb",        "ui_ig",    "ui_move",   "ui_turn"};

@@ -342,6 +342,48 @@ TEST_F(FeelTest, ALevelClearShowsItsBannerAndANewBestShowsOnce) {
   EXPECT_FALSE(Shown("img_banner")) << "once a run";
 }
 
+// A new player's first tap: before it, the first stair to take is marked in the colour of the
+// button that goes there, the facing is shown large beside the character, and the how-to
+// picture faces the same way; the first step puts the marks away.
+TEST_F(FeelTest, TheFirstStairAndTheFacingAreShownUntilTheFirstStep) {
+  int faced[2] = {0, 0};
+  for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RunOptions options;
+    options.record = Record(0, 0);
+    options.seed = seed;
+    StartRun(options);
+    ASSERT_TRUE(WaitPlayable());
+    Step();
+    auto* cue = Find<FirstStepCue>("FirstStepCue");
+    ASSERT_NE(cue, nullptr);
+    EXPECT_TRUE(cue->showing());
+    ++faced[player()->direction > 0];
+    const auto& list = stairs()->childTransformList;
+    const Vector3 ring = cue->ring->transform()->position(), next = list[1]->position();
+    EXPECT_NEAR(ring.x, next.x, 0.01f);
+    EXPECT_NEAR(ring.y, next.y, 0.01f);
+    EXPECT_TRUE(cue->ring->enabled());
+    const bool step = RightButton() == "btn_move";
+    EXPECT_EQ(cue->ring->color.g > cue->ring->color.b, step) << "green for the step button, blue for the turn";
+    const Vector3 arrow = cue->arrow->transform()->position(), me = player()->transform()->position();
+    EXPECT_EQ(arrow.x > me.x, player()->direction > 0) << "the arrow on the side the character faces";
+    EXPECT_EQ(cue->arrow->flipX, player()->direction < 0);
+    ASSERT_TRUE(Press("btn_pause"));
+    ASSERT_TRUE(Press("btn_howTo"));
+    EXPECT_EQ(Get<Image>("img_howto")->sprite, player()->direction < 0 ? "howto_left" : "howto");
+    ASSERT_TRUE(Press("btn_closeHowTo"));
+    ASSERT_TRUE(Press("btn_resume"));
+    ASSERT_TRUE(StepRight());
+    Step();
+    EXPECT_FALSE(cue->showing()) << "gone with the first step";
+    EXPECT_FALSE(cue->ring->enabled());
+    EXPECT_FALSE(cue->arrow->enabled());
+  }
+  EXPECT_GT(faced[0], 0) << "no run started facing left";
+  EXPECT_GT(faced[1], 0) << "no run started facing right";
+}
+
 // The level banner shows while the carried-over time runs: it must hide none of the stairs the
 // player is about to take, nor the character and its countdown.
 TEST_F(FeelTest, TheLevelBannerClearsTheNextFiveStairs) {
