@@ -699,6 +699,26 @@ void iconSound(Canvas& c, const View& v, Col k) {
        solid(k));
 }
 
+// The two volume icons at volume 0: the speaker with a cross where its sound waves were, the
+// note struck through (with a gap cut around the stroke so it reads at a glance).
+void iconSoundOff(Canvas& c, const View& v, Col k) {
+  const std::vector<V2> cone = {{-0.44f, -0.22f}, {-0.06f, -0.58f}, {-0.06f, 0.58f}, {-0.44f, 0.22f}};
+  fill(c, v,
+       [&](V2 p) {
+         float d = std::min(sdBox(p, {-0.58f, 0.f}, {0.18f, 0.23f}, 0.05f), sdPoly(p, cone) - 0.04f);
+         d = std::min(d, sdSeg(p, {0.18f, -0.26f}, {0.70f, 0.26f}, 0.075f));
+         return std::min(d, sdSeg(p, {0.18f, 0.26f}, {0.70f, -0.26f}, 0.075f));
+       },
+       solid(k));
+}
+
+void iconMusicOff(Canvas& c, const View& v, Col k) {
+  iconMusic(c, v, k);
+  const auto stroke = [](V2 p) { return sdSeg(p, {-0.72f, -0.72f}, {0.72f, 0.72f}, 0.075f); };
+  clipTo(c, v, [&](V2 p) { return -(stroke(p) - 0.12f); });
+  fill(c, v, stroke, solid(k));
+}
+
 void iconArrowRight(Canvas& c, const View& v, Col k) {
   const auto head = arrowHead({0.70f, 0.f}, {1.f, 0.f}, 0.62f, 0.52f);
   fill(c, v, [&](V2 p) { return std::min(sdSeg(p, {-0.64f, 0.f}, {0.2f, 0.f}, 0.13f), sdPoly(p, head) - 0.06f); },
@@ -938,6 +958,8 @@ const Sprite kSprites[] = {
     {"ui_settings.png", 128, 128, [](Canvas& c) { iconSettings(c, unitView(c), kWhite); }},
     {"ui_music.png", 128, 128, [](Canvas& c) { iconMusic(c, unitView(c), kWhite); }},
     {"ui_sound.png", 128, 128, [](Canvas& c) { iconSound(c, unitView(c), kWhite); }},
+    {"ui_music_off.png", 128, 128, [](Canvas& c) { iconMusicOff(c, unitView(c), kWhite); }},
+    {"ui_sound_off.png", 128, 128, [](Canvas& c) { iconSoundOff(c, unitView(c), kWhite); }},
     {"ui_arrow_left.png", 128, 128, [](Canvas& c) { iconArrowLeft(c, unitView(c), kWhite); }},
     {"ui_arrow_right.png", 128, 128, [](Canvas& c) { iconArrowRight(c, unitView(c), kWhite); }},
     {"ui_close.png", 128, 128, [](Canvas& c) { iconClose(c, unitView(c), kWhite); }},

@@ -11,6 +11,7 @@
 #include "menu/LockMark.h"
 #include "menu/MenuController.h"
 #include "menu/StartCaption.h"
+#include "menu/VolumeIcon.h"
 #include "platform/render/Render.h"
 #include "platform/ui/Looks.h"
 #include "platform/ui/Motion.h"
@@ -200,15 +201,22 @@ void BuildSettingsPanel(GameObject* canvas, MenuController* menu) {
   menu->panel_setting = panel;
 
   // Both sliders run 0 to 1: the values are the volumes themselves.
-  ui::MakeIcon(card, "img_music", {60, 280, 110, 110}, "ui_music");
+  // Each icon is struck through while its slider is where nothing is heard.
+  auto volumeIcon = [card](const std::string& name, float y, const std::string& sprite, Slider* slider) {
+    auto* icon = ui::MakeIcon(card, name, {60, y, 110, 110}, sprite)->AddComponent<VolumeIcon>();
+    icon->slider = slider;
+    icon->on = sprite;
+    icon->off = sprite + "_off";
+  };
   ui::MakeLabel(card, "lab_music", {200, 190, 400, 70}, "Music", 48, pal::kText, TextAlign::Left, 3);
   menu->slider_bgm = ui::MakeSlider(card, "slider_bgm", {200, 260, 640, 150}, 0.5f);
   menu->slider_bgm->onValueChanged.push_back([menu](float) { menu->slide_bgm_didSlided(); });
+  volumeIcon("img_music", 280, "ui_music", menu->slider_bgm);
 
-  ui::MakeIcon(card, "img_sound", {60, 550, 110, 110}, "ui_sound");
   ui::MakeLabel(card, "lab_sound", {200, 460, 400, 70}, "Effects", 48, pal::kText, TextAlign::Left, 3);
   menu->slider_sfx = ui::MakeSlider(card, "slider_sfx", {200, 530, 640, 150}, 0.5f);
   menu->slider_sfx->onValueChanged.push_back([menu](float) { menu->slider_sfx_didSlided(); });
+  volumeIcon("img_sound", 550, "ui_sound", menu->slider_sfx);
 
   ui::MakeLabel(card, "lab_follow", {0, 720, 900, 70}, "Follow us", 48, kSubText, TextAlign::Center, 3);
   ui::MakeIconButton(card, "btn_fb", {250, 820, 170, 170}, "ui_fb", pal::kBlue, [menu] { menu->link_FB_Clicked(); });

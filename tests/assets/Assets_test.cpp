@@ -383,7 +383,8 @@ TEST(Sprites, EverySpriteOfTheGameIsDrawn) {
                          "fx_ring",  "fx_dead",   "howto",        "howto_left", "icon",     "logo",      "ui_pause",
                          "ui_play",  "ui_home",   "ui_restart",   "ui_share", "ui_settings", "ui_music",
                          "ui_sound", "ui_arrow_left", "ui_arrow_right", "ui_close", "ui_question", "ui_ad",
-                         "ui_clock", "ui_lock",   "ui_fb",        "ui_ig",    "ui_move",   "ui_turn"};
+                         "ui_clock", "ui_lock",   "ui_fb",        "ui_ig",    "ui_move",   "ui_turn",
+                         "ui_music_off", "ui_sound_off"};
   for (const char* name : names) {
     Mask m = Load(name);
     ASSERT_TRUE(m.ok()) << name << " is missing";

@@ -64,5 +64,31 @@ TEST_F(VolumesTest, StoredVolumesAreUsedByTheSlidersRuleAndKeptUntilMoved) {
   }
 }
 
+// The speaker and the note are struck through exactly where nothing is heard, from the slider's
+// stored value on and as it moves.
+TEST_F(VolumesTest, EachIconIsStruckThroughWhereItsVolumeIsSilent) {
+  struct Case {
+    float value;
+    bool silent;
+  };
+  const Case cases[] = {{0.0f, true}, {0.05f, true}, {0.0999f, true}, {0.1f, false}, {0.5f, false}, {1.0f, false}};
+  PlayerData record;
+  record.volume_bgm = 0.0f;
+  record.volume_sfx = 0.7f;
+  StartMenu(record);
+  ASSERT_TRUE(Press("btn_setting"));
+  EXPECT_EQ(Get<Image>("img_music")->sprite, "ui_music_off") << "stored silent";
+  EXPECT_EQ(Get<Image>("img_sound")->sprite, "ui_sound");
+  for (const char* slider : {"slider_bgm", "slider_sfx"}) {
+    const std::string icon = std::string(slider) == "slider_bgm" ? "music" : "sound";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(slider) + " at " + std::to_string(c.value));
+      ASSERT_TRUE(Slide(slider, c.value));
+      Step();
+      EXPECT_EQ(Get<Image>("img_" + icon)->sprite, "ui_" + icon + (c.silent ? "_off" : ""));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sf::test
