@@ -326,10 +326,10 @@ void BuildHowTo(MainGameController* mgc) {
                 TextAlign::Center, 3);
   ui::MakeLabel(card, "lab_tip2", {40, 1130, 880, 80}, "out of time, and you fall!", 42, kSubText,
                 TextAlign::Center, 3);
-  ui::MakeLabel(card, "lab_keys", {40, 1215, 880, 60}, "Keys: Left / Right  step down that way", 38,
-                {1, 1, 1, 0.75f}, TextAlign::Center, 2);
-  ui::MakeLabel(card, "lab_keys2", {40, 1275, 880, 60}, "F  turn,  J / Space  step,  Esc  pause", 38,
-                {1, 1, 1, 0.75f}, TextAlign::Center, 2);
+  // The controls of the device in use: touch, keys, or keys and a gamepad.
+  auto* hint = card->AddComponent<ControlsHint>();
+  hint->first = ui::MakeLabel(card, "lab_keys", {40, 1215, 880, 60}, "", 38, {1, 1, 1, 0.75f}, TextAlign::Center, 2);
+  hint->second = ui::MakeLabel(card, "lab_keys2", {40, 1275, 880, 60}, "", 38, {1, 1, 1, 0.75f}, TextAlign::Center, 2);
   Ease(panel, card);
   panel->SetActive(false);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/Engine.h"
+#include "platform/services/Services.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/ui/UISystem.h"
 
@@ -32,6 +33,35 @@ TEST(SdlInput, TouchesOnTheLetterboxBarsAreNoTaps) {
     engine.ui().ProcessInput();
     EXPECT_EQ(engine.ui().taps(), c.taps) << c.x << ", " << c.y;
   }
+}
+
+// The last press says which controls the player uses: a finger makes it a touch screen, a mouse
+// click or a key a desktop (the how-to names those controls).
+TEST(SdlInput, TheLastPressSaysWhetherThePlayerTouches) {
+  struct Case {
+    Uint32 type;
+    bool touch;
+  };
+  const Case cases[] = {{SDL_FINGERDOWN, true}, {SDL_MOUSEBUTTONDOWN, false}, {SDL_FINGERDOWN, true},
+                        {SDL_KEYDOWN, false},   {SDL_FINGERDOWN, true},      {SDL_FINGERUP, true}};
+  Engine engine;
+  SdlInput input;
+  Controls::SetTouch(false);
+  for (const Case& c : cases) {
+    SDL_Event e{};
+    e.type = c.type;
+    e.tfinger.x = e.tfinger.y = 0.5f;
+    if (c.type == SDL_MOUSEBUTTONDOWN) {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.which = 0;
+      e.button.x = 500;
+      e.button.y = 900;
+    }
+    if (c.type == SDL_KEYDOWN) e.key.keysym.sym = SDLK_SPACE;
+    input.Translate(e);
+    EXPECT_EQ(Controls::touch(), c.touch) << "after event " << c.type;
+  }
+  Controls::SetTouch(false);
 }
 
 }  // namespace

@@ -384,6 +384,30 @@ TEST_F(FeelTest, TheFirstStairAndTheFacingAreShownUntilTheFirstStep) {
   EXPECT_GT(faced[1], 0) << "no run started facing right";
 }
 
+// The how-to names the controls of the device in hand: the buttons on a touch screen, the keys
+// on a desktop, and the pad's buttons too while one is connected.
+TEST_F(FeelTest, TheHowToNamesTheControlsOfTheDeviceInUse) {
+  struct Case {
+    bool touch;
+    int pads;
+    const char* first;  // the first of its two lines starts so
+    const char* second;
+  };
+  const Case cases[] = {{true, 0, "Tap TURN", "Pause"}, {true, 1, "Tap TURN", "Pause"},
+                        {false, 0, "Keys: Left / Right", "F  turn"}, {false, 2, "Keys: Left / Right", "Pad: D-pad"}};
+  StartPlaying(Record(0, 0));
+  ASSERT_TRUE(Press("btn_pause"));
+  ASSERT_TRUE(Press("btn_howTo"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.touch ? "touch" : "desktop") + ", pads " + std::to_string(c.pads));
+    Controls::SetTouch(c.touch);
+    Controls::SetGamepads(c.pads);
+    Step();
+    EXPECT_EQ(Text("lab_keys").rfind(c.first, 0), 0u) << Text("lab_keys");
+    EXPECT_EQ(Text("lab_keys2").rfind(c.second, 0), 0u) << Text("lab_keys2");
+  }
+}
+
 // The level banner shows while the carried-over time runs: it must hide none of the stairs the
 // player is about to take, nor the character and its countdown.
 TEST_F(FeelTest, TheLevelBannerClearsTheNextFiveStairs) {

@@ -73,6 +73,8 @@ class GameFixture : public ::testing::Test {
     engine_ = std::make_unique<Engine>();
     RegisterScenes(*engine_);
     DeviceClock::Set(kClock);
+    Controls::SetTouch(false);  // a desktop with no gamepad, whatever a test before did
+    Controls::SetGamepads(0);
     DrainRecords();
   }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/engine/Engine.h"
+#include "platform/services/Services.h"
 #include "platform/ui/UISystem.h"
 #include "platform/ui/Widgets.h"
 
@@ -26,12 +27,14 @@ SdlInput::Outcome SdlInput::Translate(const SDL_Event& e) {
       // With a logical size set, SDL already reports mouse positions on the canvas. Touches
       // also arrive as mouse events; those are taken from the finger events below.
       if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) return Outcome::Other;
+      Controls::SetTouch(false);
       Press(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
       return Outcome::Input;
     case SDL_FINGERDOWN:
       // Normalised to the canvas's part of the window (the letterbox is taken out). SDL clamps a
       // touch on a bar onto the canvas's edge (0 or 1): that is no tap.
       if (!(e.tfinger.x > 0 && e.tfinger.x < 1 && e.tfinger.y > 0 && e.tfinger.y < 1)) return Outcome::Other;
+      Controls::SetTouch(true);
       Press(e.tfinger.x * kCanvasWidth, e.tfinger.y * kCanvasHeight);
       return Outcome::Input;
     case SDL_MOUSEMOTION:
@@ -81,6 +84,7 @@ void SdlInput::Key(const char* name, bool down) {
   if (!name || !*name) return;
   key_.assign(name);
   for (char& c : key_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (down) Controls::SetTouch(false);
   if (down) Engine::Get().ui().QueueKeyDown(key_);
   else Engine::Get().ui().QueueKeyUp(key_);
 }

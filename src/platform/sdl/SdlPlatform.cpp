@@ -94,6 +94,7 @@ void SdlPlatform::AddGamepad(int deviceIndex) {
     return;
   }
   pads_.push_back(pad);
+  Controls::SetGamepads(static_cast<int>(pads_.size()));
   const char* name = SDL_GameControllerName(pad);
   Log::Write(std::string("Gamepad connected: ") + (name ? name : "unknown") + ".");
 }
@@ -104,6 +105,7 @@ void SdlPlatform::RemoveGamepad(SDL_JoystickID instance) {
     if (joy && SDL_JoystickInstanceID(joy) == instance) {
       SDL_GameControllerClose(pads_[i]);
       pads_.erase(pads_.begin() + static_cast<long>(i));
+      Controls::SetGamepads(static_cast<int>(pads_.size()));
       Log::Write("Gamepad disconnected.");
       return;
     }
@@ -113,6 +115,7 @@ void SdlPlatform::RemoveGamepad(SDL_JoystickID instance) {
 void SdlPlatform::CloseGamepads() {
   for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
   pads_.clear();
+  Controls::SetGamepads(0);
 }
 
 }  // namespace sf

@@ -21,6 +21,8 @@ constexpr size_t kKeepEntries = 1000;
 RingBuffer<std::string> g_urls(kKeepEntries);
 RingBuffer<std::string> g_shared(kKeepEntries);
 int g_vibrations = 0;
+bool g_touch = false;
+int g_gamepads = 0;
 
 struct AdState {
   bool ready = true;
@@ -70,6 +72,11 @@ std::string Application::WebAddressFor(const std::string& url) {
 std::vector<std::string> Application::TakeOpenedUrls() {
   return g_urls.Take();
 }
+
+bool Controls::touch() { return g_touch; }
+void Controls::SetTouch(bool touch) { g_touch = touch; }
+int Controls::gamepads() { return g_gamepads; }
+void Controls::SetGamepads(int count) { g_gamepads = count; }
 
 void Handheld::Vibrate() {
   ++g_vibrations;

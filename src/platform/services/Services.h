@@ -44,6 +44,18 @@ class Application {
   static std::string WebAddressFor(const std::string& url);
 };
 
+/// What the player plays with, as the backend last saw it: the how-to names those controls.
+class Controls {
+ public:
+  /// True while the last press came from a finger (a touch screen); a mouse click or a key
+  /// makes it false. The page starts it from the device's kind of pointer.
+  static bool touch();
+  static void SetTouch(bool touch);
+  /// Gamepads connected now.
+  static int gamepads();
+  static void SetGamepads(int count);
+};
+
 /// The screen the game draws on: the reference canvas.
 struct Screen {
   static constexpr int width = 1080;

@@ -5,6 +5,7 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
+#include "platform/services/Services.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/sdl/SdlBase.h"
@@ -37,6 +38,10 @@ EM_JS(void, JsWatchVisibility, (), {
   document.addEventListener("visibilitychange", function () {
     Module["_stairfall_page_hidden"](document.visibilityState === "hidden" ? 1 : 0);
   });
+});
+// A phone or a tablet: its main pointer is a finger.
+EM_JS(int, JsCoarsePointer, (), {
+  return window.matchMedia && window.matchMedia("(pointer: coarse)").matches ? 1 : 0;
 });
 // clang-format on
 
@@ -76,6 +81,8 @@ class WebBackendImpl : public WebBackend {
     start_ = emscripten_get_now() / 1000.0;
     g_live = this;
     JsWatchVisibility();
+    // Until the first press says otherwise, the controls the how-to names are the device's.
+    Controls::SetTouch(JsCoarsePointer() != 0);
     return true;
   }
 
