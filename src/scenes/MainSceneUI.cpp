@@ -267,7 +267,8 @@ GameBoostController* BuildBoostShop(MainGameController* mgc) {
 
   ui::MakeButton(card, "btn_boost_go", {200, 940, 500, 170}, "GO!", pal::kGreen, [shop] { shop->go_clicked(); }, 84);
   // Closing the shop buys nothing and starts the run as GO! does.
-  ui::MakeIconButton(card, "btn_closeBoost", {770, -30, 160, 160}, "ui_close", pal::kRed, [shop] { shop->go_clicked(); });
+  ui::MakeIconButton(card, "btn_closeBoost", {770, -30, 160, 160}, "ui_close", pal::kRed, [shop] { shop->go_clicked(); })
+      ->closesPopup = true;
   Ease(panel, card);
   panel->SetActive(false);
   return shop;
@@ -303,7 +304,8 @@ void BuildHowTo(MainGameController* mgc) {
   GameObject* panel = ui::MakeShade(canvas, "instructionPanel");
   mgc->instructionPanel = panel;
   GameObject* card = Card(panel, "card", {60, 280, 960, 1360}, "How to play");
-  ui::MakeIconButton(card, "btn_closeHowTo", {780, 20, 160, 160}, "ui_close", pal::kRed, [mgc] { mgc->CloseButton(); });
+  ui::MakeIconButton(card, "btn_closeHowTo", {780, 20, 160, 160}, "ui_close", pal::kRed, [mgc] { mgc->CloseButton(); })
+      ->closesPopup = true;
   // The picture faces the way the character faces in the run about to start.
   auto* picture = ui::MakeIcon(card, "img_howto", {80, 190, 800, 500}, "howto")->AddComponent<FacingPicture>();
   picture->player = mgc->obj_player;

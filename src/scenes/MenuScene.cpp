@@ -75,7 +75,8 @@ GameObject* CardPanel(GameObject* canvas, const std::string& name, Rect card, co
   img->outlineWidth = 4;
   ui::MakeLabel(c, "lab_title", {0, 40, card.w, 120}, title, 80, pal::kGold, TextAlign::Center, 6);
   // Over the card's top right corner, clear of the title.
-  ui::MakeIconButton(c, closeName, {card.w - 130, -30, 160, 160}, "ui_close", pal::kRed, std::move(onClose));
+  ui::MakeIconButton(c, closeName, {card.w - 130, -30, 160, 160}, "ui_close", pal::kRed, std::move(onClose))
+      ->closesPopup = true;
   panel->AddComponent<PanelMotion>()->body = c->GetComponent<UIRect>();
   return c;
 }

@@ -160,5 +160,92 @@ TEST_F(MenuKeysTest, KeysWithNothingToFocusOrDuringMotionBreakNothing) {
   EXPECT_EQ(ShownPanels(), "panel_setting");
 }
 
+// Each popup's focus order: opened by Enter, the popup's first choice has the focus at once;
+// Tab walks its widgets in reading order with the close button last; the arrows go where the
+// eye expects and not round a corner to the close button.
+TEST_F(MenuKeysTest, EachPopupOrdersItsFocusFirstChoiceFirstAndCloseLast) {
+  struct Case {
+    const char* opener;  // reached by Tab on the main panel and pressed with Enter ("" none)
+    std::vector<const char*> order;
+  };
+  const Case cases[] = {
+      {"", {"btn_setting", "btn_gameMode", "btn_classic"}},
+      {"btn_gameMode", {"btn_normalMode", "btn_gameMode_timming", "btn_closeGameMode"}},
+      {"btn_setting", {"slider_bgm", "slider_sfx", "btn_fb", "btn_ig", "btn_closeSetting"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.opener ? c.opener : "the main panel");
+    StartMenu();
+    if (*c.opener) {
+      ASSERT_TRUE(FocusOn(c.opener));
+      Key("return");
+    } else {
+      Key("tab");
+    }
+    std::vector<std::string> seen;
+    for (size_t i = 0; i < c.order.size() + 1; ++i) {
+      seen.push_back(Focused());
+      Key("tab");
+    }
+    std::vector<std::string> want(c.order.begin(), c.order.end());
+    want.push_back(c.order.front());  // round again
+    EXPECT_EQ(seen, want);
+  }
+
+  // The level grid: the first level first, the close button last.
+  StartMenu();
+  ASSERT_TRUE(Press("btn_gameMode"));
+  ASSERT_TRUE(FocusOn("btn_normalMode"));
+  Key("return");
+  EXPECT_EQ(Focused(), "btn_level_1") << "the first choice, at once";
+
+  struct Move {
+    std::vector<const char*> open;  // tapped to get there
+    const char* from;
+    const char* key;
+    const char* to;
+  };
+  const Move moves[] = {
+      {{"btn_setting"}, "slider_sfx", "down", "btn_fb"},  // the row's first, not the nearest
+      {{"btn_setting"}, "btn_fb", "right", "btn_ig"},
+      {{"btn_setting"}, "btn_ig", "up", "slider_sfx"},
+      {{"btn_setting"}, "btn_ig", "right", "btn_ig"},      // nothing that way
+      {{"btn_gameMode", "btn_normalMode"}, "btn_level_4", "right", "btn_level_4"},  // not the close
+      {{"btn_gameMode", "btn_normalMode"}, "btn_level_1", "down", "btn_level_5"},
+      {{"btn_gameMode", "btn_normalMode"}, "btn_level_8", "left", "btn_level_7"},
+      {{}, "btn_gameMode", "down", "btn_classic"},
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(std::string(m.from) + " " + m.key);
+    StartMenu();
+    data().progress_lv = 30;  // every level of the first page open (the record lives on in GM)
+    for (const char* b : m.open) ASSERT_TRUE(Press(b));
+    ASSERT_TRUE(FocusOn(m.from));
+    Key(m.key);
+    EXPECT_EQ(Focused(), m.to);
+  }
+}
+
+// The ring shows only while it means something: a tap puts it away, and so does a covered or
+// greyed widget; a slider's ring is its pill of track and knob, clear of its label.
+TEST_F(MenuKeysTest, TheRingIsRoundedAndHiddenWhenStale) {
+  StartMenu();
+  ASSERT_TRUE(Press("btn_setting"));
+  ASSERT_TRUE(FocusOn("slider_bgm"));
+  Step();
+  GameObject* ring = Any("img_focus");
+  ASSERT_NE(ring, nullptr);
+  EXPECT_TRUE(ring->GetComponent<Image>()->enabled());
+  const Rect box = ring->GetComponent<UIRect>()->ScreenRect();
+  const Rect label = Any("lab_music")->GetComponent<UIRect>()->ScreenRect();
+  EXPECT_GE(box.y, label.y + label.h) << "the ring cuts through the slider's label";
+  EXPECT_GE(ring->GetComponent<Image>()->cornerRadius * 2, box.h - 1) << "a pill, as the slider is drawn";
+
+  ASSERT_TRUE(Press("btn_fb"));  // a tap
+  Step();
+  EXPECT_FALSE(ring->GetComponent<Image>()->enabled()) << "a tap puts the ring away";
+  EXPECT_EQ(Focused(), "");
+}
+
 }  // namespace
 }  // namespace sf::test

@@ -114,15 +114,14 @@ key Return 0.4
 panel_shown panel_gameMode || fail "Enter on PLAY did not open the game modes"
 key Escape 0.4
 panel_shown panel_gameMode && fail "Escape did not close the game modes"
-# Settings by keys: Tab to it, Enter; the close button takes the focus first, Down goes to the
-# music slider, Right turns it up a step; Escape closes the panel.
+# Settings by keys: Tab to it, Enter; the popup's first choice, the music slider, has the focus
+# at once, Right turns it up a step; Escape closes the panel.
 key Tab 0.15
 key Return 0.4
 panel_shown panel_setting || fail "Enter on the settings button did not open them"
 must "get slider_bgm"
 before=$(field value)
-key Down 0.15
-key Down 0.15
+shot settings_focus
 key Right 0.2
 must "get slider_bgm"
 after=$(field value)

@@ -1,7 +1,8 @@
 #include "platform/ui/Focus.h"
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
+#include <tuple>
 
 #include "platform/engine/Engine.h"
 #include "platform/ui/UISystem.h"
@@ -24,6 +25,13 @@ void KeyFocus::Candidates(UISystem& ui) {
   ui.CollectDrawList(drawList_);
   for (GameObject* o : drawList_)
     if (Takes(ui, o)) list_.push_back(o);
+  // Reading order (rows of 20 canvas pixels, then left to right), close buttons last.
+  auto key = [](GameObject* o) {
+    auto* b = o->GetComponent<Button>();
+    const Rect r = o->GetComponent<UIRect>()->ScreenRect();
+    return std::make_tuple(b && b->closesPopup, std::lround(r.cy() / 20), r.cx());
+  };
+  std::stable_sort(list_.begin(), list_.end(), [&](GameObject* a, GameObject* b) { return key(a) < key(b); });
 }
 
 GameObject* KeyFocus::Current(UISystem& ui) {
@@ -37,25 +45,35 @@ GameObject* KeyFocus::Current(UISystem& ui) {
       break;
     }
   focused_ = nullptr;
-  return nullptr;
+  if (!keys_) return nullptr;
+  // The screen changed under the keys: the new screen's first choice takes the focus.
+  Candidates(ui);
+  if (!list_.empty()) focused_ = list_.front();
+  return focused_;
 }
 
 GameObject* KeyFocus::Step(GameObject* from, float dx, float dy) const {
-  // The nearest widget whose centre lies that way, a sideways offset counting double.
-  Rect fr = from->GetComponent<UIRect>()->ScreenRect();
+  // The nearest row (or column) that way, within a quarter turn of the direction or overlapping
+  // the widget across it; in that row the first widget in reading order that overlaps, else the
+  // one nearest across.
+  const Rect fr = from->GetComponent<UIRect>()->ScreenRect();
   GameObject* best = nullptr;
-  float bestScore = std::numeric_limits<float>::max();
+  std::tuple<long, int, float> bestKey{};
   for (GameObject* o : list_) {
     if (o == from) continue;
-    Rect r = o->GetComponent<UIRect>()->ScreenRect();
-    float vx = r.cx() - fr.cx(), vy = r.cy() - fr.cy();
-    float along = vx * dx + vy * dy;
-    float across = std::fabs(vx * dy - vy * dx);
+    const Rect r = o->GetComponent<UIRect>()->ScreenRect();
+    const float vx = r.cx() - fr.cx(), vy = r.cy() - fr.cy();
+    const float along = vx * dx + vy * dy;
+    const float across = std::fabs(vx * dy - vy * dx);
     if (along <= 1) continue;
-    float score = along + 2 * across;
-    if (score < bestScore) {
-      bestScore = score;
+    const bool overlaps = dx != 0 ? std::min(fr.y + fr.h, r.y + r.h) > std::max(fr.y, r.y)
+                                  : std::min(fr.x + fr.w, r.x + r.w) > std::max(fr.x, r.x);
+    if (!overlaps && across > along) continue;
+    const std::tuple<long, int, float> k{std::lround(along / 40), overlaps ? 0 : 1,
+                                         overlaps ? (dx != 0 ? r.y : r.x) : across};
+    if (!best || k < bestKey) {
       best = o;
+      bestKey = k;
     }
   }
   return best;
@@ -71,6 +89,7 @@ bool KeyFocus::Key(const std::string& key, UISystem& ui) {
   else if (key == "down") dy = 1;
   if (!press && !tab && dx == 0 && dy == 0) return false;
 
+  keys_ = true;
   Candidates(ui);
   GameObject* cur = nullptr;
   for (GameObject* o : list_)
@@ -109,10 +128,18 @@ void FocusRing::Update() {
   img->SetEnabled(target != nullptr);
   if (!target) return;
   Rect r = target->GetComponent<UIRect>()->ScreenRect();
-  // The ring's own parents sit at the canvas origin.
-  rect->rect = {r.x - margin, r.y - margin, r.w + 2 * margin, r.h + 2 * margin};
   float radius = 0;
   if (auto* ti = target->GetComponent<Image>()) radius = ti->cornerRadius * target->GetComponent<UIRect>()->ScreenScale();
+  if (target->GetComponent<Slider>()) {
+    // Around what is drawn: the track with the knob at either end, a pill; the label above the
+    // slider's box stays clear.
+    const float thick = std::min(r.h, std::max(10.0f, r.h * 0.36f));
+    const float knob = std::min(r.h, thick * 2.2f);
+    r = {r.x - knob * 0.5f, r.cy() - knob * 0.5f, r.w + knob, knob};
+    radius = knob * 0.5f;
+  }
+  // The ring's own parents sit at the canvas origin.
+  rect->rect = {r.x - margin, r.y - margin, r.w + 2 * margin, r.h + 2 * margin};
   img->cornerRadius = radius + margin;
 }
 

@@ -2,7 +2,9 @@
 // Keyboard and gamepad focus over the buttons and sliders of the screen: arrows, Tab and the
 // d-pad move it, Enter (or the pad's A) presses the focused button, left and right move a
 // focused slider. Only widgets a tap would reach take focus (shown, interactable, uncovered), so
-// a popup's buttons are the only ones while it is up.
+// a popup's buttons are the only ones while it is up. The order is the reading order of the
+// screen, a popup's close button last; the arrows go to the nearest widget that way, within a
+// quarter turn, the first in reading order among those of one row or column.
 #include <string>
 #include <vector>
 
@@ -19,8 +21,11 @@ class KeyFocus {
   bool Key(const std::string& key, UISystem& ui);
   /// The focused widget while it can still take focus, or null.
   GameObject* Current(UISystem& ui);
-  /// Forgets the focus (a tap, a game key, a new scene).
-  void Clear() { focused_ = nullptr; }
+  /// Forgets the focus (a tap, a game key, a new scene), and the keyboard's hold on the screen.
+  void Clear() {
+    focused_ = nullptr;
+    keys_ = false;
+  }
   /// Whether the key presses the focused widget.
   static bool IsPress(const std::string& key);
 
@@ -30,11 +35,15 @@ class KeyFocus {
   void Candidates(UISystem& ui);
   GameObject* Step(GameObject* from, float dx, float dy) const;
   GameObject* focused_ = nullptr;  // compared with live widgets only, never read through
+  // The player is on the keys: when the focused widget goes (a popup opened over it or closed
+  // under it), the focus moves to the new screen's first choice instead of going away.
+  bool keys_ = false;
   std::vector<GameObject*> list_, drawList_;
 };
 
-/// Draws a ring around the focused widget (put it on a canvas above the screens). Hidden while
-/// nothing has focus.
+/// Draws a ring around the focused widget (put it on a canvas above the screens), in its
+/// rounded shape: a button's corners, a slider's pill of track and knob. Hidden while nothing
+/// has focus.
 class FocusRing : public Component {
  public:
   const char* TypeName() const override { return "FocusRing"; }

@@ -98,6 +98,8 @@ class Button : public Component {
   /// Clicks when pressed, not when released (the in-run step buttons: the shortest path from
   /// the finger to the step). Keys bound to it act on their press too.
   bool actsOnPress = false;
+  /// Closes a popup: the keyboard focus comes to it after the popup's own choices.
+  bool closesPopup = false;
   /// True from a press on the button (pointer, Enter, a bound key) until its release or
   /// cancel: the pressed look. Set by the input system only.
   bool held() const { return held_; }
