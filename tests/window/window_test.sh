@@ -202,6 +202,33 @@ key Escape 0.4
 must "get panel_pause"
 [[ "$ANSWER" == *'"active":true'* ]] || fail "Escape did not pause the run"
 shot pause
+
+# --- a tall phone's shape: the pause's veil covers the bars above and below the canvas ----------
+STEP="tall phone"
+geometry
+orig_w=$WIN_W orig_h=$WIN_H
+must "log"
+xdotool windowsize --sync "$WID" 390 844 2>/dev/null || xdotool windowsize "$WID" 390 844
+must "wait 0.5"
+geometry
+must "log"
+[[ "$ANSWER" == *"Window: $WIN_W x $WIN_H"* ]] || fail "the new size ($WIN_W x $WIN_H) was not taken: $ANSWER"
+import -window "$WID" "$TMP/phone.png" 2>/dev/null || fail "cannot read the window"
+convert "$TMP/phone.png" -strip -define png:compression-level=9 "$OUT/phone_pause.png" || fail "cannot write the phone picture"
+# The canvas's top edge on the window; a corner of the bar above it against the canvas just
+# below that edge: the same veiled colour, not the bright background.
+canvas_h=$((WIN_W * 16 / 9))
+top=$(((WIN_H - canvas_h) / 2))
+for x in 2 $((WIN_W - 8)); do
+  bar=$(convert "$TMP/phone.png" -crop 6x6+$x+2 +repage -format '%[fx:mean]' info:)
+  below=$(convert "$TMP/phone.png" -crop 6x6+$x+$((top + 4)) +repage -format '%[fx:mean]' info:)
+  bottom=$(convert "$TMP/phone.png" -crop 6x6+$x+$((WIN_H - 8)) +repage -format '%[fx:mean]' info:)
+  awk -v a="$bar" -v b="$below" -v c="$bottom" 'BEGIN { d = a - b; if (d < 0) d = -d; e = c - b; if (e < 0) e = -e;
+      exit !(d < 0.06 && e < 0.08) }' ||
+    fail "the veil stops at the canvas on a tall window (bar $bar, canvas $below, bottom bar $bottom at x $x)"
+done
+xdotool windowsize --sync "$WID" "$orig_w" "$orig_h" 2>/dev/null || xdotool windowsize "$WID" "$orig_w" "$orig_h"
+must "wait 0.5"
 key Escape 0.4
 must "get panel_pause"
 [[ "$ANSWER" == *'"active":false'* ]] || fail "Escape did not resume the run"

@@ -333,7 +333,9 @@ void Renderer::DrawToast(double now) {
   // Fades in and out over a quarter second.
   float a = static_cast<float>(std::min({1.0, (now - toastFrom_) / 0.25 + 0.2, (toastUntil_ - now) / 0.25}));
   a = std::clamp(a, 0.0f, 1.0f);
-  Rect box{60, kH - 250, kW - 120, 120};
+  // Near the top, under the wallet's row: clear of every screen's buttons (the game over's
+  // sit low on its card).
+  Rect box{60, 200, kW - 120, 130};
   shapes_.FillRoundRect(box.cx(), box.cy(), box.w, box.h, 36, 0, ToSdl({0.08f, 0.08f, 0.12f, 0.82f * a}));
   Rect text{box.x + 36, box.y, box.w - 72, box.h};
   text_.Draw(toast_, 38, {1, 1, 1, a}, TextAlign::Center, 0, Color::Black(), text, true);

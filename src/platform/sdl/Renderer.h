@@ -48,7 +48,7 @@ class Renderer {
   /// over the whole target, the rest clipped to the canvas. `now` is the backend's clock, for
   /// the toast.
   void Draw(double now);
-  /// Shows `text` at the bottom of the canvas, over everything, until `now + seconds`.
+  /// Shows `text` near the top of the canvas, over everything, until `now + seconds`.
   void ShowToast(const std::string& text, double now, double seconds = 3);
   /// Reads a rectangle of the current target (clamped to the canvas) and writes it as PNG. The
   /// target must be 1080 x 1920, so that its pixels are the canvas's. False with the reason when

@@ -166,10 +166,13 @@ class SdlBackend : public Backend {
   void ToggleFullscreen() {
     SDL_Window* window = sdl_.canvas().window();
     bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
       Log::Write(full ? "Window: windowed" : "Window: fullscreen");
-    else
+      // Laid out for the size the window has now; the size event that may follow does it again.
+      sdl_.canvas().Resized();
+    } else {
       Log::Write(std::string("Window: no fullscreen (") + SDL_GetError() + ")");
+    }
   }
 
   void WindowEvent(SdlInput::Outcome what) {
@@ -179,6 +182,7 @@ class SdlBackend : public Backend {
       case SdlInput::Outcome::FocusGained: focused_ = true; break;
       case SdlInput::Outcome::Minimised: minimised_ = true; break;
       case SdlInput::Outcome::Restored: minimised_ = false; break;
+      case SdlInput::Outcome::Resized: sdl_.canvas().Resized(); return;
       default: return;
     }
     UpdatePause();

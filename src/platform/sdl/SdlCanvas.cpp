@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlCanvas.h"
 
+#include <string>
+
 #include "platform/engine/Log.h"
 #include "platform/services/Services.h"
 
@@ -31,6 +33,19 @@ void SdlCanvas::Render(double now) {
   renderer_.Draw(now);
   rendered_ = true;
   drawnSincePresent_ = true;
+}
+
+void SdlCanvas::Resized() {
+  if (!sdl_ || !window_) return;
+  // SDL lays the logical canvas out again from the renderer's output size as it is now; the
+  // renderer reads that size at every frame.
+  SDL_RenderSetLogicalSize(sdl_, Screen::width, Screen::height);
+  int w = 0, h = 0, pw = 0, ph = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  SDL_GetRendererOutputSize(sdl_, &pw, &ph);
+  Log::Write("Window: " + std::to_string(w) + " x " + std::to_string(h) + " (" + std::to_string(pw) + " x " +
+             std::to_string(ph) + " pixels)");
+  drawnSincePresent_ = false;  // the next Present draws the frame for the new size
 }
 
 void SdlCanvas::Present() {

@@ -36,6 +36,9 @@ class SdlCanvas {
   bool Open(SDL_Window* window, const Setup& setup, std::string& error);
   /// Frame phase 7: the scene goes onto the window's backbuffer. `now` is the backend's clock.
   void Render(double now);
+  /// The window's size changed: the canvas is laid out again on the window's real pixels now
+  /// (not at the next resize) and the new size is logged.
+  void Resized();
   /// Shows the frame (drawing it first if this frame's render phase did not).
   void Present();
   /// Draws the scene as it is now at 1080 x 1920 into a texture made for the picture, and

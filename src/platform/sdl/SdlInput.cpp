@@ -21,6 +21,7 @@ SdlInput::Outcome SdlInput::Translate(const SDL_Event& e) {
         case SDL_WINDOWEVENT_MINIMIZED: return Outcome::Minimised;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED: return Outcome::Restored;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: return Outcome::Resized;
         default: return Outcome::Other;
       }
     case SDL_MOUSEBUTTONDOWN:

@@ -20,6 +20,7 @@ class SdlInput {
     FocusGained,
     Minimised,
     Restored,     ///< restored or maximised
+    Resized,      ///< the window's size changed (a resize, fullscreen and back)
   };
 
   /// Hands a tap or key in `e` to the live engine's UI, and says what `e` was. Needs a live

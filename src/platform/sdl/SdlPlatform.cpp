@@ -32,18 +32,25 @@ void SdlPlatform::Open(const std::string& target) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-  std::string program = "xdg-open";
+  std::string program = opener;
   // No app takes an app-only link on a desktop: its web page opens instead.
-  std::string arg = Application::WebAddressFor(target);
-  char* argv[] = {program.data(), arg.data(), nullptr};
+  std::string address = Application::WebAddressFor(target);
+  char* argv[] = {program.data(), address.data(), nullptr};
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
-    Log::Write("Cannot open " + target + ": xdg-open did not start (" + std::strerror(rc) + ").");
+    OpenFailed(address, program + " did not start (" + std::strerror(rc) + ")");
     return;
   }
-  children_.push_back({pid, target});
+  Log::Write("Opening " + address + " with " + program + ".");
+  children_.push_back({pid, address});
+}
+
+void SdlPlatform::OpenFailed(const std::string& address, const std::string& why) {
+  // The player can still get there: the address is on the screen, to be typed or copied.
+  Log::Write("Cannot open " + address + ": " + why + ".");
+  Toast("Could not open a browser.\nGo to " + address);
 }
 
 void SdlPlatform::ReapChildren() {
@@ -56,8 +63,7 @@ void SdlPlatform::ReapChildren() {
     }
     if (r > 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
       int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      Log::Write("The desktop's opener failed for " + children_[i].target + " (exit status " +
-                 std::to_string(code) + ").");
+      OpenFailed(children_[i].address, "the desktop's opener failed (exit status " + std::to_string(code) + ")");
     }
     children_[i] = children_.back();
     children_.pop_back();
@@ -80,6 +86,11 @@ bool SdlPlatform::SaveScreenshot(const std::string& file, Rect canvasRect) {
 }
 
 void SdlPlatform::Toast(const std::string& text) { renderer_.ShowToast(text, clock_()); }
+
+void SdlPlatform::ShareFile(const std::string& path) {
+  Log::Write("Screenshot saved: " + path);
+  Toast("Screenshot saved: " + path);
+}
 
 void SdlPlatform::AddGamepad(int deviceIndex) {
   if (!SDL_IsGameController(deviceIndex)) return;

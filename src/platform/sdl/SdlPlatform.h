@@ -26,6 +26,9 @@ class SdlPlatform : public Platform {
   void Vibrate() override;
   bool SaveScreenshot(const std::string& file, Rect canvasRect) override;
   void Toast(const std::string& text) override;
+  /// Names the saved picture in a message (and the log); no viewer opens for it, press after
+  /// press.
+  void ShareFile(const std::string& path) override;
 
   /// Draws the scene at 1080 x 1920 and writes the rectangle as PNG (SdlCanvas::SavePng).
   bool WriteCanvas(const std::string& file, Rect canvasRect, std::string& error);
@@ -36,14 +39,20 @@ class SdlPlatform : public Platform {
   void CloseGamepads();
   int gamepadCount() const { return static_cast<int>(pads_.size()); }
 
-  /// Collects openers that have exited, so none is left a zombie; logs the ones that failed.
+  /// Collects openers that have exited, so none is left a zombie; a failed one is logged and
+  /// its address shown in a message, to be opened by hand.
   void ReapChildren();
+  /// Openers started and not collected yet.
+  size_t openersRunning() const { return children_.size(); }
+  /// The opener program (found on PATH): "xdg-open".
+  std::string opener = "xdg-open";
 
  private:
   struct Child {
     pid_t pid;
-    std::string target;
+    std::string address;  // what the opener was given
   };
+  void OpenFailed(const std::string& address, const std::string& why);
   SdlCanvas& canvas_;
   Renderer& renderer_;
   std::function<double()> clock_;

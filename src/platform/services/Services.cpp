@@ -113,10 +113,7 @@ std::string Sharing::SaveScreenshot(Rect rect, const std::string& name) {
 void Sharing::ShareImage(const std::string& path, const std::string& /*message*/, const std::string& /*subject*/) {
   if (path.empty()) return;
   g_shared.Push(path);
-  if (g_platform) {
-    g_platform->Open(path);
-    g_platform->Toast("Screenshot saved: " + path);
-  }
+  if (g_platform) g_platform->ShareFile(path);
 }
 
 std::vector<std::string> Sharing::TakeShared() {

@@ -23,6 +23,12 @@ class Platform {
   virtual bool SaveScreenshot(const std::string& file, Rect canvasRect) = 0;
   /// Shows a short message on screen (the share confirmation).
   virtual void Toast(const std::string& /*text*/) {}
+  /// Hands a saved screenshot on: by default it is opened and a message names it (the page
+  /// shares or downloads it that way); the desktop only names it.
+  virtual void ShareFile(const std::string& path) {
+    Open(path);
+    Toast("Screenshot saved: " + path);
+  }
 };
 
 class Application {

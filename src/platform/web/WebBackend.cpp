@@ -138,7 +138,9 @@ class WebBackendImpl : public WebBackend {
   void PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      if (sdl_.input().Translate(e) == SdlInput::Outcome::Input) FirstInput();
+      const SdlInput::Outcome what = sdl_.input().Translate(e);
+      if (what == SdlInput::Outcome::Input) FirstInput();
+      if (what == SdlInput::Outcome::Resized) sdl_.canvas().Resized();
     }
   }
 
