@@ -39,7 +39,8 @@ std::vector<std::string> GameSoundFiles();
 
 /// The first of the game's sounds under `root` that is missing or not a whole Ogg Vorbis
 /// stream, as a full path; "" when all are good. `missing` tells which of the two; `why` says
-/// what is wrong with a damaged one ("page 3 fails its checksum").
+/// what is wrong with a damaged one ("page 3 fails its checksum"). A sound the asset maker makes
+/// (the page's music, platform/engine/MadeAssets.h) is no file and is not looked for.
 std::string FirstBadSound(const std::string& root, bool& missing, std::string& why);
 
 }  // namespace sf

@@ -8,6 +8,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/MadeAssets.h"
 #include "platform/render/Effects.h"
 #include "platform/render/Render.h"
 #include "platform/services/Services.h"
@@ -925,7 +926,19 @@ const Renderer::SpriteTex* Renderer::Sprite(const std::string& name) {
   if (it == sprites_.end()) {
     SpriteTex st;
     std::string file = Resources::assetRoot() + "/sprites/" + name + ".png";
-    if (SDL_Surface* s = IMG_Load(file.c_str())) {
+    AssetMaker* maker = assetMaker();
+    MadeImage made;
+    SDL_Surface* s = nullptr;
+    if (maker && maker->MakesImage(name)) {
+      // Drawn by the program itself (the page): no file to read.
+      file = "the made sprite '" + name + "'";
+      if (maker->Image(name, made))
+        s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(made.rgba), made.w, made.h, 32, made.w * 4,
+                                               SDL_PIXELFORMAT_RGBA32);
+    } else {
+      s = IMG_Load(file.c_str());
+    }
+    if (s) {
       st.w = s->w;
       st.h = s->h;
       st.tex = SDL_CreateTextureFromSurface(r_, s);
