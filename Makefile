@@ -58,7 +58,7 @@ web-play: web
 
 # The page in headless Chromium, played through its automation function.
 test-web: web
-	bash tests/web/test-web.sh $(WEB)
+	bash tests/web/test-web.sh $(WEB) $(WEB_HOST)
 
 ifneq ($(WEB_HOST),$(BUILD))
 $(WEB_HOST)/build.ninja:

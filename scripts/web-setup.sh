@@ -41,7 +41,7 @@ SOURCES=(
   box2d=2.4.1-3
 )
 RECIPE=2
-TOOL_PACKAGES=(emscripten dpkg-dev cmake ninja-build)
+TOOL_PACKAGES=(emscripten dpkg-dev cmake ninja-build brotli)  # brotli: the page's precompressed copies
 
 PRINT_PREFIX=0
 RESOLVE_ONLY=0

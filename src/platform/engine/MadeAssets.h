@@ -28,8 +28,10 @@ class AssetMaker {
   virtual ~AssetMaker() = default;
   /// Whether the sprite `name` ("player", as under sprites/) is made here.
   virtual bool MakesImage(const std::string& name) const = 0;
-  /// The sprite, made now if it is not yet; false when making it failed.
-  virtual bool Image(const std::string& name, MadeImage& out) = 0;
+  enum class State { Ready, NotYet, Failed };
+  /// The sprite (Ready), made now if it is not yet, unless the maker holds it back for a moment
+  /// (NotYet: draw nothing this frame, ask again the next); Failed when it cannot be made.
+  virtual State Image(const std::string& name, MadeImage& out) = 0;
   /// Whether the sound at `path` (a clip's resource path, "Sound/Music/bgm") is made here, and
   /// how long it is.
   virtual bool MakesSound(const std::string& path, double& seconds) const = 0;

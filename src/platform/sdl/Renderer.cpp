@@ -274,12 +274,14 @@ void Renderer::DrawSprite(const SpriteRenderer* s) {
   if (cx + reach < 0 || cx - reach > kW || cy + reach < 0 || cy - reach > kH) return;
   float angle = -t->rotation();  // counter-clockwise in the world, y points down on the canvas
   const SpriteTex* tex = s->sprite.empty() ? nullptr : Sprite(s->sprite);
+  if (tex == &kNotMadeYet) return;
   if (tex) DrawTexture(tex->tex, cx, cy, w, h, angle, flipX, flipY, ToSdl(s->color));
   else FillRoundRect(cx, cy, w, h, 0.18f * std::min(w, h), angle, ToSdl(s->color));
 }
 
 void Renderer::DrawBurst(const ParticleBurst* b) {
   const SpriteTex* tex = b->sprite.empty() ? nullptr : Sprite(b->sprite);
+  if (tex == &kNotMadeYet) return;
   for (const ParticleBurst::Particle& p : b->particles()) {
     float size = b->SizeOf(p) * ppu_;
     if (size < 0.5f) continue;
@@ -350,6 +352,7 @@ void Renderer::DrawImage(const Image* img, const Rect& r, bool dim, float scale,
   c.a *= alpha;
   if (r.w <= 0 || r.h <= 0) return;
   const SpriteTex* tex = img->sprite.empty() ? nullptr : Sprite(img->sprite);
+  if (tex == &kNotMadeYet) return;
   if (tex) {
     float w = r.w, h = r.h;
     if (img->preserveAspect && tex->w > 0 && tex->h > 0) {
@@ -921,6 +924,8 @@ void Renderer::EvictText() {
 
 // --- sprites and pictures ----------------------------------------------------------------------
 
+const Renderer::SpriteTex Renderer::kNotMadeYet{};
+
 const Renderer::SpriteTex* Renderer::Sprite(const std::string& name) {
   auto it = sprites_.find(name);
   if (it == sprites_.end()) {
@@ -930,9 +935,12 @@ const Renderer::SpriteTex* Renderer::Sprite(const std::string& name) {
     MadeImage made;
     SDL_Surface* s = nullptr;
     if (maker && maker->MakesImage(name)) {
-      // Drawn by the program itself (the page): no file to read.
+      // Drawn by the program itself (the page): no file to read. One not made yet is left out
+      // of this frame and asked for again the next.
       file = "the made sprite '" + name + "'";
-      if (maker->Image(name, made))
+      const AssetMaker::State state = maker->Image(name, made);
+      if (state == AssetMaker::State::NotYet) return &kNotMadeYet;
+      if (state == AssetMaker::State::Ready)
         s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(made.rgba), made.w, made.h, 32, made.w * 4,
                                                SDL_PIXELFORMAT_RGBA32);
     } else {

@@ -146,7 +146,10 @@ class Renderer {
                 Color outlineColor, const Rect& canvasBox, bool fit, float drawScale = 1);
 
   // Resources.
+  /// The sprite's texture; null when there is none (a plain box is drawn), &kNotMadeYet for one
+  /// the asset maker has not made yet (nothing is drawn this frame).
   const SpriteTex* Sprite(const std::string& name);
+  static const SpriteTex kNotMadeYet;
   TTF_Font* Font(int size, int outline);
   TextLine* Line(std::string_view text, int size, int outline);
   GlyphAtlas* Atlas(int size, int outline);

@@ -92,6 +92,12 @@ void PageAssets::Work(double budgetSeconds, const std::function<double()>& clock
   const double end = clock() + budgetSeconds;
   do {
     if (finished()) return;
+    if (!first_.empty()) {
+      Sprite* s = Find(first_.front());
+      first_.erase(first_.begin());
+      if (s) Make(*s);
+      continue;
+    }
     if (!musicMade_) {
       StepMusic();
       continue;
@@ -124,11 +130,18 @@ std::string PageAssets::Digests() {
 
 bool PageAssets::MakesImage(const std::string& name) const { return Find(name) != nullptr; }
 
-bool PageAssets::Image(const std::string& name, MadeImage& out) {
+AssetMaker::State PageAssets::Image(const std::string& name, MadeImage& out) {
   Sprite* s = Find(name);
-  if (!s || !Make(*s)) return false;
+  if (!s || failed_) return State::Failed;
+  if (!s->made && defer_) {
+    bool asked = false;
+    for (const std::string& f : first_) asked = asked || f == name;
+    if (!asked) first_.push_back(name);
+    return State::NotYet;
+  }
+  if (!Make(*s)) return State::Failed;
   out = {s->picture.w, s->picture.h, s->picture.rgba.data()};
-  return true;
+  return State::Ready;
 }
 
 bool PageAssets::MakesSound(const std::string& path, double& seconds) const {

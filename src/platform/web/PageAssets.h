@@ -1,9 +1,11 @@
 #pragma once
 // What the page makes instead of downloading: every sprite and the music, by the generators the
-// desktop's build-time tools run (tools/gen/). A sprite is drawn when the renderer first asks for
-// it (so the first screen draws what it shows first); after the first frame, Work() makes the
-// rest a slice at a time between frames, the music first. Making fails only for want of memory;
-// then onFailure hears why, once, and nothing more is made.
+// desktop's build-time tools run (tools/gen/). The first frame holds no sprite back for drawing
+// (DeferImages: the renderer leaves out what is not made yet, while the page's loading cover
+// fades); after it, Work() makes a slice at a time between frames: first the sprites the first
+// screen asked for, then the music, then the rest. A sprite asked for later that is not made yet
+// is made at once. Making fails only for want of memory; then onFailure hears why, once, and
+// nothing more is made.
 //
 // Pure C++ (no browser calls): the page links it, and the desktop's tests run it too.
 #include <functional>
@@ -30,6 +32,9 @@ class PageAssets : public AssetMaker {
   /// Told once, when making an asset failed, what went wrong (a sentence for the player).
   std::function<void(const std::string& why)> onFailure;
 
+  /// While on, a sprite that is not made yet is not made when asked for (NotYet) but first after.
+  void DeferImages(bool on) { defer_ = on; }
+
   /// Makes the next pieces until `budgetSeconds` have passed on `clock` (at least one piece).
   void Work(double budgetSeconds, const std::function<double()>& clock);
   /// Every asset made (or making failed).
@@ -39,7 +44,7 @@ class PageAssets : public AssetMaker {
   std::string Digests();
 
   bool MakesImage(const std::string& name) const override;
-  bool Image(const std::string& name, MadeImage& out) override;
+  State Image(const std::string& name, MadeImage& out) override;
   bool MakesSound(const std::string& path, double& seconds) const override;
   bool Sound(const std::string& path, MadeSound& out) override;
   void WhenReady(const std::string& path, std::function<void()> ready) override;
@@ -63,6 +68,8 @@ class PageAssets : public AssetMaker {
   bool musicMade_ = false;
   std::vector<std::function<void()>> musicWaiters_;
   bool failed_ = false;
+  bool defer_ = false;
+  std::vector<std::string> first_;  // the sprites held back, in the order asked for
 };
 
 }  // namespace sf
