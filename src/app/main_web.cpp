@@ -93,7 +93,7 @@ void Start(int storage) {
   // A picture or the music that cannot be made shows the page's error box: never a game
   // without its sprites or silent.
   g_assets = std::make_unique<sf::PageAssets>();
-  g_assets->onFailure = [](const std::string& why) { JsShowError(why.c_str()); };
+  g_assets->onFailure = [](const char* why) { JsShowError(why); };
   sf::SetAssetMaker(g_assets.get());
   // Nothing is drawn for the first frame that it would wait for; the page's loading cover fades
   // out over the sprites that come right after.

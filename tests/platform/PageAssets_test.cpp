@@ -100,7 +100,7 @@ TEST(PageAssets, AFailureIsToldOnceAndStopsTheMaking) {
     SCOPED_TRACE(c.what);
     PageAssets assets(c.draw);
     std::vector<std::string> told;
-    assets.onFailure = [&](const std::string& why) { told.push_back(why); };
+    assets.onFailure = [&](const char* why) { told.push_back(why); };
     int musicHeard = 0;
     assets.WhenReady(PageAssets::MusicPath(), [&] { ++musicHeard; });
     MadeImage image;

@@ -551,6 +551,45 @@ async function madeAssets(browser) {
   return { made: made.size, differ };
 }
 
+/// A phone without the memory to make the sprites and the music: the page says so in its box
+/// instead of playing on without pictures or silent. Right after the first frame (inside it, from
+/// the page's own first-frame call) the heap is taken up to its last 64 KB and may no longer grow.
+async function madeAssetsFail(browser) {
+  const context = await browser.newContext(phone);
+  await context.route('**/*', (route) => (new URL(route.request().url()).host === base.host ? route.continue() : route.abort()));
+  await context.addInitScript(() => {
+    const grow = WebAssembly.Memory.prototype.grow;
+    WebAssembly.Memory.prototype.grow = function (pages) {
+      if (window.stairfallNoMoreMemory) throw new RangeError('no more memory (test)');
+      return grow.call(this, pages);
+    };
+    let module;
+    Object.defineProperty(window, 'Module', {
+      configurable: true,
+      get() { return module; },
+      set(m) {
+        module = m;
+        const first = m.onFirstFrame;
+        m.onFirstFrame = function () {
+          window.stairfallNoMoreMemory = true;
+          for (let size = 1 << 24; size >= 1 << 16; size >>= 1) while (m._malloc(size)) { /* hold it */ }
+          if (first) first.apply(this, arguments);
+        };
+      },
+    });
+  });
+  const page = await context.newPage();
+  await page.goto(base.href);
+  await page.waitForFunction(() => window.stairfallProblem, null, { timeout: 30000 }).catch(() => null);
+  const shown = await page.evaluate(() => {
+    const el = document.getElementById('problem');
+    return getComputedStyle(el).display !== 'none' ? el.textContent : '';
+  });
+  await context.close();
+  check(/could not make its (picture|music) .*out of memory/.test(shown), 'sprites that cannot be made show the page\'s error box',
+        shown || 'no message');
+}
+
 /// The bytes of a file as the server sends it to a browser that accepts `encoding`.
 function sentBytes(file, encoding) {
   return new Promise((resolve, reject) => {
@@ -716,6 +755,7 @@ try {
   metrics.browser = browser.version();
   await launchSeeds(browser);
   if (opts['desktop-digests']) metrics.made = await madeAssets(browser);
+  await madeAssetsFail(browser);
   metrics.game = await timeToFirstFrame(browser, 'index.html', 5);
   metrics.bare = await timeToFirstFrame(browser, 'bare.html', 5);
   check(metrics.game.median > 0 && metrics.bare.median > 0, 'start-up times measured',

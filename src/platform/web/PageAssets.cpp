@@ -35,13 +35,24 @@ const PageAssets::Sprite* PageAssets::Find(const std::string& name) const {
   return nullptr;
 }
 
-void PageAssets::Fail(const std::string& what, const char* why) {
+void PageAssets::Fail(const char* what, const std::string& name, const char* why) noexcept {
   if (failed_) return;
   failed_ = true;
-  const std::string message = "The game could not make " + what + " (" + why + "). Reload the page.";
-  Log::Write(message);
   musicWaiters_.clear();
-  if (onFailure) onFailure(message);
+  // Out of memory, even the sentence may not fit: then a fixed one.
+  std::string message;
+  try {
+    message = std::string("The game could not make ") + what + (name.empty() ? "" : " '" + name + "'") + " (" + why +
+              "). Reload the page.";
+    Log::Write(message);
+  } catch (...) {
+    message.clear();
+  }
+  try {
+    if (onFailure) onFailure(message.empty() ? "The game ran out of memory making its pictures and music. Reload the page."
+                                             : message.c_str());
+  } catch (...) {
+  }
 }
 
 bool PageAssets::Make(Sprite& s) {
@@ -50,14 +61,14 @@ bool PageAssets::Make(Sprite& s) {
   try {
     if (!draw_(s.name, s.picture) || s.picture.w <= 0 || s.picture.h <= 0 ||
         s.picture.rgba.size() != static_cast<size_t>(s.picture.w) * static_cast<size_t>(s.picture.h) * 4u) {
-      Fail("its picture '" + s.name + "'", "the drawing came out empty");
+      Fail("its picture", s.name, "the drawing came out empty");
       return false;
     }
   } catch (const std::bad_alloc&) {
-    Fail("its picture '" + s.name + "'", "out of memory");
+    Fail("its picture", s.name, "out of memory");
     return false;
   } catch (const std::exception& e) {
-    Fail("its picture '" + s.name + "'", e.what());
+    Fail("its picture", s.name, e.what());
     return false;
   }
   s.made = true;
@@ -74,11 +85,11 @@ void PageAssets::StepMusic() {
     music_.reset();
   } catch (const std::bad_alloc&) {
     music_.reset();
-    Fail("its music", "out of memory");
+    Fail("its music", "", "out of memory");
     return;
   } catch (const std::exception& e) {
     music_.reset();
-    Fail("its music", e.what());
+    Fail("its music", "", e.what());
     return;
   }
   musicMade_ = true;

@@ -30,7 +30,7 @@ class PageAssets : public AssetMaker {
   static const std::string& MusicPath();
 
   /// Told once, when making an asset failed, what went wrong (a sentence for the player).
-  std::function<void(const std::string& why)> onFailure;
+  std::function<void(const char* why)> onFailure;
 
   /// While on, a sprite that is not made yet is not made when asked for (NotYet) but first after.
   void DeferImages(bool on) { defer_ = on; }
@@ -59,7 +59,7 @@ class PageAssets : public AssetMaker {
   const Sprite* Find(const std::string& name) const;
   bool Make(Sprite& s);
   void StepMusic();
-  void Fail(const std::string& what, const char* why);
+  void Fail(const char* what, const std::string& name, const char* why) noexcept;
 
   Drawer draw_;
   std::vector<Sprite> sprites_;
