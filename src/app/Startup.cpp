@@ -1,4 +1,4 @@
-#include "automation/Startup.h"
+#include "app/Startup.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -75,8 +75,11 @@ std::string FindAssetRoot(const char* envAssets, const std::string& exeDir) {
 std::string FirstMissingAsset(const std::string& root) {
   std::string font = root + "/" + kFontFile;
   if (!IsFile(font)) return font;
-  for (const char* dir : {"sprites", "Sound"})
+  for (const char* dir : {"sprites", "Sound"}) {
+    // The asset maker (the page's) draws every sprite: no folder of them.
+    if (assetMaker() && std::strcmp(dir, "sprites") == 0) continue;
     if (!IsDirectory(root + "/" + dir)) return root + "/" + dir;
+  }
   return "";
 }
 

@@ -30,7 +30,8 @@ std::string FindAssetRoot(const char* envAssets, const std::string& exeDir);
 inline constexpr const char* kFontFile = "fonts/DejaVuSans-Bold.ttf";
 
 /// The first file or folder the game cannot start without (the font, sprites/, Sound/) that is
-/// missing under `root`, as a full path; "" when all are there.
+/// missing under `root`, as a full path; "" when all are there. With an asset maker (the
+/// page's, platform/engine/MadeAssets.h) there is no sprites/ to look for.
 std::string FirstMissingAsset(const std::string& root);
 
 /// Every sound the game plays, relative to the asset root: the effects played by name, the
