@@ -65,19 +65,10 @@ die() { echo "web-setup: error: $*" >&2; exit 1; }
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 export DEBIAN_FRONTEND=noninteractive
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then
-    "$@"
-  elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
-    sudo -n "$@"
-  elif command -v sudo >/dev/null 2>&1 && [ -t 0 ]; then
-    say "sudo may ask for your password (for: $*)"
-    sudo "$@"
-  else
-    die "needs root for: $*
-  run this script as root (or with sudo) once, or run that command yourself."
-  fi
-}
+# shellcheck source=lib/as-root.sh
+here=${BASH_SOURCE[0]%/*}
+[ "$here" = "${BASH_SOURCE[0]}" ] && here=.
+source "$here/lib/as-root.sh"
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
@@ -89,6 +80,8 @@ if [ "$RESOLVE_ONLY" -eq 0 ]; then
   for p in "${TOOL_PACKAGES[@]}"; do installed "$p" || missing+=("$p"); done
   if [ ${#missing[@]} -gt 0 ]; then
     say "installing ${missing[*]}"
+    root_access web-setup || die "needs root for: apt-get install ${missing[*]}
+  run this script as root (or with sudo) once, or run that command yourself."
     as_root apt-get update -qq
     as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
   fi
