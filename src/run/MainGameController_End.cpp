@@ -62,6 +62,11 @@ void MainGameController::OnApplicationPause(bool paused) {
 
 // --- game over -------------------------------------------------------------------------------
 
+void MainGameController::HideRunButtons() {
+  if (panel_buttons) panel_buttons->SetActive(false);
+  if (btn_pause) btn_pause->SetActive(false);
+}
+
 Task MainGameController::GameoverCoroutine() {
   if (currentScoreText) currentScoreText->gameObject()->SetActive(false);
   SetColor(BestScoreText, Color::White());

@@ -7,7 +7,6 @@
 namespace sf {
 
 class GameManager;
-class MainGameController;
 class Player;
 
 /// A stair of the staircase; its one behaviour is a short scale pulse when the character lands.
