@@ -55,7 +55,7 @@ TEST(NumberFormat, G7KeepsSevenSignificantDigitsAndDropsTrailingZeros) {
       {1.7821782f, "1.782178"},
       // The seventh digit rounds up into the sixth, and a carry all the way through.
       {2.6600986f, "2.660099"},
-      {99999.99f, "100000"},
+      {0.0099999998f, "0.01"},
       {1.05f, "1.05"},
       {0.0001f, "0.0001"},
       {-2.5f, "-2.5"},
