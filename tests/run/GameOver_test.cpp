@@ -184,6 +184,27 @@ TEST_F(GameOverTest, DoubleRewardPaysOnlyForAWatchedAd) {
   }
 }
 
+TEST_F(GameOverTest, DoubleRewardIsGrantedOncePerRunAlsoAfterAContinue) {
+  StartPlaying(Record(100, 20));
+  mgc().addCoin(10);
+  StepDown(1);
+  Die();
+  ASSERT_TRUE(Press("btn_gameover_doubleCoins"));
+  Advertising::Finish("completed");
+  ASSERT_EQ(mgc().current_collectedCoin, 20);
+  ASSERT_TRUE(Press("btn_gameover_continue_gem"));
+  Step(30);
+  StepDown(1);
+  Die();
+  // The second game over offers the double reward no more: the run's 20 coins stay 20.
+  EXPECT_FALSE(Interactable("btn_gameover_doubleCoins"));
+  EXPECT_FALSE(Press("btn_gameover_doubleCoins"));
+  Advertising::Finish("completed");
+  EXPECT_EQ(mgc().current_collectedCoin, 20);
+  ASSERT_TRUE(Press("btn_home"));
+  EXPECT_EQ(SavedFile().coin, 120);
+}
+
 TEST_F(GameOverTest, AdContinueRespawnsAndTurnsBothContinueButtonsOff) {
   StartPlaying(Record(0, 20));
   StepDown(2);
