@@ -137,11 +137,13 @@ TEST(PlantedLinks, NoLinkUnderANameTheGameWritesIsFollowed) {
   struct Case {
     const char* name;  // in the data directory, a link to a file of someone else's
     const char* what;
+    const char* says = nullptr;  // what the log must say about it, if anything
   };
   const Case cases[] = {
       {"save.dat", "the save file itself: replaced by the new record, the link's target untouched"},
       {"save.dat.tmp", "the old fixed temporary name of a save"},
-      {".lock", "the lock file: the game says it cannot lock and saves as before"},
+      // Taken through the link, the lock would hold on the other file and say nothing.
+      {".lock", "the lock file: the game says it cannot lock and saves as before", "Cannot lock the data directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,6 +161,9 @@ TEST(PlantedLinks, NoLinkUnderANameTheGameWritesIsFollowed) {
     EXPECT_EQ(game.Quit(), 0);
     EXPECT_EQ(ReadText(target), "precious") << c.what << "\n" << game.Stderr();
     EXPECT_FALSE(fs::is_symlink(dir + "/save.dat")) << c.what;
+    if (c.says) {
+      EXPECT_NE(game.Stderr().find(c.says), std::string::npos) << c.what << "\n" << game.Stderr();
+    }
   }
 }
 
