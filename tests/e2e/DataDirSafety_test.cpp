@@ -293,6 +293,7 @@ TEST(AutomationInput, AnswersAreValidUtf8JsonWhateverBytesCameIn) {
     const char* what;
     std::string bytes;       // the argument of `get`, named back in the error
     std::string shownAs;     // how the answer's error quotes it
+    std::string after = "cd";  // what follows it ("": it ends the error text)
   };
   const std::string bad = "\xEF\xBF\xBD";  // U+FFFD
   const Case cases[] = {
@@ -304,16 +305,18 @@ TEST(AutomationInput, AnswersAreValidUtf8JsonWhateverBytesCameIn) {
       {"a byte that starts nothing", "\xFF", bad},
       {"a control character", "\x01", "\x01"},
       {"good text stays as it is", "\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+      {"a two-byte character ends the text", "\xC3\xA9", "\xC3\xA9", ""},
+      {"a four-byte character ends the text", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string line = game.AskRaw("get ab" + c.bytes + "cd");
+    const std::string line = game.AskRaw("get ab" + c.bytes + c.after);
     EXPECT_TRUE(ValidUtf8(line)) << line;
     Json a;
     std::string error;
     ASSERT_TRUE(test::JsonReader::Parse(line, a, error)) << error << ": " << line;
     EXPECT_FALSE(a["ok"].b);
-    EXPECT_NE(a["error"].s.find("ab" + c.shownAs + "cd"), std::string::npos) << a["error"].s;
+    EXPECT_NE(a["error"].s.find("ab" + c.shownAs + c.after), std::string::npos) << a["error"].s;
   }
   // The log hands the lines back through the same quoting.
   const std::string log = game.AskRaw("log");
