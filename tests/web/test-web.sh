@@ -6,7 +6,8 @@
 #
 #   tests/web/test-web.sh [WEB_DIR]     default build-web, as built by `make web`
 #
-# The screenshots go to docs/screenshots/web-*.png and the measurements to WEB_DIR/web-metrics.json.
+# The screenshots go to WEB_DIR/screenshots/web-*.png (scripts/screenshots.sh copies them into
+# docs/screenshots) and the measurements to WEB_DIR/web-metrics.json: the tree is left as it was.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -65,5 +66,5 @@ done
 say "page at $url"
 
 cd "$root"
-node "$here/test-web.mjs" --url "$url" --tools "$tools" --shots docs/screenshots --metrics "$web/web-metrics.json" \
+node "$here/test-web.mjs" --url "$url" --tools "$tools" --shots "$web/screenshots" --metrics "$web/web-metrics.json" \
   --server-log "$log"
