@@ -8,7 +8,7 @@
 //                               [--server-log FILE]
 //     --tools    the folder where npm ci installed web/package-lock.json (playwright-core)
 //     --server-log  the test server's request log: with it, the offline checks (offline.mjs) run
-//     --shots    where web-menu.png and web-run.png go (default docs/screenshots)
+//     --shots    where web-menu.png and web-run.png go (default: the system's temporary folder)
 //     --metrics  a JSON file for the measurements (default: none)
 //     --desktop-digests  the desktop build's digests/ folder (sprites.txt, sounds.txt): the page's
 //                own sprites and music are set against them
@@ -25,7 +25,7 @@ import http from 'node:http';
 import { offlineChecks } from './offline.mjs';
 
 // --- arguments and tools -------------------------------------------------------------------------
-const opts = { url: null, tools: null, shots: 'docs/screenshots', metrics: null, 'server-log': null,
+const opts = { url: null, tools: null, shots: path.join(os.tmpdir(), 'stairfall-web-shots'), metrics: null, 'server-log': null,
                'desktop-digests': null };
 for (let i = 2; i < process.argv.length; ++i) {
   const key = process.argv[i].replace(/^--/, '');
