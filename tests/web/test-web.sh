@@ -38,6 +38,15 @@ if [ ${#need[@]} -gt 0 ]; then
   as_root apt-get install -y -qq --no-install-recommends "${need[@]}" >&2
 fi
 
+# Debian 12's node is 18; the pinned driver and the scripts here need no newer one, and nothing
+# older. Said plainly here, before npm would fail on it with a long trace.
+node_version=$(node --version 2>/dev/null || true)
+node_major=${node_version#v}
+node_major=${node_major%%.*}
+if ! [[ "$node_major" =~ ^[0-9]+$ ]] || [ "$node_major" -lt 18 ]; then
+  die "node ${node_version:-(not runnable)} is too old: the page's tests need Node.js 18 or newer (Debian 12's nodejs package is 18)"
+fi
+
 # The browser driver, exactly as locked; installed again only when the lock file changes.
 tools="$web/node-tools"
 if ! cmp -s "$root/web/package-lock.json" "$tools/package-lock.json" || [ ! -d "$tools/node_modules/playwright-core" ]; then
@@ -45,8 +54,9 @@ if ! cmp -s "$root/web/package-lock.json" "$tools/package-lock.json" || [ ! -d "
   rm -rf "$tools"
   mkdir -p "$tools"
   cp "$root/web/package.json" "$root/web/package-lock.json" "$tools/"
-  # playwright-core brings no browser and downloads none; this only makes sure of it.
-  (cd "$tools" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error) >&2
+  # playwright-core brings no browser and downloads none; this only makes sure of it. With
+  # --engine-strict a driver that wants a newer node stops here, by name, and not later.
+  (cd "$tools" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --engine-strict --no-audit --no-fund --loglevel=error) >&2
 fi
 
 # --- the libraries under node ------------------------------------------------------------------------
