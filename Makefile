@@ -3,7 +3,7 @@ BUILD      ?= build
 BUILD_ASAN ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: setup setup-test build play test test-fast asan clean web web-play test-web
+.PHONY: setup setup-test build play test test-fast asan clean web web-play test-web deb
 
 # What building and playing needs; `make test` adds what the tests need.
 setup:
@@ -63,5 +63,11 @@ $(WEB_HOST)/build.ninja:
 	cmake -S . -B $(WEB_HOST) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 
+# --- the Debian package --------------------------------------------------------------------------
+# dist/stairfall_<version>_<arch>.deb, with dpkg-buildpackage on debian/ (sudo apt-get build-dep ./
+# installs what it needs).
+deb:
+	JOBS=$(JOBS) bash scripts/make-deb.sh dist
+
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) build-web
+	rm -rf $(BUILD) $(BUILD_ASAN) build-web dist
