@@ -3,7 +3,7 @@ BUILD      ?= build
 BUILD_ASAN ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: setup setup-test build play test test-fast asan clean web web-play test-web deb
+.PHONY: setup setup-test build play test test-fast asan clean web web-play test-web deb check-fresh
 
 # What building and playing needs; `make test` adds what the tests need.
 setup:
@@ -68,6 +68,10 @@ endif
 # installs what it needs).
 deb:
 	JOBS=$(JOBS) bash scripts/make-deb.sh dist
+
+# The README's commands on a stock Debian 12 in a throw-away root (debootstrap; needs root; slow).
+check-fresh:
+	JOBS=$(JOBS) bash scripts/fresh-debian.sh
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) build-web dist
