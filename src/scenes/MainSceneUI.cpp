@@ -49,6 +49,25 @@ class PanelFade : public Component {
   float age_ = 0;
 };
 
+/// The how-to's control lines follow what the player holds: the pad's buttons while a gamepad is
+/// connected, the keys otherwise. Checked every frame the card shows, so a pad plugged in while
+/// it is open changes them at once.
+class PadOrKeyLines : public Component {
+ public:
+  const char* TypeName() const override { return "PadOrKeyLines"; }
+  std::vector<GameObject*> keyLines, padLines;
+  void OnEnable() override { Apply(); }
+  void Update() override { Apply(); }
+
+ private:
+  void Apply() {
+    Platform* platform = Application::platform();
+    bool pad = platform && platform->HasGamepad();
+    for (GameObject* o : keyLines) o->SetActive(!pad);
+    for (GameObject* o : padLines) o->SetActive(pad);
+  }
+};
+
 /// The stand-in ad break arrives the way a real ad does: the loading overlay under it is seen
 /// for a moment, then the break fades in. Its widgets can be pressed all along.
 class FadeInChildren : public Component {
@@ -398,10 +417,17 @@ void BuildHowTo(MainGameController* mgc) {
                 TextAlign::Center, 3);
   ui::MakeLabel(card, "lab_tip2", {40, 1130, 880, 80}, "out of time, and you fall!", 42, kSubText,
                 TextAlign::Center, 3);
-  ui::MakeLabel(card, "lab_keys", {40, 1215, 880, 60}, "Keys: Left / Right  step down that way", 38,
-                {1, 1, 1, 0.75f}, TextAlign::Center, 2);
-  ui::MakeLabel(card, "lab_keys2", {40, 1275, 880, 60}, "F  turn,  J / Space  step,  Esc  pause", 38,
-                {1, 1, 1, 0.75f}, TextAlign::Center, 2);
+  Label* keys = ui::MakeLabel(card, "lab_keys", {40, 1215, 880, 60}, "Keys: Left / Right  step down that way", 38,
+                              {1, 1, 1, 0.75f}, TextAlign::Center, 2);
+  Label* keys2 = ui::MakeLabel(card, "lab_keys2", {40, 1275, 880, 60}, "F  turn,  J / Space  step,  Esc  pause", 38,
+                               {1, 1, 1, 0.75f}, TextAlign::Center, 2);
+  Label* pad = ui::MakeLabel(card, "lab_pad", {40, 1215, 880, 60}, "Pad: d-pad Left / Right  step down that way",
+                             38, {1, 1, 1, 0.75f}, TextAlign::Center, 2);
+  Label* pad2 = ui::MakeLabel(card, "lab_pad2", {40, 1275, 880, 60}, "X  turn,  A  step,  Start  pause,  B  close", 38,
+                              {1, 1, 1, 0.75f}, TextAlign::Center, 2);
+  auto* controls = card->AddComponent<PadOrKeyLines>();
+  controls->keyLines = {keys->gameObject(), keys2->gameObject()};
+  controls->padLines = {pad->gameObject(), pad2->gameObject()};
   Ease(panel, card);
   panel->SetActive(false);
 }
@@ -478,6 +504,8 @@ void BindKeys(Player* player) {
     ui.BindKey(key, "btn_resume");
   }
   ui.BindKey("return", "btn_restart");
+  // The pad going away in a run pauses it (and does nothing more when it is paused already).
+  ui.BindKey(kPadGoneKey, "btn_pause");
 }
 
 

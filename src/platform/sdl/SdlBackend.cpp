@@ -20,6 +20,7 @@
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/sdl/SystemClock.h"
+#include "platform/ui/UISystem.h"
 
 namespace sf {
 namespace {
@@ -165,11 +166,16 @@ class SdlBackend : public Backend {
           if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
           else input_.Translate(e);
           break;
+        case SDL_JOYDEVICEADDED:
+          platform_.NoteJoystick(e.jdevice.which);
+          break;
         case SDL_CONTROLLERDEVICEADDED:
           platform_.AddGamepad(e.cdevice.which);
           break;
         case SDL_CONTROLLERDEVICEREMOVED:
-          platform_.RemoveGamepad(e.cdevice.which);
+          // The player's pad went (unplugged, out of battery): the game hears it as a key, and
+          // a run in play pauses, as a phone game does when its controller goes.
+          if (platform_.RemoveGamepad(e.cdevice.which)) input_.Key(kPadGoneKey);
           break;
         case SDL_CONTROLLERBUTTONDOWN:
           if (const char* k = PadKey(e.cbutton.button)) input_.Key(k);

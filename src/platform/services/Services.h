@@ -23,6 +23,8 @@ class Platform {
   virtual bool SaveScreenshot(const std::string& file, Rect canvasRect) = 0;
   /// Shows a short message on screen (the share confirmation).
   virtual void Toast(const std::string& /*text*/) {}
+  /// Whether a gamepad the game can be played with is connected now.
+  virtual bool HasGamepad() const { return false; }
 };
 
 class Application {
