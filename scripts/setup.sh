@@ -24,7 +24,7 @@ TEST_PACKAGES=(
   xvfb xdotool imagemagick
   desktop-file-utils appstream
   clang libclang-rt-14-dev
-  debhelper dpkg-dev lintian help2man
+  build-essential debhelper dpkg-dev lintian help2man
 )
 case "${1:-build}" in
   build) PACKAGES=("${BUILD_PACKAGES[@]}") ;;
