@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
-#include "world/GameFixture.h"
+#include "support/GameFixture.h"
 
 namespace sf::test {
 namespace {
