@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GameManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Looks.h"
@@ -49,6 +50,36 @@ class PadOrKeyLines : public Component {
     for (GameObject* o : keyLines) o->SetActive(!pad);
     for (GameObject* o : padLines) o->SetActive(pad);
   }
+};
+
+/// Keeps the screen on while a run is played: from the staircase being ready until a pause, the
+/// fall or the game going to the background; a continue or a resume takes it again. The
+/// platform is told only of changes.
+class ScreenOnWhilePlaying : public Component {
+ public:
+  const char* TypeName() const override { return "ScreenOnWhilePlaying"; }
+  Player* player = nullptr;
+  MainGameController* controller = nullptr;
+  void Update() override { Tell(!background_ && Playing()); }
+  void OnApplicationPause(bool paused) override {
+    background_ = paused;
+    if (paused) Tell(false);
+  }
+  void OnDisable() override { Tell(false); }
+  void OnDestroy() override { Tell(false); }
+
+ private:
+  bool Playing() const {
+    GameManager* gm = GameManager::instance;
+    if (!gm || gm->isGamePause || !player || player->isDead || !player->stairsReady()) return false;
+    return !(controller && controller->GameOverPanel && controller->GameOverPanel->activeSelf());
+  }
+  void Tell(bool on) {
+    if (on == on_) return;
+    on_ = on;
+    if (Platform* platform = Application::platform()) platform->KeepScreenOn(on);
+  }
+  bool on_ = false, background_ = false;
 };
 
 GameObject* Shade(GameObject* parent, const std::string& name, Color color = pal::kShade) {
@@ -438,6 +469,9 @@ void BuildMainSceneUI(const MainSceneWorld& world) {
   BuildLoading(mgc);
   BuildAdBreak();
   ui::MakeFocusRing(110);
+  auto* screenOn = mgc->gameObject()->AddComponent<ScreenOnWhilePlaying>();
+  screenOn->player = world.player;
+  screenOn->controller = mgc;
   BindKeys(world.player);
 }
 
