@@ -3,7 +3,7 @@ BUILD      ?= build
 BUILD_ASAN ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: setup setup-test build play test test-fast asan clean web web-play test-web deb check-fresh
+.PHONY: setup setup-test build play test test-fast asan clean web web-play test-web web-dist deb check-fresh
 
 # What building and playing needs; `make test` adds what the tests need.
 setup:
@@ -53,6 +53,11 @@ web: setup $(WEB_HOST)/build.ninja
 # Serves the page; `make web-play HOST=0.0.0.0` lets a phone on the same network reach it.
 web-play: web
 	node web/serve.mjs --host $(HOST) --port $(PORT) $(WEB)
+
+# The page as a folder for any static host (docs/WEB-HOSTING.md lists the headers it wants).
+WEB_DIST ?= dist/web
+web-dist: web
+	bash scripts/web-dist.sh $(WEB) $(WEB_DIST)
 
 # The page in headless Chromium, played through its automation function.
 test-web: web

@@ -63,11 +63,17 @@ fi
 bash "$here/smoke.sh"
 
 # --- the page in the browser ------------------------------------------------------------------------
+# Served as make web-dist lays it out for a host, with the test's own pages beside it and the
+# build's unhashed files (the offline checks make a new build from them, in this folder only).
+site=$(mktemp -d "${TMPDIR:-/tmp}/stairfall-site.XXXXXX")
 log=$(mktemp "${TMPDIR:-/tmp}/stairfall-serve.XXXXXX")
+trap 'rm -rf "$site"; rm -f "$log"' EXIT
+bash "$root/scripts/web-dist.sh" "$web" "$site" 2>/dev/null
+cp -p "$web/bare.html" "$web"/bare_sdl.* "$web/stairfall.js" "$web/stairfall.wasm" "$web/stairfall.data" "$site/"
 # Its request log (one line a request) counts the offline checks' transfers.
-node "$root/web/serve.mjs" --host 127.0.0.1 --port 0 "$web" >"$log" 2>&1 &
+node "$root/web/serve.mjs" --host 127.0.0.1 --port 0 "$site" >"$log" 2>&1 &
 server=$!
-trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -f "$log"' EXIT
+trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -rf "$site"; rm -f "$log"' EXIT
 url=""
 for _ in $(seq 1 100); do
   url=$(sed -n 's/^serving .* at \(http[^ ]*\)$/\1/p' "$log" | head -n 1)
@@ -80,4 +86,4 @@ say "page at $url"
 
 cd "$root"
 node "$here/test-web.mjs" --url "$url" --tools "$tools" --shots docs/screenshots --metrics "$web/web-metrics.json" \
-  --server-log "$log"
+  --server-log "$log" --site "$site"
