@@ -25,10 +25,13 @@ jobs=${JOBS:-$(nproc)}
 say() { echo "check-fresh: $*" >&2; }
 die() { echo "check-fresh: error: $*" >&2; exit 1; }
 
+# The whole script runs as root (debootstrap, chroot, the mounts): started otherwise, it starts
+# itself again the shared way, with its settings passed along.
 if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null 2>&1 || die "needs root (debootstrap, chroot, mount): run it as root"
-  say "needs root; going on through sudo"
-  exec sudo -E bash "$0" "$@"
+  # shellcheck source=lib/as-root.sh
+  source "$here/lib/as-root.sh"
+  root_access check-fresh || die "needs root (debootstrap, chroot, mount): run 'sudo make check-fresh'"
+  exec "${AS_ROOT[@]}" env JOBS="$jobs" MIRROR="$mirror" KEEP_ROOT="${KEEP_ROOT:-0}" bash "$0" "$@"
 fi
 [[ "$jobs" =~ ^[1-9][0-9]*$ ]] || die "JOBS must be a whole number from 1 up, not '$jobs'"
 if ! command -v debootstrap >/dev/null 2>&1; then

@@ -9,7 +9,7 @@
 //     --tools    the folder where npm ci installed web/package-lock.json (playwright-core)
 //     --server-log  the test server's request log: with it, the offline checks (offline.mjs) run
 //     --site     the folder the server serves (the offline checks build a new page into it)
-//     --shots    where web-menu.png and web-run.png go (default docs/screenshots)
+//     --shots    where web-menu.png and web-run.png go (default: the system's temporary folder)
 //     --metrics  a JSON file for the measurements (default: none)
 //
 // The browser is the system's Chromium (CHROMIUM=path to choose another); nothing here downloads
@@ -23,7 +23,8 @@ import { execFileSync } from 'node:child_process';
 import { offlineChecks } from './offline.mjs';
 
 // --- arguments and tools -------------------------------------------------------------------------
-const opts = { url: null, tools: null, shots: 'docs/screenshots', metrics: null, 'server-log': null, site: null };
+const opts = { url: null, tools: null, shots: path.join(os.tmpdir(), 'stairfall-web-shots'), metrics: null, 'server-log': null,
+               site: null };
 for (let i = 2; i < process.argv.length; ++i) {
   const key = process.argv[i].replace(/^--/, '');
   if (!(key in opts)) throw new Error(`unknown argument ${process.argv[i]}`);
