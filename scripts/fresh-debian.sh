@@ -7,7 +7,8 @@
 #   (--version and a short headless game), apt-get purge (which must leave nothing behind)
 #
 # and reports each step's time. What the steps need comes only from Debian's archive and the npm
-# registry, as for any player. Too slow for every CI run (about half an hour or more).
+# registry, as for any player (the local certificate authorities of this machine are trusted in
+# the root as well, for a network that inspects TLS). Too slow for every CI run (about half an hour or more).
 #
 #   scripts/fresh-debian.sh [LOG_DIR]    logs (one a step) and times.txt go to LOG_DIR
 #                                        (default build/fresh-debian)
@@ -105,6 +106,13 @@ Suites: bookworm-security
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES
+  # The certificate authorities this machine adds to Debian's (/usr/local/share/ca-certificates)
+  # are trusted inside too, so that a network that inspects TLS (and signs with its own
+  # authority) reaches the npm registry from there as from here. A machine without any adds none.
+  if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+    mkdir -p "$root/usr/local/share/ca-certificates"
+    cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+  fi
   # No service starts inside the root.
   printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
   chmod 755 "$root/usr/sbin/policy-rc.d"
@@ -117,7 +125,11 @@ mounts() {
   mount_in devpts /dev/pts -t devpts -o newinstance,ptmxmode=0666
   mount_in tmpfs /dev/shm -t tmpfs -o mode=1777
 }
-make_and_git() { in_root "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq make git"; }
+make_and_git() {
+  in_root "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq make git"
+  # git brings Debian's certificate store; the added authorities join it.
+  in_root "! command -v update-ca-certificates >/dev/null || update-ca-certificates >/dev/null"
+}
 clone() {
   git clone --quiet --no-hardlinks "$src" "$root/root/stairfall"
   git -C "$root/root/stairfall" log -1 --format='%H %s'
