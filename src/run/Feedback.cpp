@@ -7,7 +7,6 @@
 #include "core/SceneNames.h"
 #include "platform/engine/Time.h"
 #include "platform/render/Render.h"
-#include "platform/services/Services.h"
 #include "platform/ui/Motion.h"
 #include "run/MainGameController.h"
 #include "world/Player.h"
@@ -198,20 +197,6 @@ void FirstStepCue::Update() {
 void FacingPicture::Update() {
   auto* img = GetComponent<Image>();
   if (img && player) img->sprite = player->direction < 0 ? left : right;
-}
-
-void ControlsHint::Update() {
-  const char* a = "Keys: Left / Right  step down that way";
-  const char* b = "F  turn,  J / Space  step,  Esc  pause";
-  if (Controls::touch()) {
-    a = "Tap TURN (blue) or STEP (green) below";
-    b = "Pause: the button at the top right";
-  } else if (Controls::gamepads() > 0) {
-    a = "Keys: Left / Right,  F turn,  J step,  Esc pause";
-    b = "Pad: D-pad Left / Right,  X turn,  A step,  Start pause";
-  }
-  if (first && first->text != a) first->text = a;
-  if (second && second->text != b) second->text = b;
 }
 
 // --- the countdown -----------------------------------------------------------------------------

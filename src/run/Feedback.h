@@ -94,17 +94,6 @@ class FacingPicture : public Component {
   void Update() override;
 };
 
-/// On the how-to card: its two lines name the controls of the device in use: the two buttons
-/// on a touch screen; the keys on a desktop, with the pad's buttons when a gamepad is connected.
-class ControlsHint : public Component {
- public:
-  const char* TypeName() const override { return "ControlsHint"; }
-  Label* first = nullptr;
-  Label* second = nullptr;
-  void OnEnable() override { Update(); }
-  void Update() override;
-};
-
 /// On the character's countdown label: under 3 s it turns red, grows and pulses with each
 /// warning sound; at the time-out it shows "0.0" (the label's text keeps the exact value).
 class TimerLook : public Component {

@@ -73,8 +73,7 @@ class GameFixture : public ::testing::Test {
     engine_ = std::make_unique<Engine>();
     RegisterScenes(*engine_);
     DeviceClock::Set(kClock);
-    Controls::SetTouch(false);  // a desktop with no gamepad, whatever a test before did
-    Controls::SetGamepads(0);
+    Controls::SetTouch(false);  // a desktop, whatever a test before did
     DrainRecords();
   }
 

@@ -22,7 +22,6 @@ RingBuffer<std::string> g_urls(kKeepEntries);
 RingBuffer<std::string> g_shared(kKeepEntries);
 int g_vibrations = 0;
 bool g_touch = false;
-int g_gamepads = 0;
 
 struct AdState {
   bool ready = true;
@@ -75,8 +74,6 @@ std::vector<std::string> Application::TakeOpenedUrls() {
 
 bool Controls::touch() { return g_touch; }
 void Controls::SetTouch(bool touch) { g_touch = touch; }
-int Controls::gamepads() { return g_gamepads; }
-void Controls::SetGamepads(int count) { g_gamepads = count; }
 
 void Handheld::Vibrate() {
   ++g_vibrations;

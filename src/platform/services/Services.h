@@ -29,6 +29,12 @@ class Platform {
     Open(path);
     Toast("Screenshot saved: " + path);
   }
+  /// Whether a gamepad the game can be played with is connected now.
+  virtual bool HasGamepad() const { return false; }
+  /// Keeps the screen from dimming (true) or lets it dim again (false): on while a run is played.
+  virtual void KeepScreenOn(bool /*on*/) {}
+  /// Whether the player asked the system for less motion on screen.
+  virtual bool PrefersReducedMotion() const { return false; }
 };
 
 class Application {
@@ -50,22 +56,20 @@ class Application {
   static std::string WebAddressFor(const std::string& url);
 };
 
-/// What the player plays with, as the backend last saw it: the how-to names those controls.
+/// What the player plays with, as the backend last saw it: the how-to names those controls
+/// (a connected gamepad is the platform's HasGamepad).
 class Controls {
  public:
   /// True while the last press came from a finger (a touch screen); a mouse click or a key
   /// makes it false. The page starts it from the device's kind of pointer.
   static bool touch();
   static void SetTouch(bool touch);
-  /// Gamepads connected now.
-  static int gamepads();
-  static void SetGamepads(int count);
 };
 
-/// The screen the game draws on: the reference canvas.
+/// The screen the game draws on: the reference canvas (kCanvasWidth x kCanvasHeight) in pixels.
 struct Screen {
-  static constexpr int width = 1080;
-  static constexpr int height = 1920;
+  static constexpr int width = static_cast<int>(kCanvasWidth);
+  static constexpr int height = static_cast<int>(kCanvasHeight);
 };
 
 class Handheld {

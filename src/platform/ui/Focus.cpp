@@ -13,6 +13,14 @@ bool KeyFocus::IsPress(const std::string& key) {
   return key == "return" || key == "keypad enter" || key == "pad_a";
 }
 
+bool KeyFocus::Covered(UISystem& ui, GameObject* o) {
+  if (!o->activeInHierarchy()) return true;
+  std::string why;
+  if (auto* b = o->GetComponent<Button>()) why = ui.WhyNotClickable(b);
+  else if (auto* s = o->GetComponent<Slider>()) why = ui.WhyNotSlidable(s);
+  return why.rfind("covered", 0) == 0 || why == "hidden";
+}
+
 bool KeyFocus::Takes(UISystem& ui, GameObject* o) {
   if (!o->activeInHierarchy()) return false;
   if (auto* b = o->GetComponent<Button>()) return ui.WhyNotClickable(b).empty();
@@ -39,14 +47,18 @@ GameObject* KeyFocus::Current(UISystem& ui) {
   // every frame). It is found among the live widgets before anything is read through it.
   if (!focused_) return nullptr;
   ui.CollectDrawList(drawList_);
+  GameObject* was = nullptr;
   for (GameObject* o : drawList_)
     if (o == focused_) {
       if (Takes(ui, o)) return o;
+      was = o;
       break;
     }
   focused_ = nullptr;
-  if (!keys_) return nullptr;
-  // The screen changed under the keys: the new screen's first choice takes the focus.
+  // Turned off where it stands, it only loses the ring. Gone or covered (a popup opened over it,
+  // or closed under it), while the player is on the keys: the new screen's first choice takes
+  // the focus.
+  if (!keys_ || (was && !Covered(ui, was))) return nullptr;
   Candidates(ui);
   if (!list_.empty()) focused_ = list_.front();
   return focused_;

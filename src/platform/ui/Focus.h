@@ -32,6 +32,8 @@ class KeyFocus {
  private:
   /// Whether the widget can take focus now: shown, and a tap would reach it.
   static bool Takes(UISystem& ui, GameObject* o);
+  /// Whether the widget is hidden or covered (not merely turned off).
+  static bool Covered(UISystem& ui, GameObject* o);
   void Candidates(UISystem& ui);
   GameObject* Step(GameObject* from, float dx, float dy) const;
   GameObject* focused_ = nullptr;  // compared with live widgets only, never read through

@@ -3,9 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/FieldWriter.h"
 #include "platform/engine/Time.h"
+#include "platform/services/Services.h"
 
 namespace sf {
+
+bool MotionReduced() {
+  Platform* platform = Application::platform();
+  return platform && platform->PrefersReducedMotion();
+}
 
 namespace ease {
 float OutCubic(float t) {
@@ -22,6 +29,7 @@ float OutBack(float t) {
 }  // namespace ease
 
 void PanelMotion::OnEnable() {
+  reduced_ = MotionReduced();
   since_ = Time::realtimeSinceStartup();
   closing_ = false;
   shown_ = false;
@@ -34,6 +42,7 @@ void PanelMotion::OnDisable() {
   // leaves no trace.
   closing_ = easeOut && shown_;
   shown_ = false;
+  reduced_ = MotionReduced();
   since_ = Time::realtimeSinceStartup();
   if (!closing_) Apply(1);
 }
@@ -41,14 +50,14 @@ void PanelMotion::OnDisable() {
 void PanelMotion::Update() {
   shown_ = true;
   if (progress_ >= 1) return;
-  float t = seconds > 0 ? static_cast<float>((Time::realtimeSinceStartup() - since_) / seconds) : 1;
+  float t = Length() > 0 ? static_cast<float>((Time::realtimeSinceStartup() - since_) / Length()) : 1;
   progress_ = std::min(1.0f, t);
   Apply(progress_);
 }
 
 bool PanelMotion::Closing() {
   if (!closing_) return false;
-  float t = seconds > 0 ? static_cast<float>((Time::realtimeSinceStartup() - since_) / seconds) : 1;
+  float t = Length() > 0 ? static_cast<float>((Time::realtimeSinceStartup() - since_) / Length()) : 1;
   if (t >= 1) {
     closing_ = false;
     Apply(1);  // laid out as built for the next time it shows
@@ -59,7 +68,7 @@ bool PanelMotion::Closing() {
   auto* self = GetComponent<UIRect>();
   UIRect* grow = body ? body : self;
   if (self) self->alpha = k;
-  if (grow) grow->scale = fromScale + (1 - fromScale) * k;
+  if (grow) grow->scale = reduced_ ? 1 : fromScale + (1 - fromScale) * k;
   return true;
 }
 
@@ -67,11 +76,18 @@ void PanelMotion::Apply(float t) {
   auto* self = GetComponent<UIRect>();
   UIRect* grow = body ? body : self;
   if (self) self->alpha = ease::OutCubic(t);
-  if (grow) grow->scale = fromScale + (1 - fromScale) * ease::OutBack(t);
+  // Less motion: the panel fades in place, at its own size.
+  if (grow) grow->scale = reduced_ ? 1 : fromScale + (1 - fromScale) * ease::OutBack(t);
+}
+
+void PanelMotion::Inspect(FieldWriter& out) const {
+  out.Field("seconds", Length());
+  out.Field("reduced", reduced_);
 }
 
 void PressShrink::Pressed() {
-  if (held_) return;  // the release of a hold: it springs back from where it is
+  if (MotionReduced()) return;  // the flash shows the press
+  if (held_) return;            // the release of a hold: it springs back from where it is
   age_ = 0;
   running_ = true;
 }
@@ -81,13 +97,19 @@ void PressShrink::Update() {
   auto* button = GetComponent<Button>();
   const bool held = button && button->held();
   if (held) {
-    // Down in the first third of the dip, and held there.
+    // Down in the first third of the dip, and held there (with less motion asked for, down at
+    // once: a still pressed look, no movement).
     if (!held_) age_ = 0;
     held_ = true;
     running_ = false;
     age_ = std::min(age_ + Time::unscaledDeltaTime(), seconds * 0.33f);
-    float t = seconds > 0 ? age_ / (seconds * 0.33f) : 1;
+    float t = seconds > 0 && !MotionReduced() ? age_ / (seconds * 0.33f) : 1;
     if (r) r->scale = 1 - depth * std::min(1.0f, t);
+    return;
+  }
+  if (held_ && MotionReduced()) {
+    held_ = false;
+    if (r) r->scale = 1;
     return;
   }
   if (held_) {
@@ -156,8 +178,13 @@ void Bob::Start() {
 
 void Bob::Update() {
   age_ += Time::unscaledDeltaTime();
-  if (auto* r = GetComponent<UIRect>())
+  if (auto* r = GetComponent<UIRect>()) {
+    if (MotionReduced()) {
+      r->rect.y = baseY_;
+      return;
+    }
     r->rect.y = baseY_ - amplitude * 0.5f * (1 - std::cos(6.2831853f * age_ / std::max(0.1f, period)));
+  }
 }
 
 void PanelFade::OnEnable() {

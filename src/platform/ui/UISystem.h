@@ -9,6 +9,9 @@
 
 namespace sf {
 
+/// The key a backend presses when the player's gamepad goes away (a scene binds it to its pause).
+inline constexpr const char* kPadGoneKey = "pad_gone";
+
 /// Input for the UI: the pointer (mouse, touch) hits the top-most shown widget; keys and
 /// gamepad buttons press named buttons or the focused one, under the same rules. Menu and
 /// panel buttons click on release inside the button, with the pressed look while held; a press
