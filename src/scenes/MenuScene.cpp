@@ -209,13 +209,13 @@ void BuildSettingsPanel(GameObject* canvas, MenuController* menu) {
     icon->on = sprite;
     icon->off = sprite + "_off";
   };
-  ui::MakeLabel(card, "lab_music", {200, 190, 400, 70}, "Music", 48, pal::kText, TextAlign::Left, 3);
-  menu->slider_bgm = ui::MakeSlider(card, "slider_bgm", {200, 260, 640, 150}, 0.5f);
+  ui::MakeLabel(card, "lab_music", {250, 190, 400, 70}, "Music", 48, pal::kText, TextAlign::Left, 3);
+  menu->slider_bgm = ui::MakeSlider(card, "slider_bgm", {250, 260, 570, 150}, 0.5f);
   menu->slider_bgm->onValueChanged.push_back([menu](float) { menu->slide_bgm_didSlided(); });
   volumeIcon("img_music", 280, "ui_music", menu->slider_bgm);
 
-  ui::MakeLabel(card, "lab_sound", {200, 460, 400, 70}, "Effects", 48, pal::kText, TextAlign::Left, 3);
-  menu->slider_sfx = ui::MakeSlider(card, "slider_sfx", {200, 530, 640, 150}, 0.5f);
+  ui::MakeLabel(card, "lab_sound", {250, 460, 400, 70}, "Effects", 48, pal::kText, TextAlign::Left, 3);
+  menu->slider_sfx = ui::MakeSlider(card, "slider_sfx", {250, 530, 570, 150}, 0.5f);
   menu->slider_sfx->onValueChanged.push_back([menu](float) { menu->slider_sfx_didSlided(); });
   volumeIcon("img_sound", 550, "ui_sound", menu->slider_sfx);
 

@@ -150,9 +150,10 @@ void FocusRing::Update() {
     r = {r.x - knob * 0.5f, r.cy() - knob * 0.5f, r.w + knob, knob};
     radius = knob * 0.5f;
   }
-  // The ring's own parents sit at the canvas origin.
-  rect->rect = {r.x - margin, r.y - margin, r.w + 2 * margin, r.h + 2 * margin};
-  img->cornerRadius = radius + margin;
+  // The ring's own parents sit at the canvas origin. A slider's ring hugs it (its icon is near).
+  const float m = target->GetComponent<Slider>() ? margin * 0.5f : margin;
+  rect->rect = {r.x - m, r.y - m, r.w + 2 * m, r.h + 2 * m};
+  img->cornerRadius = radius + m;
 }
 
 }  // namespace sf
