@@ -125,13 +125,16 @@ void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
   if (destroyed_ || !awoken_ || !gameObject_->activeInHierarchy()) return;
-  if (enabled && !enabledCalled_) {
-    enabledCalled_ = true;
+  DeliverEnabled(enabled);
+}
+
+void Component::DeliverEnabled(bool on) {
+  if (enabledCalled_ == on) return;
+  enabledCalled_ = on;
+  if (on)
     OnEnable();
-  } else if (!enabled && enabledCalled_) {
-    enabledCalled_ = false;
+  else
     OnDisable();
-  }
 }
 
 void Component::StartSequence(Task task) {
@@ -178,10 +181,7 @@ void GameObject::ActivationChanged(bool nowActive) {
   } else {
     for (auto& up : components_) {
       Component* c = up.get();
-      if (c->enabledCalled_) {
-        c->enabledCalled_ = false;
-        c->OnDisable();
-      }
+      c->DeliverEnabled(false);
       engine.DropSequencesOf(c);
     }
   }
