@@ -270,7 +270,6 @@ void Engine::Frame(float dt, float realDt) {
   physics_->Simulate(dt);
 
   // 4. Input.
-  if (onInput) onInput();
   ui_->ProcessInput();
 
   // 5. Update.

@@ -97,20 +97,6 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (wasActive != nowActive) owner_->ActivationChanged(nowActive);
 }
 
-int Transform::GetSiblingIndex() const {
-  if (!parent_) return 0;
-  auto& sib = parent_->children_;
-  return static_cast<int>(std::find(sib.begin(), sib.end(), this) - sib.begin());
-}
-
-void Transform::SetSiblingIndex(int index) {
-  if (!parent_) return;
-  auto& sib = parent_->children_;
-  sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
-  index = std::clamp(index, 0, static_cast<int>(sib.size()));
-  sib.insert(sib.begin() + index, this);
-}
-
 // --- Component -------------------------------------------------------------------------------
 
 Component::~Component() = default;

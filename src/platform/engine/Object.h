@@ -48,8 +48,6 @@ class Transform {
   /// Moves this transform under `parent` (null: a root). With `worldPositionStays` the world
   /// position, rotation and scale are kept.
   void SetParent(Transform* parent, bool worldPositionStays = true);
-  int GetSiblingIndex() const;
-  void SetSiblingIndex(int index);
 
  private:
   friend class GameObject;
