@@ -133,6 +133,7 @@ class MainGameController : public Component, public RunHooks {
   // What BankTakings has added to the record so far, and whether it ran.
   int32_t bankedCoin_ = 0, bankedGem_ = 0;
   bool takingsBanked_ = false;
+  bool inBackground_ = false;  // between OnApplicationPause(true) and (false)
 };
 
 }  // namespace sf

@@ -95,7 +95,7 @@ void Player::Move() {
     stepMissed_ = true;
   }
   // The score is counted before the stair just left is recycled.
-  if (stairsManager) stairsManager->StairsReposition();
+  if (stairsManager) stairsManager->StairsReposition(!stepMissed_);
   TakeItemsAfterStep(next);
 }
 

@@ -118,7 +118,7 @@ void StairsManager::SetFirstDirection() {
   player->UpdateFlip();
 }
 
-void StairsManager::StairsReposition() {
+void StairsManager::StairsReposition(bool stepScored) {
   if (childTransformList.empty()) return;
   Transform* left = childTransformList.front();
   lastStarePos = left->position();
@@ -128,10 +128,13 @@ void StairsManager::StairsReposition() {
   childTransformList.push_back(left);
 
   // The moved stair is reached numberOfStairs - 1 steps from now; a level clear inside this
-  // step's score has already set the new target and a score of 0.
+  // step's score has already set the new target and a score of 0. A wrong step scored nothing,
+  // so every stair ahead, the moved one too, is a step further than the score says: judged as
+  // if it had scored, the moved stair would take the door of the stair before it, and two
+  // doors would stand through the fall and the game-over screen.
   if (NormalMode()) {
     if (auto* mgc = FindComponent<RunHooks>(names::kMainGameController))
-      ShowDoor(left, EndsLevel(*mgc, numberOfStairs - 1));
+      ShowDoor(left, EndsLevel(*mgc, numberOfStairs - (stepScored ? 1 : 0)));
   }
 }
 
