@@ -63,12 +63,12 @@ std::string ExecutableDir(const char* argv0) {
   return slash == 0 ? "/" : exe.substr(0, slash);
 }
 
-std::string FindAssetRoot(const char* envAssets, const std::string& exeDir) {
+std::string FindAssetRoot(const char* envAssets, const std::string& exeDir, const char* installed) {
   if (envAssets && *envAssets) return WithoutTrailingSlash(envAssets);
   std::string beside = exeDir + "/assets";
   if (IsDirectory(beside)) return beside;
-  std::string installed = exeDir + "/../share/stairfall/assets";
-  if (IsDirectory(installed)) return installed;
+  std::string there = exeDir + "/" + installed;
+  if (IsDirectory(there)) return there;
   return beside;
 }
 

@@ -21,10 +21,18 @@ inline constexpr const char* kLockFile = ".lock";
 /// The directory the running program lives in (through /proc/self/exe, else argv[0]).
 std::string ExecutableDir(const char* argv0);
 
+/// Where an installed game's assets are, seen from the folder of its program (the build sets it
+/// from the install layout: ../share/games/stairfall/assets for /usr/games/stairfall).
+#ifdef STAIRFALL_ASSETS_FROM_BINDIR
+inline constexpr const char* kInstalledAssets = STAIRFALL_ASSETS_FROM_BINDIR;
+#else
+inline constexpr const char* kInstalledAssets = "../share/stairfall/assets";
+#endif
+
 /// The asset root: `envAssets` (STAIRFALL_ASSETS) when set, else <exeDir>/assets, else
-/// <exeDir>/../share/stairfall/assets (an installed game); <exeDir>/assets when neither exists,
-/// so the missing-file message names the usual place.
-std::string FindAssetRoot(const char* envAssets, const std::string& exeDir);
+/// <exeDir>/<installed> (an installed game); <exeDir>/assets when neither exists, so the
+/// missing-file message names the usual place.
+std::string FindAssetRoot(const char* envAssets, const std::string& exeDir, const char* installed = kInstalledAssets);
 
 /// The font every text uses, relative to the asset root.
 inline constexpr const char* kFontFile = "fonts/DejaVuSans-Bold.ttf";

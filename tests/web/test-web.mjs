@@ -5,9 +5,10 @@
 // against a bare SDL program, the transferred sizes and the frame rate while the bot plays.
 //
 //   node tests/web/test-web.mjs --url http://127.0.0.1:PORT/ --tools DIR [--shots DIR] [--metrics FILE]
-//                               [--server-log FILE]
+//                               [--server-log FILE] [--site DIR]
 //     --tools    the folder where npm ci installed web/package-lock.json (playwright-core)
 //     --server-log  the test server's request log: with it, the offline checks (offline.mjs) run
+//     --site     the folder the server serves (the offline checks build a new page into it)
 //     --shots    where web-menu.png and web-run.png go (default: the system's temporary folder)
 //     --metrics  a JSON file for the measurements (default: none)
 //     --desktop-digests  the desktop build's digests/ folder (sprites.txt, sounds.txt): the page's
@@ -26,7 +27,7 @@ import { offlineChecks } from './offline.mjs';
 
 // --- arguments and tools -------------------------------------------------------------------------
 const opts = { url: null, tools: null, shots: path.join(os.tmpdir(), 'stairfall-web-shots'), metrics: null, 'server-log': null,
-               'desktop-digests': null };
+               'desktop-digests': null, site: null };
 for (let i = 2; i < process.argv.length; ++i) {
   const key = process.argv[i].replace(/^--/, '');
   if (!(key in opts)) throw new Error(`unknown argument ${process.argv[i]}`);
@@ -284,6 +285,18 @@ async function playthrough(context) {
         'the canvas draws at the device pixel ratio', JSON.stringify(layout));
   check(layout.scroll <= 0 && layout.cover === 'none', 'nothing to scroll and the loader is gone', JSON.stringify(layout));
   check(layout.loaded === '100', 'the loading bar filled before the game showed', JSON.stringify(layout));
+  // The build's files under their content-hashed names, which the server lets a browser keep.
+  const loaded = await page.evaluate(() => ({
+    files: window.stairfallFiles,
+    fetched: performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname.slice(1)),
+  }));
+  const names = Object.values(loaded.files || {});
+  const immutable = await Promise.all(names.map((n) =>
+    fetch(new URL(n, base)).then((r) => (r.ok && /immutable/.test(r.headers.get('cache-control') || '') ? n : ''))));
+  check(names.length === 3 && names.every((n) => /^stairfall\.[0-9a-f]{12}\.(js|wasm|data)$/.test(n)) &&
+        names.every((n) => loaded.fetched.includes(n)) && !loaded.fetched.some((n) => /^stairfall\.(js|wasm|data)$/.test(n)) &&
+        immutable.every((n) => n),
+        'the page loads its script, wasm and data by their hashed names, kept a year by the browser', JSON.stringify(loaded));
   const audioState = () => page.evaluate(() => {
     const sdl = window.Module.SDL2;
     return sdl && sdl.audioContext ? sdl.audioContext.state : 'none';
@@ -336,6 +349,10 @@ async function playthrough(context) {
   await game.press('btn_closeHowTo');
   await game.until(async () => (await game.get('Player Parent/Player')).Player.isStairsReady &&
                                (await game.clickable('btn_move')), 'the staircase and the in-run buttons');
+  // The screen stays on while the run is played: the page holds a wake lock.
+  const wakeLock = () => page.evaluate(() => window.stairfallWakeLock);
+  const heldNow = await game.until(async () => (await wakeLock()).held, 'the wake lock', 5000).catch(() => false);
+  check(heldNow, 'a run in play holds a screen wake lock', JSON.stringify(await wakeLock()));
 
   // Right steps until level 1 is cleared and a coin is taken (items lie 2 to 5 stairs ahead).
   await game.ask('sounds');
@@ -376,19 +393,30 @@ async function playthrough(context) {
   }, hidden);
   await setVisibility(true);
   check(await game.shown('panel_pause'), 'hiding the page pauses the run');
+  check(!(await wakeLock()).held, 'hiding the page lets the wake lock go', JSON.stringify(await wakeLock()));
   await game.until(() => page.evaluate((n) => window.Module.stairfallStorage.flushes > n, flushesBefore),
                    'the write to IndexedDB on hiding', 5000);
   check(true, 'hiding the page writes the data to IndexedDB');
   await setVisibility(false);
+  check(!(await wakeLock()).held, 'back on the page, paused, the screen may dim', JSON.stringify(await wakeLock()));
   await game.press('btn_resume');
   await game.until(async () => !(await game.shown('panel_pause')) && (await game.clickable('btn_move')), 'the run to resume');
   check(true, 'the run resumes from the pause panel');
+  const retaken = await game.until(async () => (await wakeLock()).held, 'the wake lock again', 5000).catch(() => false);
+  check(retaken, 'the resumed run takes the wake lock again', JSON.stringify(await wakeLock()));
+  // The pause button: the lock goes, and comes back with the resume.
+  await game.press('btn_pause');
+  await game.until(() => game.shown('panel_pause'), 'the pause panel');
+  check(!(await wakeLock()).held, 'a pause lets the wake lock go', JSON.stringify(await wakeLock()));
+  await game.press('btn_resume');
+  await game.until(async () => !(await game.shown('panel_pause')) && (await game.clickable('btn_move')), 'the run to resume');
 
   // A wrong step: the character falls, the phone vibrates, the game-over screen comes.
   await game.ask('vibrations');
   await dieByAWrongStep(game);
   check((await game.ask('vibrations')).count >= 1 && (await page.evaluate(() => window.stairfallVibrations)) >= 1,
         'a fall vibrates through navigator.vibrate');
+  check(!(await wakeLock()).held, 'the fall lets the wake lock go', JSON.stringify(await wakeLock()));
 
   // Sharing: no share sheet in a desktop Chromium, so the picture downloads.
   const download = page.waitForEvent('download', { timeout: 10000 }).catch(() => null);
@@ -702,6 +730,48 @@ async function launchSeeds(browser) {
   check(again.stairs === a.stairs, 'the logged seed lays the same staircase again', `seed ${a.seed}`);
 }
 
+/// The phone's own settings: with less motion asked for, a panel only fades, in a shorter time
+/// than with full motion; on a phone without the vibration API a fall just does not vibrate.
+async function phoneSettings(browser) {
+  try {
+    await phoneSettingsRuns(browser);
+  } catch (e) {
+    if (!(e instanceof Stop)) throw e;
+    check(false, 'the runs with the phone\'s settings went to their end', e.message);
+  }
+}
+async function phoneSettingsRuns(browser) {
+  const settingsEase = async (options, init) => {
+    const c = await browser.newContext({ ...phone, ...options });
+    if (init) await c.addInitScript(init);
+    const page = await c.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    try {
+      await page.goto(new URL('index.html?seed=7&scene=MainScene', base).href);
+      await waitFirstFrame(page);
+      const game = new Game(page);
+      await game.until(() => game.clickable('btn_closeHowTo'), 'the how-to');
+      const motion = (await game.get('instructionPanel')).PanelMotion;
+      await game.press('btn_closeHowTo');
+      await game.until(async () => (await game.get('Player Parent/Player')).Player.isStairsReady &&
+                                   (await game.clickable('btn_move')), 'the staircase and the in-run buttons');
+      await game.ask('vibrations');
+      await dieByAWrongStep(game);
+      const vibrated = (await game.ask('vibrations')).count;
+      return { motion, vibrated, errors };
+    } finally {
+      await c.close();
+    }
+  };
+  const full = await settingsEase({ reducedMotion: 'no-preference' });
+  const less = await settingsEase({ reducedMotion: 'reduce' }, () => { delete Navigator.prototype.vibrate; });
+  check(full.motion && less.motion && !full.motion.reduced && less.motion.reduced && less.motion.seconds < full.motion.seconds,
+        'with reduced motion asked for, the panels ease in a shorter plain fade', JSON.stringify({ full: full.motion, less: less.motion }));
+  check(less.vibrated >= 1 && less.errors.length === 0,
+        'without a vibration API a fall plays on, with no error', JSON.stringify({ vibrated: less.vibrated, errors: less.errors }));
+}
+
 /// A browser without WebGL or WebAssembly gets a message instead of a broken page.
 async function unsupported(word, flag, initScript) {
   const b = await chromium.launch({ ...launch, args: [...chromiumArgs, ...(flag ? [flag] : [])] });
@@ -756,6 +826,7 @@ try {
   await launchSeeds(browser);
   if (opts['desktop-digests']) metrics.made = await madeAssets(browser);
   await madeAssetsFail(browser);
+  await phoneSettings(browser);
   metrics.game = await timeToFirstFrame(browser, 'index.html', 5);
   metrics.bare = await timeToFirstFrame(browser, 'bare.html', 5);
   check(metrics.game.median > 0 && metrics.bare.median > 0, 'start-up times measured',
@@ -777,7 +848,8 @@ try {
         `${metrics.bot.fps.toFixed(1)} frames/s, ${metrics.bot.steps} steps in ${metrics.bot.seconds.toFixed(1)} s, ` +
         `${metrics.bot.msPerSteppedFrame.toFixed(2)} ms a frame stepped`);
   if (opts['server-log']) {
-    metrics.offline = await offlineChecks({ chromium, browser, launch, phone, base, check, serverLog: opts['server-log'] });
+    metrics.offline = await offlineChecks({ chromium, browser, launch, phone, base, check, serverLog: opts['server-log'],
+                                           site: opts.site });
   }
   console.log(JSON.stringify(metrics, null, 1));
   if (opts.metrics) fs.writeFileSync(opts.metrics, JSON.stringify(metrics, null, 1) + '\n');

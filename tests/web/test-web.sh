@@ -42,6 +42,15 @@ if [ ${#need[@]} -gt 0 ]; then
   as_root apt-get install -y -qq --no-install-recommends "${need[@]}" >&2
 fi
 
+# Debian 12's node is 18; the pinned driver and the scripts here need no newer one, and nothing
+# older. Said plainly here, before npm would fail on it with a long trace.
+node_version=$(node --version 2>/dev/null || true)
+node_major=${node_version#v}
+node_major=${node_major%%.*}
+if ! [[ "$node_major" =~ ^[0-9]+$ ]] || [ "$node_major" -lt 18 ]; then
+  die "node ${node_version:-(not runnable)} is too old: the page's tests need Node.js 18 or newer (Debian 12's nodejs package is 18)"
+fi
+
 # The browser driver, exactly as locked; installed again only when the lock file changes.
 tools="$web/node-tools"
 if ! cmp -s "$root/web/package-lock.json" "$tools/package-lock.json" || [ ! -d "$tools/node_modules/playwright-core" ]; then
@@ -49,8 +58,9 @@ if ! cmp -s "$root/web/package-lock.json" "$tools/package-lock.json" || [ ! -d "
   rm -rf "$tools"
   mkdir -p "$tools"
   cp "$root/web/package.json" "$root/web/package-lock.json" "$tools/"
-  # playwright-core brings no browser and downloads none; this only makes sure of it.
-  (cd "$tools" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error) >&2
+  # playwright-core brings no browser and downloads none; this only makes sure of it. With
+  # --engine-strict a driver that wants a newer node stops here, by name, and not later.
+  (cd "$tools" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --engine-strict --no-audit --no-fund --loglevel=error) >&2
 fi
 
 # --- the libraries under node, and the server ---------------------------------------------------------
@@ -58,11 +68,17 @@ bash "$here/smoke.sh"
 node "$here/serve-test.mjs"
 
 # --- the page in the browser ------------------------------------------------------------------------
+# Served as make web-dist lays it out for a host, with the test's own pages beside it and the
+# build's unhashed files (the offline checks make a new build from them, in this folder only).
+site=$(mktemp -d "${TMPDIR:-/tmp}/stairfall-site.XXXXXX")
 log=$(mktemp "${TMPDIR:-/tmp}/stairfall-serve.XXXXXX")
+trap 'rm -rf "$site"; rm -f "$log"' EXIT
+bash "$root/scripts/web-dist.sh" "$web" "$site" 2>/dev/null
+cp -p "$web/bare.html" "$web"/bare_sdl.* "$web/stairfall.js" "$web/stairfall.wasm" "$web/stairfall.data" "$site/"
 # Its request log (one line a request) counts the offline checks' transfers.
-node "$root/web/serve.mjs" --host 127.0.0.1 --port 0 "$web" >"$log" 2>&1 &
+node "$root/web/serve.mjs" --host 127.0.0.1 --port 0 "$site" >"$log" 2>&1 &
 server=$!
-trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -f "$log"' EXIT
+trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -rf "$site"; rm -f "$log"' EXIT
 url=""
 for _ in $(seq 1 100); do
   url=$(sed -n 's/^serving .* at \(http[^ ]*\)$/\1/p' "$log" | head -n 1)
@@ -75,4 +91,4 @@ say "page at $url"
 
 cd "$root"
 node "$here/test-web.mjs" --url "$url" --tools "$tools" --shots "$web/screenshots" --metrics "$web/web-metrics.json" \
-  --server-log "$log" --desktop-digests "$host/digests"
+  --server-log "$log" --site "$site" --desktop-digests "$host/digests"

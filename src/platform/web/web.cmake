@@ -59,10 +59,11 @@ set_property(TARGET stairfall APPEND PROPERTY LINK_DEPENDS
   ${STAIRFALL_HOST_ASSETS}/Sound/.stamp ${STAIRFALL_HOST_ASSETS}/fonts/DejaVuSans-Bold.ttf)
 
 # The page beside the script, told the size of the wasm for its loading bar (a compressed
-# download does not say how many bytes it unpacks to).
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/index.html
-  COMMAND ${CMAKE_COMMAND} -DPAGE_IN=${CMAKE_SOURCE_DIR}/web/index.html -DPAGE_OUT=${CMAKE_BINARY_DIR}/index.html
-          -DWASM=$<TARGET_FILE_DIR:stairfall>/stairfall.wasm -P ${CMAKE_SOURCE_DIR}/web/page.cmake
+# download does not say how many bytes it unpacks to) and the content-hashed names of the
+# script, wasm and data it loads (web/page.cmake; page-files.txt lists them).
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/page-files.txt
+  COMMAND ${CMAKE_COMMAND} -DPAGE_IN=${CMAKE_SOURCE_DIR}/web/index.html -DDIR=$<TARGET_FILE_DIR:stairfall>
+          -P ${CMAKE_SOURCE_DIR}/web/page.cmake
   DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.cmake stairfall
   COMMENT "Writing the page")
 # The game's icon as the page's icon.
@@ -99,11 +100,13 @@ foreach(size 192 512)
 endforeach()
 # The worker keeps what the page plays from; the 512 px icon is only for installing, which the
 # browser fetches for itself (caching it would add 52 KB to every first visit).
-set(_sf_page_files index.html stairfall.js stairfall.wasm stairfall.data manifest.webmanifest icon.png icon-192.png)
+# The script, wasm and data are there under their hashed names (page-files.txt).
+set(_sf_page_files index.html manifest.webmanifest icon.png icon-192.png)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/sw.js
   COMMAND ${CMAKE_COMMAND} -DSW_IN=${CMAKE_SOURCE_DIR}/web/sw.js -DSW_OUT=${CMAKE_BINARY_DIR}/sw.js
-          -DDIR=${CMAKE_BINARY_DIR} "-DFILES=${_sf_page_files}" -P ${CMAKE_SOURCE_DIR}/web/offline.cmake
+          -DDIR=${CMAKE_BINARY_DIR} "-DFILES=${_sf_page_files}" -DHASHED=${CMAKE_BINARY_DIR}/page-files.txt
+          -P ${CMAKE_SOURCE_DIR}/web/offline.cmake
   DEPENDS ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/offline.cmake web_page stairfall ${_sf_offline_outputs}
-          ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/icon.png
+          ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/page-files.txt ${CMAKE_BINARY_DIR}/icon.png
   COMMENT "Writing the service worker" VERBATIM)
 add_custom_target(web_offline ALL DEPENDS ${CMAKE_BINARY_DIR}/sw.js)
