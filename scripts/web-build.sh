@@ -64,5 +64,9 @@ for f in "$web"/*.html "$web"/*.js "$web"/*.wasm "$web"/*.data "$web"/*.webmanif
     touch -r "$f" "$f.gz"
   fi
 done
+# Copies of files that are gone (an older build's hashed names) go too.
+for c in "$web"/*.br "$web"/*.gz; do
+  if [ -f "$c" ] && [ ! -f "${c%.*}" ]; then rm -f "$c"; fi
+done
 [ "$compressed" -eq 0 ] || say "compressed $compressed files (br and gzip)"
 say "the page is in $web/ (serve it with: make web-play)"

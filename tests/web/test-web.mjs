@@ -816,14 +816,15 @@ try {
   // The wasm and the data are asked for by the page's preload links, once each: the loader's
   // own requests are answered by those downloads.
   const r = metrics.game.resources || {};
-  const once = ['stairfall.wasm', 'stairfall.data'].map((f) => [f, r[f] ? `${r[f].requests} by ${r[f].initiator}` : 'not loaded']);
+  const named = (ext) => Object.keys(r).find((f) => new RegExp(`^stairfall\\.[0-9a-f]+\\.${ext}$`).test(f)) || `stairfall.*.${ext}`;
+  const once = [named('wasm'), named('data')].map((f) => [f, r[f] ? `${r[f].requests} by ${r[f].initiator}` : 'not loaded']);
   check(once.every(([, how]) => how === '1 by link'), 'the wasm and the data download once, from the preload links',
         once.map(([f, how]) => `${f}: ${how}`).join(', '));
   // What a first visit downloads: Brotli where the browser takes it, gzip where not.
   metrics.firstVisit = await firstVisitBytes(r);
   metrics.bareFirstVisit = await firstVisitBytes(metrics.bare.resources || {});
   const mb = (n) => (n / 1e6).toFixed(3);
-  check(metrics.firstVisit.br < metrics.firstVisit.gzip && metrics.firstVisit.files['stairfall.wasm'].brEncoding === 'br',
+  check(metrics.firstVisit.br < metrics.firstVisit.gzip && (metrics.firstVisit.files[named('wasm')] || {}).brEncoding === 'br',
         'a browser that takes Brotli downloads less', `first visit ${mb(metrics.firstVisit.br)} MB br, ${mb(metrics.firstVisit.gzip)} MB gzip`);
   metrics.bot = await botFrameRate(browser);
   check(metrics.bot.fps > 0 && metrics.bot.steps > 0, 'the bot plays in the page',
