@@ -21,7 +21,9 @@ $(BUILD_ASAN)/build.ninja:
 build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# Only the game and its assets: the tests and the benchmarks are built by `make test`.
+play: setup $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target stairfall
 	./$(BUILD)/stairfall
 
 # Every test: the normal build, then the whole suite again under ASan + UBSan. A build folder
@@ -61,7 +63,7 @@ web-dist: web
 
 # The page in headless Chromium, played through its automation function.
 test-web: web
-	bash tests/web/test-web.sh $(WEB)
+	bash tests/web/test-web.sh $(WEB) $(WEB_HOST)
 
 ifneq ($(WEB_HOST),$(BUILD))
 $(WEB_HOST)/build.ninja:

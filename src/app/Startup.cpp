@@ -11,6 +11,7 @@
 #include "core/SceneNames.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/OggInfo.h"
+#include "platform/engine/MadeAssets.h"
 #include "platform/storage/File.h"
 
 namespace sf {
@@ -74,8 +75,11 @@ std::string FindAssetRoot(const char* envAssets, const std::string& exeDir, cons
 std::string FirstMissingAsset(const std::string& root) {
   std::string font = root + "/" + kFontFile;
   if (!IsFile(font)) return font;
-  for (const char* dir : {"sprites", "Sound"})
+  for (const char* dir : {"sprites", "Sound"}) {
+    // The asset maker (the page's) draws every sprite: no folder of them.
+    if (assetMaker() && std::strcmp(dir, "sprites") == 0) continue;
     if (!IsDirectory(root + "/" + dir)) return root + "/" + dir;
+  }
   return "";
 }
 
@@ -90,7 +94,11 @@ std::vector<std::string> GameSoundFiles() {
 std::string FirstBadSound(const std::string& root, bool& missing, std::string& why) {
   missing = false;
   why.clear();
+  AssetMaker* maker = assetMaker();
   for (const std::string& file : GameSoundFiles()) {
+    // A sound the program makes itself is no file.
+    double seconds = 0;
+    if (maker && maker->MakesSound(file.substr(0, file.size() - std::strlen(kClipExtension)), seconds)) continue;
     const std::string path = root + "/" + file;
     if (!IsFile(path)) {
       missing = true;

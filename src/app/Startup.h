@@ -38,7 +38,8 @@ std::string FindAssetRoot(const char* envAssets, const std::string& exeDir, cons
 inline constexpr const char* kFontFile = "fonts/DejaVuSans-Bold.ttf";
 
 /// The first file or folder the game cannot start without (the font, sprites/, Sound/) that is
-/// missing under `root`, as a full path; "" when all are there.
+/// missing under `root`, as a full path; "" when all are there. With an asset maker (the
+/// page's, platform/engine/MadeAssets.h) there is no sprites/ to look for.
 std::string FirstMissingAsset(const std::string& root);
 
 /// Every sound the game plays, relative to the asset root: the effects played by name, the
@@ -47,7 +48,8 @@ std::vector<std::string> GameSoundFiles();
 
 /// The first of the game's sounds under `root` that is missing or not a whole Ogg Vorbis
 /// stream, as a full path; "" when all are good. `missing` tells which of the two; `why` says
-/// what is wrong with a damaged one ("page 3 fails its checksum").
+/// what is wrong with a damaged one ("page 3 fails its checksum"). A sound the asset maker makes
+/// (the page's music, platform/engine/MadeAssets.h) is no file and is not looked for.
 std::string FirstBadSound(const std::string& root, bool& missing, std::string& why);
 
 }  // namespace sf

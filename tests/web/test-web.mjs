@@ -11,6 +11,8 @@
 //     --site     the folder the server serves (the offline checks build a new page into it)
 //     --shots    where web-menu.png and web-run.png go (default: the system's temporary folder)
 //     --metrics  a JSON file for the measurements (default: none)
+//     --desktop-digests  the desktop build's digests/ folder (sprites.txt, sounds.txt): the page's
+//                own sprites and music are set against them
 //
 // The browser is the system's Chromium (CHROMIUM=path to choose another); nothing here downloads
 // one. Every request that is not for the test server is refused, so a link the game opens never
@@ -20,11 +22,12 @@ import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
+import http from 'node:http';
 import { offlineChecks } from './offline.mjs';
 
 // --- arguments and tools -------------------------------------------------------------------------
 const opts = { url: null, tools: null, shots: path.join(os.tmpdir(), 'stairfall-web-shots'), metrics: null, 'server-log': null,
-               site: null };
+               'desktop-digests': null, site: null };
 for (let i = 2; i < process.argv.length; ++i) {
   const key = process.argv[i].replace(/^--/, '');
   if (!(key in opts)) throw new Error(`unknown argument ${process.argv[i]}`);
@@ -539,6 +542,106 @@ async function playthrough(context) {
   check(problems.length === 0, 'no script errors on the page', problems.join(' | '));
 }
 
+// --- the page's own sprites and music --------------------------------------------------------------
+/// The page draws its sprites and makes its music with the generators the desktop's tools run:
+/// every one must come out as the desktop build's, sample for sample and pixel for pixel.
+async function madeAssets(browser) {
+  const dir = opts['desktop-digests'];
+  const desktop = new Map();
+  for (const f of ['sprites.txt', 'sounds.txt']) {
+    for (const line of fs.readFileSync(path.join(dir, f), 'utf8').split('\n').filter(Boolean)) {
+      const [kind, name, shape, digest] = line.split(' ');
+      desktop.set(`${kind} ${name}`, { shape, digest });
+    }
+  }
+  const context = await browser.newContext(phone);
+  await context.route('**/*', (route) => (new URL(route.request().url()).host === base.host ? route.continue() : route.abort()));
+  const page = await context.newPage();
+  await page.goto(base.href);
+  await waitFirstFrame(page);
+  const lines = (await page.evaluate(() => window.Module.cwrap('stairfall_made_digests', 'string', [])()))
+    .split('\n').filter(Boolean);
+  const problem = await page.evaluate(() => window.stairfallProblem || '');
+  await context.close();
+  const made = new Map(lines.map((l) => {
+    const [kind, name, shape, digest] = l.split(' ');
+    return [`${kind} ${name}`, { shape, digest }];
+  }));
+  // What the page must make: every sprite the game draws (the application icon is a file of
+  // the page) and the music.
+  const wanted = [...desktop.keys()].filter((k) => (k.startsWith('sprite ') && k !== 'sprite icon') || k === 'sound Sound/Music/bgm');
+  const differ = wanted.filter((k) => !made.has(k) || made.get(k).shape !== desktop.get(k).shape ||
+                                      made.get(k).digest !== desktop.get(k).digest);
+  check(differ.length === 0 && problem === '',
+        `the page makes ${wanted.filter((k) => k.startsWith('sprite ')).length} sprites and the music as the desktop build has them`,
+        problem || differ.map((k) => `${k}: page ${made.has(k) ? `${made.get(k).shape} ${made.get(k).digest}` : 'not made'}, ` +
+                                     `desktop ${desktop.get(k).shape} ${desktop.get(k).digest}`).join('; '));
+  return { made: made.size, differ };
+}
+
+/// A phone without the memory to make the sprites and the music: the page says so in its box
+/// instead of playing on without pictures or silent. Right after the first frame (inside it, from
+/// the page's own first-frame call) the heap is taken up to its last 64 KB and may no longer grow.
+async function madeAssetsFail(browser) {
+  const context = await browser.newContext(phone);
+  await context.route('**/*', (route) => (new URL(route.request().url()).host === base.host ? route.continue() : route.abort()));
+  await context.addInitScript(() => {
+    const grow = WebAssembly.Memory.prototype.grow;
+    WebAssembly.Memory.prototype.grow = function (pages) {
+      if (window.stairfallNoMoreMemory) throw new RangeError('no more memory (test)');
+      return grow.call(this, pages);
+    };
+    let module;
+    Object.defineProperty(window, 'Module', {
+      configurable: true,
+      get() { return module; },
+      set(m) {
+        module = m;
+        const first = m.onFirstFrame;
+        m.onFirstFrame = function () {
+          window.stairfallNoMoreMemory = true;
+          for (let size = 1 << 24; size >= 1 << 16; size >>= 1) while (m._malloc(size)) { /* hold it */ }
+          if (first) first.apply(this, arguments);
+        };
+      },
+    });
+  });
+  const page = await context.newPage();
+  await page.goto(base.href);
+  await page.waitForFunction(() => window.stairfallProblem, null, { timeout: 30000 }).catch(() => null);
+  const shown = await page.evaluate(() => {
+    const el = document.getElementById('problem');
+    return getComputedStyle(el).display !== 'none' ? el.textContent : '';
+  });
+  await context.close();
+  check(/could not make its (picture|music) .*out of memory/.test(shown), 'sprites that cannot be made show the page\'s error box',
+        shown || 'no message');
+}
+
+/// The bytes of a file as the server sends it to a browser that accepts `encoding`.
+function sentBytes(file, encoding) {
+  return new Promise((resolve, reject) => {
+    http.get(new URL(file, base), { headers: { 'Accept-Encoding': encoding } }, (res) => {
+      let n = 0;
+      res.on('data', (c) => { n += c.length; });
+      res.on('end', () => resolve({ bytes: n, encoding: res.headers['content-encoding'] || 'identity' }));
+    }).on('error', reject);
+  });
+}
+
+/// A first visit's files, as they come to a browser with Brotli and to one with gzip only.
+async function firstVisitBytes(resources) {
+  const out = { br: 0, gzip: 0, files: {} };
+  for (const name of Object.keys(resources)) {
+    const br = await sentBytes(name, 'gzip, deflate, br');
+    const gz = await sentBytes(name, 'gzip, deflate');
+    out.files[name] = { br: br.bytes, brEncoding: br.encoding, gzip: gz.bytes };
+    out.br += br.bytes;
+    out.gzip += gz.bytes;
+  }
+  return out;
+}
+
 // --- measurements ---------------------------------------------------------------------------------
 async function timeToFirstFrame(browser, page, samples) {
   const times = [];
@@ -561,7 +664,9 @@ async function timeToFirstFrame(browser, page, samples) {
         const all = [nav, ...performance.getEntriesByType('resource')];
         for (const e of all) {
           const name = new URL(e.name).pathname.split('/').pop() || 'index.html';
-          out[name] = { transferred: e.transferSize, body: e.encodedBodySize, decoded: e.decodedBodySize };
+          const seen = out[name] ? out[name].requests : 0;
+          out[name] = { transferred: e.transferSize, body: e.encodedBodySize, decoded: e.decodedBodySize,
+                        initiator: e.initiatorType, requests: seen + 1 };
         }
         return out;
       });
@@ -719,11 +824,26 @@ try {
   browser = await chromium.launch(launch);
   metrics.browser = browser.version();
   await launchSeeds(browser);
+  if (opts['desktop-digests']) metrics.made = await madeAssets(browser);
+  await madeAssetsFail(browser);
   await phoneSettings(browser);
   metrics.game = await timeToFirstFrame(browser, 'index.html', 5);
   metrics.bare = await timeToFirstFrame(browser, 'bare.html', 5);
   check(metrics.game.median > 0 && metrics.bare.median > 0, 'start-up times measured',
         `game ${metrics.game.median.toFixed(0)} ms, bare ${metrics.bare.median.toFixed(0)} ms`);
+  // The wasm and the data are asked for by the page's preload links, once each: the loader's
+  // own requests are answered by those downloads.
+  const r = metrics.game.resources || {};
+  const named = (ext) => Object.keys(r).find((f) => new RegExp(`^stairfall\\.[0-9a-f]+\\.${ext}$`).test(f)) || `stairfall.*.${ext}`;
+  const once = [named('wasm'), named('data')].map((f) => [f, r[f] ? `${r[f].requests} by ${r[f].initiator}` : 'not loaded']);
+  check(once.every(([, how]) => how === '1 by link'), 'the wasm and the data download once, from the preload links',
+        once.map(([f, how]) => `${f}: ${how}`).join(', '));
+  // What a first visit downloads: Brotli where the browser takes it, gzip where not.
+  metrics.firstVisit = await firstVisitBytes(r);
+  metrics.bareFirstVisit = await firstVisitBytes(metrics.bare.resources || {});
+  const mb = (n) => (n / 1e6).toFixed(3);
+  check(metrics.firstVisit.br < metrics.firstVisit.gzip && (metrics.firstVisit.files[named('wasm')] || {}).brEncoding === 'br',
+        'a browser that takes Brotli downloads less', `first visit ${mb(metrics.firstVisit.br)} MB br, ${mb(metrics.firstVisit.gzip)} MB gzip`);
   metrics.bot = await botFrameRate(browser);
   check(metrics.bot.fps > 0 && metrics.bot.steps > 0, 'the bot plays in the page',
         `${metrics.bot.fps.toFixed(1)} frames/s, ${metrics.bot.steps} steps in ${metrics.bot.seconds.toFixed(1)} s, ` +

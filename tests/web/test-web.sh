@@ -4,20 +4,27 @@
 # web/package-lock.json, with `npm ci`), checks the web libraries under node (smoke.sh), serves the
 # built page on 127.0.0.1 and plays it in headless Chromium (test-web.mjs).
 #
-#   tests/web/test-web.sh [WEB_DIR]     default build-web, as built by `make web`
+#   tests/web/test-web.sh [WEB_DIR [HOST_BUILD]]   default build-web, as built by `make web`, and
+#                                                  the desktop build whose assets it took (build)
 #
 # The screenshots go to WEB_DIR/screenshots/web-*.png (scripts/screenshots.sh copies them into
 # docs/screenshots) and the measurements to WEB_DIR/web-metrics.json: the tree is left as it was.
+# The sprites and the music the page makes are set against the desktop build's (HOST_BUILD/digests/,
+# written by its sfxgen and spritegen).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 web=$(cd "${1:-$root/build-web}" && pwd)
+host=$(cd "${2:-$root/build}" && pwd)
 say() { echo "test-web: $*" >&2; }
 die() { echo "test-web: error: $*" >&2; exit 1; }
 
 for f in index.html stairfall.js stairfall.wasm stairfall.data sw.js manifest.webmanifest bare.html bare_sdl.js; do
   [ -f "$web/$f" ] || die "$web/$f is missing; build the page first (make web)"
+done
+for f in sprites.txt sounds.txt; do
+  [ -f "$host/digests/$f" ] || die "$host/digests/$f is missing; build the desktop build's assets first (make web does)"
 done
 
 # --- tools -----------------------------------------------------------------------------------------
@@ -56,8 +63,9 @@ if ! cmp -s "$root/web/package-lock.json" "$tools/package-lock.json" || [ ! -d "
   (cd "$tools" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --engine-strict --no-audit --no-fund --loglevel=error) >&2
 fi
 
-# --- the libraries under node ------------------------------------------------------------------------
+# --- the libraries under node, and the server ---------------------------------------------------------
 bash "$here/smoke.sh"
+node "$here/serve-test.mjs"
 
 # --- the page in the browser ------------------------------------------------------------------------
 # Served as make web-dist lays it out for a host, with the test's own pages beside it and the
@@ -83,4 +91,4 @@ say "page at $url"
 
 cd "$root"
 node "$here/test-web.mjs" --url "$url" --tools "$tools" --shots "$web/screenshots" --metrics "$web/web-metrics.json" \
-  --server-log "$log" --site "$site"
+  --server-log "$log" --site "$site" --desktop-digests "$host/digests"
