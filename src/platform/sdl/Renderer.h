@@ -69,6 +69,10 @@ class Renderer {
   /// Glyph atlases now, and their bytes (bounded likewise).
   size_t atlasCount() const { return text_.atlasCount(); }
   size_t atlasBytes() const { return text_.atlasBytes(); }
+  /// Draws gathered into batches (the accelerated renderers' way) or each one as it comes (the
+  /// software renderer's). Set before the first Draw: the sprites and plates are placed on
+  /// texture pages for batches as they are first drawn.
+  void SetBatching(bool on) { batch_.SetBatching(on); }
   /// Calls to SDL's drawing that the last Draw made.
   uint32_t drawCalls() const { return drawCalls_; }
 
@@ -117,6 +121,8 @@ class Renderer {
     uint32_t rgb;
   };
   std::vector<BgBand> bgBands_;
+  std::vector<SDL_Vertex> bgVerts_;  // the accelerated renderer's shaded quads
+  std::vector<int> bgIndices_;
   uint32_t bgKey_ = 0xFFFFFFFFu;
   int bgH_ = 0;
 

@@ -106,7 +106,7 @@ class SdlBackend : public Backend {
 
     const double now = Now();
     sdl_.RunFrame(sdl_.Delta(now));
-    frameTimes_.Presented();
+    frameTimes_.Presented(sdl_.canvas().renderer().drawCalls());
     // What the first picture does not need waits until it is shown.
     if (sdl_.frames() == 1) LoadIcon();
     Pace(now);

@@ -1,21 +1,26 @@
 #pragma once
-// The sprites' textures, loaded from the asset root by name on first use and kept, and for SDL's
-// software renderer the pictures scaled ahead: a picture drawn at one size frame after frame is
-// scaled once and then copied one to one.
+// The sprites' textures, loaded from the asset root by name on first use and kept: on an
+// accelerated renderer placed together on a few texture pages (so that the world's sprites are
+// drawn in a batch or two), on SDL's software renderer each on its own with the pictures scaled
+// ahead: a picture drawn at one size frame after frame is scaled once and then copied one to
+// one.
 #include <SDL.h>
 
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/sdl/DrawBatch.h"
+#include "platform/sdl/TexturePages.h"
 
 namespace sf {
 
 class SpriteTextures {
  public:
   struct Sprite {
-    SDL_Texture* tex = nullptr;
+    SDL_Texture* tex = nullptr;  // its own, or a page
+    SDL_Rect src{0, 0, 0, 0};   // where it is on `tex`
     int w = 0, h = 0;
   };
 
@@ -29,12 +34,9 @@ class SpriteTextures {
 
   /// The sprite `name`, or null when it has no picture (logged once).
   const Sprite* Get(const std::string& name);
-  /// `tex` at w x h canvas pixels centred on (cx, cy), turned and flipped, tinted by `c`.
-  void Draw(SDL_Texture* tex, float cx, float cy, float w, float h, float angleDeg, bool flipX, bool flipY,
+  /// `sprite` at w x h canvas pixels centred on (cx, cy), turned and flipped, tinted by `c`.
+  void Draw(const Sprite& sprite, float cx, float cy, float w, float h, float angleDeg, bool flipX, bool flipY,
             SDL_Color c);
-  /// The same in the target's pixels.
-  void DrawPx(SDL_Texture* tex, float cx, float cy, float w, float h, float angleDeg, bool flipX, bool flipY,
-              SDL_Color c);
 
  private:
   struct Scaled {
@@ -49,10 +51,12 @@ class SpriteTextures {
 
   SDL_Renderer* r_ = nullptr;
   DrawBatch* batch_ = nullptr;
+  TexturePages pages_;
   PixelSpace px_;
   uint64_t stamp_ = 0;
   bool software_ = false;  // SDL's software renderer: pictures drawn at a size are scaled ahead
   std::unordered_map<std::string, Sprite> sprites_;
+  std::vector<SDL_Texture*> owned_;  // the sprites on textures of their own
   std::unordered_map<uint64_t, Scaled> scaled_;
   size_t scaledPixels_ = 0, scaledCount_ = 0;
 };
