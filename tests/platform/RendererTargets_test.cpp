@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -263,6 +264,77 @@ TEST_F(RendererTargetsTest, BatchedDrawingMatchesCallByCall) {
   EXPECT_LE(differ, drawn / 200) << differ << " of " << drawn << " drawn pixels differ";
   EXPECT_LT(batched.renderer().drawCalls(), single.renderer().drawCalls())
       << "the batches made as many calls as the draws one by one";
+}
+
+// --- still screens -----------------------------------------------------------------------------
+
+TEST_F(RendererTargetsTest, AStillScreenKeepsItsDigestAndEveryChangeShowsInIt) {
+  // The window draws a frame only when its digest differs from the picture shown. A scene left
+  // alone must keep its digest; each change below (motion, a fade, a pressed or greyed button,
+  // a new text, the icon a sound setting swaps, a slider moved, a toast) must change it, or the
+  // window would keep showing the old picture.
+  struct Case {
+    const char* what;
+    std::function<void(GameObject* sprite, Label* label, Image* icon, Slider* slider, Button* button)> change;
+  };
+  const Case cases[] = {
+      {"a sprite moves a little", [](GameObject* s, Label*, Image*, Slider*, Button*) {
+         s->transform().SetPosition({0.51f, 0.5f, 0});
+       }},
+      {"a sprite turns", [](GameObject* s, Label*, Image*, Slider*, Button*) { s->transform().SetRotation(3); }},
+      {"a widget fades", [](GameObject*, Label* l, Image*, Slider*, Button*) {
+         l->GetComponent<UIRect>()->alpha = 0.9f;
+       }},
+      {"a text changes to one as long", [](GameObject*, Label* l, Image*, Slider*, Button*) { l->text = "Best 13"; }},
+      {"a text changes colour", [](GameObject*, Label* l, Image*, Slider*, Button*) { l->color = {1, 1, 1, 1}; }},
+      {"the sound icon is swapped", [](GameObject*, Label*, Image* i, Slider*, Button*) { i->sprite = "ui_music"; }},
+      {"a slider moves", [](GameObject*, Label*, Image*, Slider* sl, Button*) { sl->SetValueWithoutNotify(0.55f); }},
+      {"a button is greyed", [](GameObject*, Label*, Image*, Slider*, Button* b) { b->interactable = false; }},
+      {"the background colour changes", [this](GameObject*, Label*, Image*, Slider*, Button*) {
+         camera_->backgroundColor = {0.36f, 0.75f, 0.5f, 1};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    GameObject* sprite = GameObject::Create("player");
+    sprite->transform().SetPosition({0.5f, 0.5f, 0});
+    sprite->AddComponent<SpriteRenderer>()->sprite = "player";
+    Label* label = Text("best", {0, 100, 1080, 200}, "Best 12", 90, 4);
+    Image* icon = Widget("sound", {100, 1500, 160, 160})->AddComponent<Image>();
+    icon->sprite = "ui_sound";
+    Slider* slider = Widget("volume", {100, 1300, 880, 80})->AddComponent<Slider>();
+    slider->SetValueWithoutNotify(0.5f);
+    GameObject* b = Widget("play", {600, 1600, 400, 160});
+    Button* button = b->AddComponent<Button>();
+    b->AddComponent<Image>()->color = {0.2f, 0.6f, 0.9f, 1};
+    Engine::Get().Frame(1.0f / 60, 1.0f / 60);
+
+    Target t(540, 960);
+    ASSERT_TRUE(t.ok());
+    // A few frames first: pictures drawn at one size get their scaled copies on the second.
+    uint64_t first = 0;
+    for (int frame = 0; frame < 4; ++frame) {
+      Engine::Get().Frame(1.0f / 60, 1.0f / 60);
+      first = t.renderer().Signature(1);
+      t.renderer().Draw(1);
+    }
+    Engine::Get().Frame(1.0f / 60, 1.0f / 60);
+    const uint64_t still = t.renderer().Signature(1);
+    t.renderer().Draw(1);
+    EXPECT_EQ(still, first) << "nothing changed, yet the digest did";
+    c.change(sprite, label, icon, slider, button);
+    Engine::Get().Frame(1.0f / 60, 1.0f / 60);
+    EXPECT_NE(t.renderer().Signature(1), still) << "the change did not show in the digest";
+  }
+  // A toast appearing over a still screen.
+  Target t(540, 960);
+  ASSERT_TRUE(t.ok());
+  const uint64_t before = t.renderer().Signature(1);
+  t.renderer().Draw(1);
+  t.renderer().ShowToast("Saved", 1);
+  EXPECT_NE(t.renderer().Signature(1.5), before);
 }
 
 // --- texts -------------------------------------------------------------------------------------

@@ -41,6 +41,15 @@ void DrawBatch::Quad(SDL_Texture* tex, bool opaque, const SDL_FPoint (&at)[4], f
 
 void DrawBatch::Copy(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst, SDL_Color c, double angleDeg,
                      int flip) {
+  if (recording_) {
+    MixValue(tex);
+    if (src) MixValue(*src);
+    MixValue(dst);
+    MixValue(c);
+    MixValue(angleDeg);
+    MixValue(flip);
+    return;
+  }
   if (!batching_) {
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
@@ -71,6 +80,13 @@ void DrawBatch::Copy(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst
 }
 
 void DrawBatch::Copy(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, SDL_Color c) {
+  if (recording_) {
+    MixValue(tex);
+    MixValue(src);
+    MixValue(dst);
+    MixValue(c);
+    return;
+  }
   if (!batching_) {
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
@@ -84,6 +100,11 @@ void DrawBatch::Copy(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst,
 }
 
 void DrawBatch::Fill(const SDL_FRect& box, SDL_Color c) {
+  if (recording_) {
+    MixValue(box);
+    MixValue(c);
+    return;
+  }
   if (!batching_) {
     SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
     if (c.a == 255) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);  // the same pixels, no blending
@@ -105,6 +126,12 @@ void DrawBatch::Fill(const SDL_Rect& box, SDL_Color c) {
 }
 
 void DrawBatch::Triangles(const std::vector<SDL_Vertex>& verts, const std::vector<int>& indices, bool opaque) {
+  if (recording_) {
+    Mix(verts.data(), verts.size() * sizeof(SDL_Vertex));
+    Mix(indices.data(), indices.size() * sizeof(int));
+    MixValue(opaque);
+    return;
+  }
   if (!batching_) {
     ++calls_;
     if (opaque) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
@@ -119,6 +146,7 @@ void DrawBatch::Triangles(const std::vector<SDL_Vertex>& verts, const std::vecto
 }
 
 void DrawBatch::Flush() {
+  if (recording_) return;
   if (indices_.empty()) {
     verts_.clear();
     return;
@@ -133,8 +161,45 @@ void DrawBatch::Flush() {
 }
 
 void DrawBatch::Clip(const SDL_Rect* rect) {
+  if (recording_) {
+    if (rect) MixValue(*rect);
+    MixValue(rect != nullptr);
+    return;
+  }
   Flush();
   SDL_RenderSetClipRect(r_, rect);
+}
+
+void DrawBatch::Clear(SDL_Color c) {
+  if (recording_) {
+    MixValue(c);
+    return;
+  }
+  Flush();
+  SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
+  ++calls_;
+  SDL_RenderClear(r_);
+}
+
+void DrawBatch::BeginRecord() {
+  Flush();
+  recording_ = true;
+  digest_ = 1469598103934665603ull;
+}
+
+uint64_t DrawBatch::EndRecord() {
+  MixValue(changes_);
+  recording_ = false;
+  return digest_;
+}
+
+void DrawBatch::Mix(const void* bytes, size_t n) {
+  // FNV-1a over the bytes: cheap, and any change of a coordinate, colour or texture shows.
+  const auto* b = static_cast<const unsigned char*>(bytes);
+  for (size_t i = 0; i < n; ++i) {
+    digest_ ^= b[i];
+    digest_ *= 1099511628211ull;
+  }
 }
 
 }  // namespace sf

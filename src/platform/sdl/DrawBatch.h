@@ -8,6 +8,7 @@
 // calls per frame.
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -64,6 +65,17 @@ class DrawBatch {
   void Flush();
   /// The clip rectangle in the target's pixels (null: none).
   void Clip(const SDL_Rect* rect);
+  /// The whole target in one colour (the clip aside).
+  void Clear(SDL_Color c);
+
+  /// Draws nothing from here to EndRecord: what would be drawn goes into a 64-bit digest, so
+  /// that a frame can be compared with the last one shown without drawing it.
+  void BeginRecord();
+  /// The digest of what was recorded, with every texture change made so far.
+  uint64_t EndRecord();
+  bool recording() const { return recording_; }
+  /// A texture was made, filled or changed: a frame drawing the same calls may look different.
+  void Changed() { ++changes_; }
 
   /// Calls that reached SDL since the last ResetCount.
   uint32_t calls() const { return calls_; }
@@ -75,8 +87,17 @@ class DrawBatch {
   void Quad(SDL_Texture* tex, bool opaque, const SDL_FPoint (&at)[4], float u0, float v0, float u1, float v1,
             SDL_Color c);
 
+  void Mix(const void* bytes, size_t n);
+  template <typename T>
+  void MixValue(const T& v) {
+    Mix(&v, sizeof(v));
+  }
+
   SDL_Renderer* r_ = nullptr;
   bool batching_ = false;
+  bool recording_ = false;
+  uint64_t digest_ = 0;
+  uint64_t changes_ = 0;
   SDL_Texture* tex_ = nullptr;  // of the waiting run
   bool opaque_ = false;         // the waiting run is opaque fills, written without blending
   std::vector<SDL_Vertex> verts_;

@@ -61,7 +61,10 @@ void GlyphAtlas::PageSize(TTF_Font* font, int& w, int& h) {
 }
 
 bool GlyphAtlas::NewPage(int w, int h) {
-  if (batch_) batch_->Flush();  // copies waiting from the old page are drawn first
+  if (batch_) {
+    batch_->Flush();  // copies waiting from the old page are drawn first
+    batch_->Changed();
+  }
   if (tex_) SDL_DestroyTexture(tex_);
   tex_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
   pageW_ = pageH_ = 0;
@@ -138,7 +141,10 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(uint32_t ch) {
   SDL_FreeSurface(s);
   if (!argb) return nullptr;
   SDL_Rect at{penX_, penY_, argb->w, argb->h};
-  if (batch_) batch_->Flush();  // a cleared page's old copies may still wait
+  if (batch_) {
+    batch_->Flush();  // a cleared page's old copies may still wait
+    batch_->Changed();
+  }
   const bool ok = SDL_UpdateTexture(tex_, &at, argb->pixels, argb->pitch) == 0;
   SDL_FreeSurface(argb);
   if (!ok) return nullptr;

@@ -79,6 +79,7 @@ const PlateTextures::Slices* PlateTextures::Get(const Key& k) {
     sl.y = place.rect.y;
   } else if ((sl.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, tw, th))) {
     sl.own = true;
+    batch_->Changed();
     SDL_SetTextureBlendMode(sl.tex, SDL_BLENDMODE_BLEND);
     // Slices are copied one to one or stretched along a uniform row or column: no filtering.
     SDL_SetTextureScaleMode(sl.tex, SDL_ScaleModeNearest);

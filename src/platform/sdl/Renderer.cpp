@@ -69,7 +69,24 @@ void Renderer::Close() {
 
 void Renderer::Draw(double now) {
   if (!r_ || !Engine::Exists()) return;
+  // A frame whose digest was just taken keeps its stamp: it is the same frame.
+  if (!signed_) ++stamp_;
+  signed_ = false;
+  Pass(now);
+}
+
+uint64_t Renderer::Signature(double now) {
+  if (!r_ || !Engine::Exists()) return 0;
   ++stamp_;
+  signed_ = true;
+  batch_.BeginRecord();
+  Pass(now);
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(r_, &ow, &oh);
+  return batch_.EndRecord() ^ (static_cast<uint64_t>(ow) << 40) ^ (static_cast<uint64_t>(oh) << 20);
+}
+
+void Renderer::Pass(double now) {
   NoLogicalSize pixels(r_);
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
 
@@ -117,8 +134,7 @@ void Renderer::Draw(double now) {
 
 void Renderer::DrawBackground(const Camera* cam) {
   if (!cam) {
-    SDL_SetRenderDrawColor(r_, 24, 24, 30, 255);
-    SDL_RenderClear(r_);  // the first call of the frame: nothing waits
+    batch_.Clear(SDL_Color{24, 24, 30, 255});
     return;
   }
   // A soft vertical gradient through the camera's colour over the whole target, bars included:

@@ -48,6 +48,10 @@ class Renderer {
   /// over the whole target, the rest clipped to the canvas. `now` is the backend's clock, for
   /// the toast.
   void Draw(double now);
+  /// A digest of what Draw(now) would draw, drawing nothing: equal digests, equal pictures
+  /// (the same calls with the same textures, none of which changed in between). A Draw just
+  /// after it is the same frame.
+  uint64_t Signature(double now);
   /// Shows `text` at the bottom of the canvas, over everything, until `now + seconds`.
   void ShowToast(const std::string& text, double now, double seconds = 3);
   /// Reads a rectangle of the current target (clamped to the canvas) and writes it as PNG. The
@@ -84,6 +88,7 @@ class Renderer {
     ParticleBurst* burst;
   };
 
+  void Pass(double now);
   // World pass.
   void DrawBackground(const Camera* cam);
   void CollectWorld();
@@ -103,6 +108,7 @@ class Renderer {
   TextDrawer text_;
   SpriteTextures sprites_;
   uint64_t stamp_ = 0;  // one per Draw, for least-recently-used eviction
+  bool signed_ = false;  // Signature has begun this frame
   uint32_t drawCalls_ = 0;
 
   float ppu_ = 1;  // canvas pixels per world unit

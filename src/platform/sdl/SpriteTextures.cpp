@@ -55,6 +55,7 @@ const SpriteTextures::Sprite* SpriteTextures::Get(const std::string& name) {
         }
       }
       if (!st.tex) {
+        batch_->Changed();
         st.tex = SDL_CreateTextureFromSurface(r_, loaded);
         if (st.tex) SDL_SetTextureBlendMode(st.tex, SDL_BLENDMODE_BLEND);
         if (st.tex) owned_.push_back(st.tex);
@@ -73,7 +74,8 @@ void SpriteTextures::Draw(const Sprite& sprite, float cx, float cy, float w, flo
   cy = px_.Y(cy);
   w *= px_.s;
   h *= px_.s;
-  if (software_ && angleDeg == 0 && !flipX && !flipY && sprite.src.x == 0 && sprite.src.y == 0) {
+  if (software_ && !batch_->recording() && angleDeg == 0 && !flipX && !flipY && sprite.src.x == 0 &&
+      sprite.src.y == 0) {
     // SDL's software renderer scales a blended picture through a temporary surface on every
     // copy. A picture drawn at one size frame after frame is scaled once and copied one to
     // one (the same pixels: the same scaling, done ahead).
@@ -166,6 +168,7 @@ SDL_Texture* SpriteTextures::Prescaled(SDL_Texture* tex, int w, int h) {
     return nullptr;
   }
   SDL_SetTextureBlendMode(out, SDL_BLENDMODE_BLEND);
+  batch_->Changed();
   sc.tex = out;
   scaledPixels_ += area;
   ++scaledCount_;

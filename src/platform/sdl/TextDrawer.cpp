@@ -291,6 +291,7 @@ TextDrawer::TextLine* TextDrawer::Line(std::string_view text, int size, int outl
   tl.outline = outline;
   tl.w = fill->w;
   tl.h = fill->h;
+  batch_->Changed();
   tl.fill = SDL_CreateTextureFromSurface(r_, fill);
   SDL_FreeSurface(fill);
   if (!tl.fill) return nullptr;

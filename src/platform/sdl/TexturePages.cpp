@@ -58,6 +58,7 @@ bool TexturePages::Put(const void* pixels, int pitch, int w, int h, Place& out) 
   if (batch_) batch_->Flush();  // copies waiting from this page are drawn first
   const SDL_Rect at{page->penX, page->penY, bw, bh};
   if (SDL_UpdateTexture(page->tex, &at, scratch_.data(), bw * 4) != 0) return false;
+  if (batch_) batch_->Changed();
   out.tex = page->tex;
   out.rect = {at.x + kBorder, at.y + kBorder, w, h};
   page->penX += bw;
