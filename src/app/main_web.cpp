@@ -4,44 +4,51 @@
 //
 // The page may pass a few of the desktop's flags in its address (web/index.html turns
 // "?seed=3&autoplay&ads=none" into "--seed 3 --autoplay --ads none"): --seed, --autoplay,
-// --ads, --clock and --scene. The automation interface is the exported function
+// --ads, --clock and --scene. They go through the desktop's own checks (app/Launch.h); a bad
+// one is named on screen and the page plays on without it. The automation interface is the exported function
 // stairfall_command(line), which returns the JSON answer of one command line. It steps the game
 // itself: `frames N` and `wait S` run their frames inside the call, at fixed 1/60 s steps, and
 // the browser's animation frames go on from there afterwards.
+//
+// The page makes its sprites and its music itself (src/platform/web/PageAssets.h): the first
+// screen's sprites right after the first frame, the rest between the frames that follow.
+// stairfall_made_digests() lists what it made, for the browser test to set against the
+// desktop build's assets.
 #include <emscripten.h>
 
-#include <cstdio>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
+#include "app/Launch.h"
+#include "app/Startup.h"
 #include "automation/Automation.h"
-#include "automation/CommandLine.h"
-#include "automation/Startup.h"
 #include "core/SaveAndLoad.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Random.h"
-#include "platform/engine/Time.h"
 #include "platform/services/Services.h"
 #include "platform/storage/File.h"
+#include "platform/web/PageAssets.h"
 #include "platform/web/WebBackend.h"
 #include "platform/web/WebStorage.h"
-#include "scenes/Scenes.h"
-#include "world/AutoPlayer.h"
 
 namespace {
 
 constexpr const char* kDataDir = "/data";
 constexpr const char* kAssetRoot = "/assets";
+// How long each animation frame may spend making the page's assets, after its own work.
+constexpr double kMakeSecondsAFrame = 0.006;
 
 sf::CommandLineOptions g_options;
+std::vector<sf::StartupProblem> g_problems;  // bad parameters, shown once the game is up
 std::unique_ptr<sf::Engine> g_engine;
 std::unique_ptr<sf::WebBackend> g_backend;
 std::unique_ptr<sf::Automation> g_automation;
+std::unique_ptr<sf::PageAssets> g_assets;
 std::string g_answer;
+std::string g_digests;
 
 // clang-format off
 EM_JS(void, JsShowError, (const char* text), {
@@ -61,6 +68,10 @@ void AnimationFrame() {
     return;
   }
   g_backend->Frame();
+  // The first frame is drawn: from now on every sprite is made as soon as it is asked for.
+  if (g_assets) g_assets->DeferImages(false);
+  if (g_assets && !g_assets->finished())
+    g_assets->Work(kMakeSecondsAFrame, [] { return emscripten_get_now() / 1000.0; });
 }
 
 void Start(int storage) {
@@ -76,42 +87,36 @@ void Start(int storage) {
 
   // --- assets ----------------------------------------------------------------------------------
   sf::Resources::SetAssetRoot(kAssetRoot);
-  if (!sf::FileExists(std::string(kAssetRoot) + "/" + sf::kFontFile))
-    return Fail("The game's files did not load. Reload the page.");
-  bool soundMissing = false;
-  std::string soundProblem;
-  if (std::string bad = sf::FirstBadSound(kAssetRoot, soundMissing, soundProblem); !bad.empty())
-    return Fail("The game's file " + bad + (soundMissing ? " did not load" : " is damaged (" + soundProblem + ")") +
-                ". Reload the page.");
+  // A picture or the music that cannot be made shows the page's error box: never a game
+  // without its sprites or silent.
+  g_assets = std::make_unique<sf::PageAssets>();
+  g_assets->onFailure = [](const char* why) { JsShowError(why); };
+  sf::SetAssetMaker(g_assets.get());
+  // Nothing is drawn for the first frame that it would wait for; the page's loading cover fades
+  // out over the sprites that come right after.
+  g_assets->DeferImages(true);
+  if (sf::StartupProblem p = sf::CheckGameFiles(kAssetRoot, "Reload the page.")) return Fail(p.message);
 
-  // --- clocks, randomness and services -------------------------------------------------------
-  sf::Random::SeedForLaunch(g_options.hasSeed, g_options.seed);
-  sf::Advertising::SetReady(g_options.adsReady);
-
-  // --- the engine, its scenes and the devices --------------------------------------------------
+  // --- randomness, services, the engine and its scenes ---------------------------------------
   g_engine = std::make_unique<sf::Engine>();
-  sf::RegisterScenes(*g_engine);
   int startScene = 0;
-  if (!g_options.scene.empty()) {
-    startScene = g_engine->SceneIndexOf(g_options.scene);
-    if (startScene < 0) {
-      sf::Log::Write("No scene named '" + g_options.scene + "'; starting at the beginning.");
-      startScene = 0;
-    }
-  }
+  if (sf::StartupProblem p = sf::ConfigureGame(g_options, *g_engine, startScene)) g_problems.push_back(p);
+
+  // --- the devices, then the device clock and the first scene --------------------------------
   g_backend = sf::MakeWebBackend();
   std::string error;
   if (!g_backend->Open(error)) return Fail(error.empty() ? "The game could not start." : error);
   if (otherTab && sf::Application::platform())
     sf::Application::platform()->Toast("The game is open in another tab: this one does not save");
-  // The backend's device clock is the browser's UTC clock; ?clock= shifts it.
-  if (g_options.hasClock) sf::DeviceClock::Set(g_options.clock);
-
-  g_engine->LoadSceneNow(startScene);
+  // A bad parameter in the address: said on screen and in the log; the game plays on without it.
+  for (const sf::StartupProblem& p : g_problems) {
+    sf::Log::Write("Ignoring the page's option: " + p.message);
+    if (sf::Application::platform()) sf::Application::platform()->Toast(p.message);
+  }
+  sf::BeginGame(g_options, *g_engine, startScene, /*headless=*/false);
   sf::web::WatchFile(sf::SaveAndLoad::SavePath());
   // The first scene may have written a new record: into IndexedDB with it.
   sf::web::AfterFrame();
-  if (g_options.autoplay) sf::AutoPlayer::Install(/*humanPace=*/true);
 
   g_automation = std::make_unique<sf::Automation>(*g_backend);
   emscripten_set_main_loop(AnimationFrame, 0, 0);
@@ -141,16 +146,17 @@ EMSCRIPTEN_KEEPALIVE const char* stairfall_command(const char* line) {
   return g_answer.c_str();
 }
 
+/// One line per sprite and sound the page made (tools/gen/Digest.h), everything made first.
+EMSCRIPTEN_KEEPALIVE const char* stairfall_made_digests() {
+  g_digests = g_assets ? g_assets->Digests() : "";
+  return g_digests.c_str();
+}
+
 }  // extern "C"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  sf::CommandLineResult parsed = sf::ParseCommandLine(args);
-  if (parsed.ok) {
-    g_options = parsed.options;
-  } else {
-    sf::Log::Write("Ignoring the page's options: " + parsed.error);
-  }
+  g_options = sf::ParseOptions(args, /*page=*/true, g_problems).options;
   // The data folder, then the game (stairfall_storage_ready). main returns at once; emscripten
   // keeps the runtime alive for the callbacks and the loop.
   sf::web::MountPersistentStorage(kDataDir);

@@ -9,15 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "core/GameManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/services/Services.h"
+#include "platform/ui/Looks.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/UISystem.h"
 #include "run/AdBreak.h"
 #include "run/CoinAndGemController.h"
+#include "run/Feedback.h"
 #include "run/GameBoostController.h"
 #include "run/MainGameController.h"
-#include "scenes/Feedback.h"
 #include "scenes/MainSceneParts.h"
 #include "scenes/UiKit.h"
 #include "world/Player.h"
@@ -31,95 +33,53 @@ constexpr Color kSubText{1, 1, 1, 0.85f};
 constexpr Color kPill{0.13f, 0.15f, 0.24f, 0.72f};
 constexpr Color kBestIdle{1, 1, 1, 128.0f / 255.0f};
 
-/// The full-screen panel shown in the first half second of a run: it fades out while it shows.
-class PanelFade : public Component {
+/// The how-to's control lines follow what the player holds: the pad's buttons while a gamepad is
+/// connected, the keys otherwise. Checked every frame the card shows, so a pad plugged in while
+/// it is open changes them at once.
+class PadOrKeyLines : public Component {
  public:
-  const char* TypeName() const override { return "PanelFade"; }
-  float seconds = 0.5f;
-  void OnEnable() override { age_ = 0; Apply(); }
-  void Update() override {
-    age_ += Time::unscaledDeltaTime();
-    Apply();
-  }
-
- private:
-  void Apply() {
-    if (auto* img = GetComponent<Image>()) img->color.a = std::max(0.0f, 1.0f - age_ / seconds);
-  }
-  float age_ = 0;
-};
-
-/// The stand-in ad break arrives the way a real ad does: the loading overlay under it is seen
-/// for a moment, then the break fades in. Its widgets can be pressed all along.
-class FadeInChildren : public Component {
- public:
-  const char* TypeName() const override { return "FadeInChildren"; }
-  float delay = 0.4f, seconds = 0.7f;  // seconds counts from the start, the delay included
-  void OnEnable() override {
-    if (!captured_) Capture();
-    age_ = 0;
-    Apply();
-  }
-  void OnDisable() override {
-    age_ = seconds;
-    Apply();
-  }
-  void Update() override {
-    if (age_ >= seconds) return;
-    age_ += Time::unscaledDeltaTime();
-    Apply();
-  }
-
- private:
-  void Capture() {
-    captured_ = true;
-    gameObject()->GetComponentsInChildren<Image>(images_, true);
-    gameObject()->GetComponentsInChildren<Label>(labels_, true);
-    for (Image* i : images_) alphas_.push_back(i->color.a);
-    for (Image* i : images_) alphas_.push_back(i->outlineColor.a);
-    for (Label* l : labels_) alphas_.push_back(l->color.a);
-  }
-  void Apply() {
-    float t = std::clamp((age_ - delay) / (seconds - delay), 0.0f, 1.0f);
-    float k = t * t * (3 - 2 * t);
-    size_t a = 0;
-    for (Image* i : images_) i->color.a = alphas_[a++] * k;
-    for (Image* i : images_) i->outlineColor.a = alphas_[a++] * k;
-    for (Label* l : labels_) l->color.a = alphas_[a++] * k;
-  }
-  std::vector<Image*> images_;
-  std::vector<Label*> labels_;
-  std::vector<float> alphas_;
-  float age_ = 0;
-  bool captured_ = false;
-};
-
-/// Closes the gap the continue offers leave on the game-over card when they are hidden: the
-/// bottom row moves up and the card shrinks.
-class CardReflow : public Component {
- public:
-  const char* TypeName() const override { return "CardReflow"; }
-  GameObject* offers = nullptr;
-  UIRect* row = nullptr;
-  float gap = 0;
-  void Update() override { Apply(); }
+  const char* TypeName() const override { return "PadOrKeyLines"; }
+  std::vector<GameObject*> keyLines, padLines;
   void OnEnable() override { Apply(); }
+  void Update() override { Apply(); }
 
  private:
   void Apply() {
-    auto* card = GetComponent<UIRect>();
-    if (!card || !row || !offers) return;
-    if (!full_) {
-      full_ = true;
-      cardH_ = card->rect.h;
-      rowY_ = row->rect.y;
-    }
-    bool shown = offers->activeSelf();
-    card->rect.h = shown ? cardH_ : cardH_ - gap;
-    row->rect.y = shown ? rowY_ : rowY_ - gap;
+    Platform* platform = Application::platform();
+    bool pad = platform && platform->HasGamepad();
+    for (GameObject* o : keyLines) o->SetActive(!pad);
+    for (GameObject* o : padLines) o->SetActive(pad);
   }
-  bool full_ = false;
-  float cardH_ = 0, rowY_ = 0;
+};
+
+/// Keeps the screen on while a run is played: from the staircase being ready until a pause, the
+/// fall or the game going to the background; a continue or a resume takes it again. The
+/// platform is told only of changes.
+class ScreenOnWhilePlaying : public Component {
+ public:
+  const char* TypeName() const override { return "ScreenOnWhilePlaying"; }
+  Player* player = nullptr;
+  MainGameController* controller = nullptr;
+  void Update() override { Tell(!background_ && Playing()); }
+  void OnApplicationPause(bool paused) override {
+    background_ = paused;
+    if (paused) Tell(false);
+  }
+  void OnDisable() override { Tell(false); }
+  void OnDestroy() override { Tell(false); }
+
+ private:
+  bool Playing() const {
+    GameManager* gm = GameManager::instance;
+    if (!gm || gm->isGamePause || !player || player->isDead || !player->stairsReady()) return false;
+    return !(controller && controller->GameOverPanel && controller->GameOverPanel->activeSelf());
+  }
+  void Tell(bool on) {
+    if (on == on_) return;
+    on_ = on;
+    if (Platform* platform = Application::platform()) platform->KeepScreenOn(on);
+  }
+  bool on_ = false, background_ = false;
 };
 
 GameObject* Shade(GameObject* parent, const std::string& name, Color color = pal::kShade) {
@@ -236,6 +196,7 @@ void BuildHud(MainGameController* mgc, Player* player) {
     banner->stars.push_back(star->GetComponent<UIRect>());
   }
 
+  // Shown in the first half second of a run: it fades out while it shows.
   GameObject* fade = Shade(canvas, "fadeInPanel", {0.05f, 0.06f, 0.1f, 1});
   fade->AddComponent<PanelFade>();
   mgc->fadeInPanel = fade;
@@ -282,6 +243,7 @@ void BuildGameOver(MainGameController* mgc) {
                                         [mgc] { mgc->Restart(); })
                          ->gameObject();
   ui::MakeIconButton(row, "btn_share", {610, 0, 200, 200}, "ui_share", pal::kBlue, [mgc] { mgc->shareClicked(); });
+  // Hidden continue offers leave no gap: the bottom row moves up and the card shrinks.
   auto* reflow = card->AddComponent<CardReflow>();
   reflow->offers = cont;
   reflow->row = row->GetComponent<UIRect>();
@@ -398,10 +360,17 @@ void BuildHowTo(MainGameController* mgc) {
                 TextAlign::Center, 3);
   ui::MakeLabel(card, "lab_tip2", {40, 1130, 880, 80}, "out of time, and you fall!", 42, kSubText,
                 TextAlign::Center, 3);
-  ui::MakeLabel(card, "lab_keys", {40, 1215, 880, 60}, "Keys: Left / Right  step down that way", 38,
-                {1, 1, 1, 0.75f}, TextAlign::Center, 2);
-  ui::MakeLabel(card, "lab_keys2", {40, 1275, 880, 60}, "F  turn,  J / Space  step,  Esc  pause", 38,
-                {1, 1, 1, 0.75f}, TextAlign::Center, 2);
+  Label* keys = ui::MakeLabel(card, "lab_keys", {40, 1215, 880, 60}, "Keys: Left / Right  step down that way", 38,
+                              {1, 1, 1, 0.75f}, TextAlign::Center, 2);
+  Label* keys2 = ui::MakeLabel(card, "lab_keys2", {40, 1275, 880, 60}, "F  turn,  J / Space  step,  Esc  pause", 38,
+                               {1, 1, 1, 0.75f}, TextAlign::Center, 2);
+  Label* pad = ui::MakeLabel(card, "lab_pad", {40, 1215, 880, 60}, "Pad: d-pad Left / Right  step down that way",
+                             38, {1, 1, 1, 0.75f}, TextAlign::Center, 2);
+  Label* pad2 = ui::MakeLabel(card, "lab_pad2", {40, 1275, 880, 60}, "X  turn,  A  step,  Start  pause,  B  close", 38,
+                              {1, 1, 1, 0.75f}, TextAlign::Center, 2);
+  auto* controls = card->AddComponent<PadOrKeyLines>();
+  controls->keyLines = {keys->gameObject(), keys2->gameObject()};
+  controls->padLines = {pad->gameObject(), pad2->gameObject()};
   Ease(panel, card);
   panel->SetActive(false);
 }
@@ -448,6 +417,8 @@ void BuildAdBreak() {
   adBreak->panel = panel;
   adBreak->lab_countdown = countdown;
   ui::MakeButton(card, "btn_ad_skip", {250, 830, 400, 160}, "Skip", pal::kGrey, [adBreak] { adBreak->skipClicked(); }, 64);
+  // The break arrives the way a real ad does: the loading overlay under it is seen for a
+  // moment, then the break fades in.
   panel->AddComponent<FadeInChildren>();
   panel->SetActive(false);
 }
@@ -478,6 +449,8 @@ void BindKeys(Player* player) {
     ui.BindKey(key, "btn_resume");
   }
   ui.BindKey("return", "btn_restart");
+  // The pad going away in a run pauses it (and does nothing more when it is paused already).
+  ui.BindKey(kPadGoneKey, "btn_pause");
 }
 
 
@@ -496,6 +469,9 @@ void BuildMainSceneUI(const MainSceneWorld& world) {
   BuildLoading(mgc);
   BuildAdBreak();
   ui::MakeFocusRing(110);
+  auto* screenOn = mgc->gameObject()->AddComponent<ScreenOnWhilePlaying>();
+  screenOn->player = world.player;
+  screenOn->controller = mgc;
   BindKeys(world.player);
 }
 

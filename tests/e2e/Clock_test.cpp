@@ -2,9 +2,9 @@
 // simulated headless, and set only to times that its arithmetic holds.
 #include <gtest/gtest.h>
 
-#include "automation/CommandLine.h"
+#include "app/CommandLine.h"
 #include "e2e/Json.h"
-#include "e2e/Process.h"
+#include "support/Process.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
 

@@ -23,6 +23,12 @@ class Platform {
   virtual bool SaveScreenshot(const std::string& file, Rect canvasRect) = 0;
   /// Shows a short message on screen (the share confirmation).
   virtual void Toast(const std::string& /*text*/) {}
+  /// Whether a gamepad the game can be played with is connected now.
+  virtual bool HasGamepad() const { return false; }
+  /// Keeps the screen from dimming (true) or lets it dim again (false): on while a run is played.
+  virtual void KeepScreenOn(bool /*on*/) {}
+  /// Whether the player asked the system for less motion on screen.
+  virtual bool PrefersReducedMotion() const { return false; }
 };
 
 class Application {
@@ -44,10 +50,10 @@ class Application {
   static std::string WebAddressFor(const std::string& url);
 };
 
-/// The screen the game draws on: the reference canvas.
+/// The screen the game draws on: the reference canvas (kCanvasWidth x kCanvasHeight) in pixels.
 struct Screen {
-  static constexpr int width = 1080;
-  static constexpr int height = 1920;
+  static constexpr int width = static_cast<int>(kCanvasWidth);
+  static constexpr int height = static_cast<int>(kCanvasHeight);
 };
 
 class Handheld {

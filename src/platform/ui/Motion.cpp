@@ -1,10 +1,18 @@
 #include "platform/ui/Motion.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/engine/FieldWriter.h"
 #include "platform/engine/Time.h"
+#include "platform/services/Services.h"
 
 namespace sf {
+
+bool MotionReduced() {
+  Platform* platform = Application::platform();
+  return platform && platform->PrefersReducedMotion();
+}
 
 namespace ease {
 float OutCubic(float t) {
@@ -21,6 +29,7 @@ float OutBack(float t) {
 }  // namespace ease
 
 void PanelMotion::OnEnable() {
+  reduced_ = MotionReduced();
   since_ = Time::realtimeSinceStartup();
   closing_ = false;
   shown_ = false;
@@ -33,6 +42,7 @@ void PanelMotion::OnDisable() {
   // leaves no trace.
   closing_ = easeOut && shown_;
   shown_ = false;
+  reduced_ = MotionReduced();
   since_ = Time::realtimeSinceStartup();
   if (!closing_) Apply(1);
 }
@@ -40,14 +50,14 @@ void PanelMotion::OnDisable() {
 void PanelMotion::Update() {
   shown_ = true;
   if (progress_ >= 1) return;
-  float t = seconds > 0 ? static_cast<float>((Time::realtimeSinceStartup() - since_) / seconds) : 1;
+  float t = Length() > 0 ? static_cast<float>((Time::realtimeSinceStartup() - since_) / Length()) : 1;
   progress_ = std::min(1.0f, t);
   Apply(progress_);
 }
 
 bool PanelMotion::Closing() {
   if (!closing_) return false;
-  float t = seconds > 0 ? static_cast<float>((Time::realtimeSinceStartup() - since_) / seconds) : 1;
+  float t = Length() > 0 ? static_cast<float>((Time::realtimeSinceStartup() - since_) / Length()) : 1;
   if (t >= 1) {
     closing_ = false;
     Apply(1);  // laid out as built for the next time it shows
@@ -58,7 +68,7 @@ bool PanelMotion::Closing() {
   auto* self = GetComponent<UIRect>();
   UIRect* grow = body ? body : self;
   if (self) self->alpha = k;
-  if (grow) grow->scale = fromScale + (1 - fromScale) * k;
+  if (grow) grow->scale = reduced_ ? 1 : fromScale + (1 - fromScale) * k;
   return true;
 }
 
@@ -66,10 +76,17 @@ void PanelMotion::Apply(float t) {
   auto* self = GetComponent<UIRect>();
   UIRect* grow = body ? body : self;
   if (self) self->alpha = ease::OutCubic(t);
-  if (grow) grow->scale = fromScale + (1 - fromScale) * ease::OutBack(t);
+  // Less motion: the panel fades in place, at its own size.
+  if (grow) grow->scale = reduced_ ? 1 : fromScale + (1 - fromScale) * ease::OutBack(t);
+}
+
+void PanelMotion::Inspect(FieldWriter& out) const {
+  out.Field("seconds", Length());
+  out.Field("reduced", reduced_);
 }
 
 void PressShrink::Pressed() {
+  if (MotionReduced()) return;  // the flash shows the press
   age_ = 0;
   running_ = true;
 }
@@ -92,6 +109,120 @@ void PressShrink::Update() {
 void PressShrink::OnDisable() {
   running_ = false;
   if (auto* r = GetComponent<UIRect>()) r->scale = 1;
+}
+
+void PressFlash::Pressed() {
+  auto* img = GetComponent<Image>();
+  if (!img) return;
+  if (!lit_) base_ = img->color;
+  lit_ = true;
+  age_ = 0;
+  Apply(img);
+}
+
+void PressFlash::Update() {
+  if (!lit_) return;
+  age_ += Time::unscaledDeltaTime();
+  if (auto* img = GetComponent<Image>()) Apply(img);
+}
+
+void PressFlash::OnDisable() {
+  if (!lit_) return;
+  lit_ = false;
+  if (auto* img = GetComponent<Image>()) Restore(img);
+}
+
+void PressFlash::Apply(Image* img) {
+  float t = age_ / kSeconds;
+  if (t >= 1) {
+    lit_ = false;
+    Restore(img);
+    return;
+  }
+  float k = 0.45f * (1 - t) * (1 - t);
+  img->color = {base_.r + (1 - base_.r) * k, base_.g + (1 - base_.g) * k, base_.b + (1 - base_.b) * k, img->color.a};
+}
+
+void PressFlash::Restore(Image* img) const { img->color = {base_.r, base_.g, base_.b, img->color.a}; }
+
+void Bob::Start() {
+  if (auto* r = GetComponent<UIRect>()) baseY_ = r->rect.y;
+}
+
+void Bob::Update() {
+  age_ += Time::unscaledDeltaTime();
+  if (auto* r = GetComponent<UIRect>()) {
+    if (MotionReduced()) {
+      r->rect.y = baseY_;
+      return;
+    }
+    r->rect.y = baseY_ - amplitude * 0.5f * (1 - std::cos(6.2831853f * age_ / std::max(0.1f, period)));
+  }
+}
+
+void PanelFade::OnEnable() {
+  age_ = 0;
+  Apply();
+}
+
+void PanelFade::Update() {
+  age_ += Time::unscaledDeltaTime();
+  Apply();
+}
+
+void PanelFade::Apply() {
+  if (auto* img = GetComponent<Image>()) img->color.a = std::max(0.0f, 1.0f - age_ / seconds);
+}
+
+void FadeInChildren::OnEnable() {
+  if (!captured_) Capture();
+  age_ = 0;
+  Apply();
+}
+
+void FadeInChildren::OnDisable() {
+  age_ = seconds;
+  Apply();
+}
+
+void FadeInChildren::Update() {
+  if (age_ >= seconds) return;
+  age_ += Time::unscaledDeltaTime();
+  Apply();
+}
+
+void FadeInChildren::Capture() {
+  captured_ = true;
+  gameObject()->GetComponentsInChildren<Image>(images_, true);
+  gameObject()->GetComponentsInChildren<Label>(labels_, true);
+  for (Image* i : images_) alphas_.push_back(i->color.a);
+  for (Image* i : images_) alphas_.push_back(i->outlineColor.a);
+  for (Label* l : labels_) alphas_.push_back(l->color.a);
+}
+
+void FadeInChildren::Apply() {
+  float t = std::clamp((age_ - delay) / (seconds - delay), 0.0f, 1.0f);
+  float k = t * t * (3 - 2 * t);
+  size_t a = 0;
+  for (Image* i : images_) i->color.a = alphas_[a++] * k;
+  for (Image* i : images_) i->outlineColor.a = alphas_[a++] * k;
+  for (Label* l : labels_) l->color.a = alphas_[a++] * k;
+}
+
+void FadeOutAt::Start() { start_ = Time::time(); }
+
+void FadeOutAt::Update() {
+  auto* r = GetComponent<UIRect>();
+  if (!r || seconds <= 0) return;
+  const float left = static_cast<float>(start_ + at - Time::time());
+  r->alpha = std::clamp(left / seconds, 0.0f, 1.0f);
+}
+
+void FadeAway::Update() {
+  age_ += Time::unscaledDeltaTime();
+  auto* r = GetComponent<UIRect>();
+  if (r) r->alpha = 1 - ease::OutCubic(age_ / std::max(0.01f, seconds));
+  if (age_ >= seconds) gameObject()->SetActive(false);
 }
 
 }  // namespace sf

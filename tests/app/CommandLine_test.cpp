@@ -11,9 +11,10 @@
 #include <iterator>
 #include <optional>
 
-#include "automation/CommandLine.h"
-#include "automation/Startup.h"
-#include "e2e/Process.h"
+#include "app/CommandLine.h"
+#include "app/Launch.h"
+#include "app/Startup.h"
+#include "support/Process.h"
 #include "platform/services/Services.h"
 
 namespace sf {
@@ -52,6 +53,9 @@ TEST(CommandLine, ParsesGoodFlagsAndNamesTheBadOne) {
       {"missing value before another flag", {"--data-dir", "--headless"}, "--data-dir"},
       {"empty value", {"--data-dir="}, "--data-dir"},
       {"non-numeric seed", {"--seed", "abc"}, "--seed"},
+      {"the largest seed", {"--seed", "9007199254740992"}, "",
+       [](auto& o) { return o.hasSeed && o.seed == 9007199254740992u; }},
+      {"a seed past the largest says the range", {"--seed", "9007199254740993"}, "from 0 to 9007199254740992"},
       {"negative frames", {"--frames", "-5"}, "--frames"},
       {"frames in exponent form", {"--frames", "1e3"}, "--frames"},
       {"frames with trailing text", {"--frames", "10x"}, "--frames"},
@@ -73,6 +77,23 @@ TEST(CommandLine, ParsesGoodFlagsAndNamesTheBadOne) {
       EXPECT_EQ(r.error.find('\n'), std::string::npos) << c.what << ": the message is one line";
     }
   }
+}
+
+// The page's address and the command line go through the same checks: the command line stops
+// at the first fault, the page names every bad parameter and keeps the good ones.
+TEST(CommandLine, ThePageKeepsTheGoodParametersAndNamesEveryBadOne) {
+  const std::vector<std::string> args = {"--seed", "7", "--scene", "", "--ads", "often", "--autoplay"};
+  std::vector<StartupProblem> desktop, page;
+  CommandLineResult d = ParseOptions(args, /*page=*/false, desktop);
+  CommandLineResult p = ParseOptions(args, /*page=*/true, page);
+  EXPECT_FALSE(d.ok);
+  ASSERT_EQ(desktop.size(), 1u);
+  EXPECT_NE(desktop[0].message.find("--scene"), std::string::npos) << desktop[0].message;
+  ASSERT_EQ(page.size(), 2u);
+  EXPECT_EQ(page[0].message, desktop[0].message);
+  EXPECT_NE(page[1].message.find("--ads"), std::string::npos) << page[1].message;
+  for (const StartupProblem& problem : page) EXPECT_EQ(problem.status, 2);
+  EXPECT_TRUE(p.options.hasSeed && p.options.seed == 7u && p.options.autoplay && p.options.adsReady);
 }
 
 TEST(StartupPaths, DataDirFollowsTheDesktopsRules) {
