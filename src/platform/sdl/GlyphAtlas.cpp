@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/engine/Utf8.h"
+#include "platform/sdl/DrawBatch.h"
 
 namespace sf {
 
@@ -40,6 +41,10 @@ void GlyphAtlas::PageSize(TTF_Font* font, int& w, int& h) {
 }
 
 bool GlyphAtlas::NewPage(int w, int h) {
+  if (batch_) {
+    batch_->Flush();  // copies waiting from the old page are drawn first
+    batch_->Changed();
+  }
   if (tex_) SDL_DestroyTexture(tex_);
   tex_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
   pageW_ = pageH_ = 0;
@@ -54,13 +59,15 @@ bool GlyphAtlas::NewPage(int w, int h) {
   return true;
 }
 
-void GlyphAtlas::Open(SDL_Renderer* sdl, TTF_Font* font) {
+void GlyphAtlas::Open(SDL_Renderer* sdl, TTF_Font* font, DrawBatch* batch) {
   Close();
   r_ = sdl;
   font_ = font;
+  batch_ = batch;
 }
 
 void GlyphAtlas::Close() {
+  if (batch_ && tex_) batch_->Flush();
   if (tex_) SDL_DestroyTexture(tex_);
   tex_ = nullptr;
   glyphs_.clear();
@@ -114,6 +121,10 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(uint32_t ch) {
   SDL_FreeSurface(s);
   if (!argb) return nullptr;
   SDL_Rect at{penX_, penY_, argb->w, argb->h};
+  if (batch_) {
+    batch_->Flush();  // a cleared page's old copies may still wait
+    batch_->Changed();
+  }
   const bool ok = SDL_UpdateTexture(tex_, &at, argb->pixels, argb->pitch) == 0;
   SDL_FreeSurface(argb);
   if (!ok) return nullptr;
