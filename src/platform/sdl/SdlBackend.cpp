@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <thread>
 
 #include "platform/Backend.h"
 #include "platform/engine/Engine.h"
@@ -48,7 +47,7 @@ class SdlBackend : public Backend {
       : options_(options),
         sdl_([this] { return Now(); }),
         platform_(sdl_.canvas(), [this] { return Now(); }),
-        pacer_({[this] { return Now(); }, [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }}) {}
+        pacer_({[this] { return Now(); }, [](double s) { SDL_Delay(static_cast<Uint32>(s * 1000.0)); }}) {}
 
   ~SdlBackend() override {
     platform_.CloseGamepads();
