@@ -60,7 +60,7 @@ class UISystem {
 
   /// UI objects (with a UIRect, active) in draw order, back to front.
   void CollectDrawList(std::vector<GameObject*>& out);
-  /// Pointer presses handled so far (a tap counts one).
+  /// Pointer presses handled so far (a tap counts one; keys press their buttons directly).
   int taps() const { return taps_; }
 
  private:

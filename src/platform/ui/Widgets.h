@@ -106,7 +106,6 @@ class Button : public Component {
   void SetHeld(bool held) { held_ = held; }
   void OnDisable() override { held_ = false; }
   void AddListener(std::function<void()> fn) { onClick.push_back(std::move(fn)); }
-  void RemoveAllListeners() { onClick.clear(); }
   /// Runs the listeners (the input system calls this; tests press through the input system).
   void Fire();
   std::vector<std::function<void()>> onClick;
