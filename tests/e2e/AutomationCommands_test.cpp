@@ -8,13 +8,13 @@
 #include "automation/Automation.h"
 #include "core/PlayerDataFile.h"
 #include "e2e/Json.h"
-#include "support/Process.h"
 #include "platform/Backend.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
 #include "platform/services/Services.h"
 #include "scenes/UiKit.h"
+#include "support/Process.h"
 
 namespace sf {
 namespace {
