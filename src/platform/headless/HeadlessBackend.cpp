@@ -25,7 +25,7 @@ class HeadlessPlatform : public Platform {
   explicit HeadlessPlatform(HeadlessBackend& backend) : backend_(backend) {}
   void Open(const std::string& /*target*/) override {}
   void Vibrate() override {}
-  bool SaveScreenshot(const std::string& file, Rect canvasRect) override;
+  bool ScreenshotPng(Rect canvasRect, std::vector<uint8_t>& png, std::string& error) override;
   void Toast(const std::string& text) override;
 
  private:
@@ -59,17 +59,17 @@ class HeadlessBackend : public Backend {
   }
 
   bool Screenshot(const std::string& file, std::string& error) override {
-    return Picture(file, {0, 0, kCanvasWidth, kCanvasHeight}, error);
+    return WriteScreenshotFile(platform_, file, error);
   }
 
   bool headless() const override { return true; }
   double Now() const override { return static_cast<double>(frames_) * kFrame; }
 
-  /// Draws the scene as it is now and writes a rectangle of it as PNG.
-  bool Picture(const std::string& file, Rect rect, std::string& error) {
+  /// Draws the scene as it is now and encodes a rectangle of it as PNG.
+  bool Picture(Rect rect, std::vector<uint8_t>& png, std::string& error) {
     if (!EnsureRenderer(error)) return false;
     renderer_.Draw(Now());
-    return renderer_.SavePng(file, rect, error);
+    return renderer_.ReadPng(rect, png, error);
   }
 
   void ShowToast(const std::string& text) { renderer_.ShowToast(text, Now()); }
@@ -104,11 +104,8 @@ class HeadlessBackend : public Backend {
   uint64_t frames_ = 0;
 };
 
-bool HeadlessPlatform::SaveScreenshot(const std::string& file, Rect canvasRect) {
-  std::string error;
-  if (backend_.Picture(file, canvasRect, error)) return true;
-  Log::Write("Screenshot failed: " + error + ".");
-  return false;
+bool HeadlessPlatform::ScreenshotPng(Rect canvasRect, std::vector<uint8_t>& png, std::string& error) {
+  return backend_.Picture(canvasRect, png, error);
 }
 
 void HeadlessPlatform::Toast(const std::string& text) { backend_.ShowToast(text); }

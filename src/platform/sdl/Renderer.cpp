@@ -979,7 +979,7 @@ bool Renderer::EncodePng(SDL_Surface* surface, std::vector<uint8_t>& png, std::s
   return true;
 }
 
-bool Renderer::SavePng(const std::string& file, Rect canvasRect, std::string& error) {
+bool Renderer::ReadPng(Rect canvasRect, std::vector<uint8_t>& png, std::string& error) {
   if (!r_) {
     error = "nothing has been drawn";
     return false;
@@ -1001,17 +1001,12 @@ bool Renderer::SavePng(const std::string& file, Rect canvasRect, std::string& er
   }
   bool ok = SDL_RenderReadPixels(r_, &rect, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) == 0;
   if (!ok) error = std::string("the frame cannot be read (") + SDL_GetError() + ")";
-  // Encoded in memory, then written by one checked write: the image library's own file writes
-  // do not report a full disk.
-  std::vector<uint8_t> png;
+  // Encoded in memory: the caller writes it with checked writes (the image library's own file
+  // writes do not report a full disk).
+  png.clear();
   if (ok && !EncodePng(s, png, error)) ok = false;
   SDL_FreeSurface(s);
-  if (!ok) return false;
-  if (FileResult written = WriteWholeFile(file, png); !written.ok) {
-    error = written.error;
-    return false;
-  }
-  return true;
+  return ok;
 }
 
 }  // namespace sf

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/services/Services.h"
 
@@ -27,11 +28,9 @@ class WebPlatform : public Platform {
   /// is handed to the share sheet, or downloaded.
   void Open(const std::string& target) override;
   void Vibrate() override;
-  bool SaveScreenshot(const std::string& file, Rect canvasRect) override;
+  /// Draws the scene at 1080 x 1920 and encodes the rectangle as PNG (SdlCanvas::ReadPng).
+  bool ScreenshotPng(Rect canvasRect, std::vector<uint8_t>& png, std::string& error) override;
   void Toast(const std::string& text) override;
-
-  /// Draws the scene at 1080 x 1920 and writes the rectangle as PNG (SdlCanvas::SavePng).
-  bool WriteCanvas(const std::string& file, Rect canvasRect, std::string& error);
 
  private:
   SdlCanvas& canvas_;
