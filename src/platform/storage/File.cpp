@@ -129,6 +129,8 @@ FileResult WriteFileAtomic(const std::string& path, std::span<const uint8_t> byt
   // 2. On disk before the name points at it; otherwise a power cut after the rename could
   //    leave an empty file under the real name.
   if (::fsync(fd) != 0) return abandon("cannot flush");
+  struct stat written {};
+  if (::fstat(fd, &written) != 0) return abandon("cannot stat");
   int closed = ::close(fd);
   fd = -1;
   if (closed != 0) return abandon("cannot close");
@@ -138,6 +140,16 @@ FileResult WriteFileAtomic(const std::string& path, std::span<const uint8_t> byt
     int error = errno;
     ::unlink(temp.c_str());
     result.error = Reason("cannot replace", path, error);
+    return result;
+  }
+  // In a folder that others may write, the temporary name may have been given to something
+  // else in between (a link to a file of theirs): then what was renamed is not this file, and
+  // it does not stay under the game's name. Its target was never written.
+  struct stat published {};
+  if (::lstat(path.c_str(), &published) != 0 || published.st_ino != written.st_ino ||
+      published.st_dev != written.st_dev) {
+    ::unlink(path.c_str());
+    result.error = "cannot replace " + path + ": " + temp + " was replaced by something else before it was renamed";
     return result;
   }
 
