@@ -425,7 +425,10 @@ TEST(PlantedLinks, ASwappedTemporaryPictureNeverWritesThroughTheLink) {
 
   EXPECT_EQ(clicked, tries);
   EXPECT_GT(swapped, 0) << "the swapper never caught a temporary file";
-  EXPECT_EQ(ReadText(target), "precious") << swapped << " swaps\n" << game.Stderr();
+  const std::string after = ReadText(target);
+  EXPECT_TRUE(after == "precious") << "their file now holds " << after.size() << " bytes, after " << swapped
+                                   << " swaps\n"
+                                   << game.Stderr().substr(0, 2000);
   EXPECT_FALSE(fs::is_symlink(dir + "/screenshot.png")) << "a link stays under the picture's name";
   std::cout << "[ shares ] " << tries << " shares, " << swapped << " temporary files swapped for a link\n";
 }
