@@ -10,7 +10,7 @@
 #include "platform/render/Render.h"
 #include "platform/ui/Widgets.h"
 #include "run/MainGameController.h"
-#include "scenes/Feedback.h"
+#include "run/Feedback.h"
 #include "scenes/MainSceneParts.h"
 #include "scenes/Scenes.h"
 #include "world/CameraManager.h"

@@ -26,7 +26,7 @@
 #include "core/PlayerData.h"
 #include "core/PlayerDataCodec.h"
 #include "e2e/Json.h"
-#include "e2e/Process.h"
+#include "support/Process.h"
 
 namespace sf {
 namespace {

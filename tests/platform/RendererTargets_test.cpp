@@ -17,14 +17,12 @@
 #include "platform/sdl/Renderer.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Widgets.h"
+#include "support/AssetRoot.h"
 
 namespace sf {
 namespace {
 
-std::string AssetRoot() {
-  const char* env = std::getenv("STAIRFALL_ASSETS");
-  return env && *env ? env : STAIRFALL_ASSET_DIR;
-}
+using test::AssetRoot;
 
 // A software renderer on a surface of the given size, with our renderer on it.
 class Target {

@@ -5,7 +5,7 @@
 
 #include "RunFixture.h"
 #include "platform/ui/Motion.h"
-#include "scenes/Feedback.h"
+#include "run/Feedback.h"
 
 namespace sf::test {
 namespace {

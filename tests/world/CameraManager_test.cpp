@@ -1,7 +1,7 @@
 // The game camera: the opening zoom, the follow point, the game-over zoom.
 #include <cmath>
 
-#include "GameFixture.h"
+#include "support/GameFixture.h"
 
 namespace sf::test {
 namespace {

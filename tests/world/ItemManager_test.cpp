@@ -2,7 +2,7 @@
 #include <cmath>
 #include <map>
 
-#include "GameFixture.h"
+#include "support/GameFixture.h"
 #include "run/GameBoostController.h"
 
 namespace sf::test {

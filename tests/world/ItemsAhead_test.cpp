@@ -2,7 +2,7 @@
 // together) still take the item of the stair they pass, and an item always lies ahead.
 #include <cmath>
 
-#include "GameFixture.h"
+#include "support/GameFixture.h"
 
 namespace sf::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "GameFixture.h"
+#include "support/GameFixture.h"
 
 namespace sf::test {
 namespace {

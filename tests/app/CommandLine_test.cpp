@@ -13,7 +13,7 @@
 
 #include "automation/CommandLine.h"
 #include "automation/Startup.h"
-#include "e2e/Process.h"
+#include "support/Process.h"
 #include "platform/services/Services.h"
 
 namespace sf {
