@@ -33,18 +33,18 @@ class ServerLog {
 const total = (requests) => requests.reduce((n, r) => n + r.bytes, 0);
 const list = (requests) => requests.map((r) => `${r.path} ${r.status} ${r.bytes}`).join(', ');
 
-async function command(page, line) {
+export async function command(page, line) {
   return JSON.parse(await page.evaluate((l) => window.stairfall_command(l), line));
 }
 
-async function firstFrame(page, timeout = 90000) {
+export async function firstFrame(page, timeout = 90000) {
   await page.waitForFunction(() => (window.Module && window.Module.stairfallFirstFrameAt) || window.stairfallProblem,
     null, { timeout });
   return page.evaluate(() => window.stairfallProblem || '');
 }
 
 /// A button pressed through the automation interface once it takes presses (panels animate in).
-async function pressWhenReady(page, name, tries = 120) {
+export async function pressWhenReady(page, name, tries = 120) {
   let answer = null;
   for (let i = 0; i < tries; ++i) {
     answer = await command(page, `click ${name}`);
@@ -54,7 +54,7 @@ async function pressWhenReady(page, name, tries = 120) {
   throw new Error(`${name} never took a press (${answer && answer.error})`);
 }
 
-async function untilScene(page, scene, tries = 120) {
+export async function untilScene(page, scene, tries = 120) {
   for (let i = 0; i < tries; ++i) {
     if ((await command(page, 'scene')).scene === scene) return;
     await command(page, 'frames 10');
@@ -93,7 +93,7 @@ async function storageSettled(page) {
   }, null, { timeout: 20000 });
 }
 
-async function workerReady(page) {
+export async function workerReady(page) {
   await page.waitForFunction(() => window.stairfallOffline && window.stairfallOffline.state === 'ready' &&
                                    navigator.serviceWorker.controller, null, { timeout: 60000 });
 }

@@ -20,6 +20,7 @@ import path from 'node:path';
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
 import { offlineChecks } from './offline.mjs';
+import { damagedCacheChecks, storageClearedChecks } from './damage.mjs';
 
 // --- arguments and tools -------------------------------------------------------------------------
 const opts = { url: null, tools: null, shots: 'docs/screenshots', metrics: null, 'server-log': null };
@@ -659,6 +660,8 @@ try {
   if (opts['server-log']) {
     metrics.offline = await offlineChecks({ chromium, browser, launch, phone, base, check, serverLog: opts['server-log'] });
   }
+  await storageClearedChecks({ browser, phone, base, check });
+  await damagedCacheChecks({ chromium, launch, phone, base, check });
   console.log(JSON.stringify(metrics, null, 1));
   if (opts.metrics) fs.writeFileSync(opts.metrics, JSON.stringify(metrics, null, 1) + '\n');
 } catch (e) {
