@@ -38,6 +38,16 @@ const clearings = [
       await cdp.send('Storage.clearDataForOrigin', { origin: base.origin, storageTypes: 'indexeddb' });
       return 'cleared';
     } },
+  { what: 'the database deleted and no new one allowed', told: true,
+    clear: (page) => page.evaluate(() => new Promise((resolve) => {
+      const req = indexedDB.deleteDatabase('/data');
+      req.onsuccess = () => {
+        IDBFactory.prototype.open = () => { throw new DOMException('no space for the site', 'QuotaExceededError'); };
+        resolve('deleted, then refused');
+      };
+      req.onerror = () => resolve('error');
+      req.onblocked = () => setTimeout(() => resolve('blocked'), 3000);
+    })) },
 ];
 
 export async function storageClearedChecks({ browser, phone, base, check }) {
@@ -64,8 +74,9 @@ export async function storageClearedChecks({ browser, phone, base, check }) {
       check(kept !== null && (Math.abs(kept - 0.6) < 1e-6 || told),
             `${c.what}: a save after it and a reload keep the progress (or the player is told)`,
             `${how}; after the reload ${kept}; ${JSON.stringify(state)}; told ${told}`);
-      check(told === (state.failing > 0), `${c.what}: a flush counts only when IndexedDB holds the save`,
-            JSON.stringify(state));
+      check(told === !!c.told && told === (state.failing > 0),
+            `${c.what}: ${c.told ? 'the failed writes count as failures and the player is told'
+                                 : 'the writes after it count as kept'}`, `${JSON.stringify(state)}; told ${told}`);
     } catch (e) {
       check(false, `${c.what}: the checks ran`, e.message);
     } finally {
@@ -86,11 +97,17 @@ async function cachedBuild(page) {
   });
 }
 
-async function plays(page) {
-  const problem = await firstFrame(page);
-  if (problem) return problem;
-  const scene = (await command(page, 'scene')).scene;
-  return scene ? '' : 'no scene';
+/// Reloads the page: "" when it plays, else what went wrong.
+async function reloadPlays(page) {
+  try {
+    await page.reload();
+    const problem = await firstFrame(page, 60000);
+    if (problem) return problem;
+    const scene = (await command(page, 'scene')).scene;
+    return scene ? '' : 'no scene';
+  } catch (e) {
+    return e.message.split('\n')[0];
+  }
 }
 
 export async function damagedCacheChecks({ chromium, launch, phone, base, check }) {
@@ -104,6 +121,18 @@ export async function damagedCacheChecks({ chromium, launch, phone, base, check 
     const build = await cachedBuild(page);
     check(build.files.length >= 4, 'the build is cached', JSON.stringify(build));
 
+    // The good copies, kept aside, put back after each case, so that each case starts whole.
+    await page.evaluate(async ([cacheName, urls]) => {
+      const from = await caches.open(cacheName);
+      const aside = await caches.open('test-originals');
+      for (const u of urls) await aside.put(u, await from.match(u));
+    }, [build.name, build.files]);
+    const restore = () => page.evaluate(async ([cacheName, urls]) => {
+      const to = await caches.open(cacheName);
+      const aside = await caches.open('test-originals');
+      for (const u of urls) await to.put(u, await aside.match(u));
+    }, [build.name, build.files]).catch(() => {});
+
     // Each file cut to half its length in turn: the next load online plays, and so does a load
     // offline after it.
     for (const url of build.files) {
@@ -114,31 +143,36 @@ export async function damagedCacheChecks({ chromium, launch, phone, base, check 
         await cache.put(u, new Response(bytes.slice(0, Math.floor(bytes.byteLength / 2)),
           { headers: { 'Content-Type': 'application/octet-stream' } }));
       }, [build.name, url]);
-      await page.reload();
-      const online = await plays(page);
+      const online = await reloadPlays(page);
       await context.setOffline(true);
-      await page.reload();
-      const offline = await plays(page);
+      const offline = await reloadPlays(page);
       await context.setOffline(false);
       check(!online && !offline, `${name} cut short in the cache: the page plays online, then offline`,
             `online: ${online || 'plays'}; offline: ${offline || 'plays'}`);
+      if (online || offline) {
+        await restore();
+        await page.goto(new URL('index.html', base).href).catch(() => {});
+      }
     }
 
     // The whole cache deleted: a load online fills it again, so that the next load offline plays.
     await page.evaluate((cacheName) => caches.delete(cacheName), build.name);
-    await page.reload();
-    const online = await plays(page);
-    const whole = await page.waitForFunction(async (n) => {
-      const keys = await caches.keys();
-      if (keys.length !== 1) return false;
-      return (await (await caches.open(keys[0])).keys()).length >= n;
-    }, build.files.length, { timeout: 30000, polling: 250 }).then(() => true, () => false);
+    const online = await reloadPlays(page);
+    const whole = await page.waitForFunction(async ([cacheName, urls]) => {
+      const cache = await caches.open(cacheName);
+      for (const u of urls) if (!(await cache.match(u))) return false;
+      return true;
+    }, [build.name, build.files], { timeout: 30000, polling: 250 }).then(() => true, () => false);
     await context.setOffline(true);
-    await page.reload();
-    const offline = await plays(page);
+    const offline = await reloadPlays(page);
     await context.setOffline(false);
     check(!online && whole && !offline, 'the cache deleted: a load online fills it again and a load offline plays',
           `online: ${online || 'plays'}; filled: ${whole}; offline: ${offline || 'plays'}`);
+
+    if (online || !whole || offline) {
+      await restore();
+      await page.goto(new URL('index.html', base).href).catch(() => {});
+    }
 
     // Offline with a damaged wasm: the error box, and its Reload, once the network is back,
     // mends the cache and plays.
@@ -148,14 +182,18 @@ export async function damagedCacheChecks({ chromium, launch, phone, base, check 
       await cache.put(u, new Response(new Uint8Array(100), { headers: { 'Content-Type': 'application/wasm' } }));
     }, [build.name, wasm]);
     await context.setOffline(true);
-    await page.reload();
+    await page.reload().catch(() => {});
     const shown = await page.waitForFunction(() => window.stairfallProblem, null, { timeout: 60000 }).then(() => true, () => false);
     const button = shown && await page.evaluate(() => getComputedStyle(document.getElementById('reload')).display !== 'none');
     await context.setOffline(false);
     if (button) {
       await Promise.all([page.waitForNavigation({ timeout: 60000 }), page.click('#reload')]);
     }
-    const after = button ? await plays(page) : 'no Reload button';
+    let after = 'no Reload button';
+    if (button) {
+      const problem = await firstFrame(page, 60000).catch((e) => e.message);
+      after = problem || ((await command(page, 'scene')).scene ? '' : 'no scene');
+    }
     check(shown && button && !after, 'offline with a damaged wasm the error box offers Reload, which mends the copy and plays',
           after || 'plays');
   } finally {
