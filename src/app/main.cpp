@@ -3,28 +3,23 @@
 // 2 for a bad command line, 1 for a game that cannot start (no display, a missing file).
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
+#include "app/Launch.h"
+#include "app/Startup.h"
 #include "automation/Automation.h"
-#include "automation/CommandLine.h"
 #include "automation/LineReader.h"
-#include "automation/Startup.h"
 #include "core/SaveAndLoad.h"
-#include "core/SceneNames.h"
 #include "platform/Backend.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/LogFile.h"
-#include "platform/engine/Random.h"
-#include "platform/engine/Time.h"
 #include "platform/services/Services.h"
 #include "platform/storage/File.h"
-#include "scenes/Scenes.h"
-#include "world/AutoPlayer.h"
 
 
 namespace {
@@ -93,8 +88,9 @@ int main(int argc, char** argv) {
 
   // --- 1. flags ------------------------------------------------------------------------------
   std::vector<std::string> args(argv + 1, argv + argc);
-  sf::CommandLineResult parsed = sf::ParseCommandLine(args);
-  if (!parsed.ok) return Fail(2, parsed.error);
+  std::vector<sf::StartupProblem> problems;
+  sf::CommandLineResult parsed = sf::ParseOptions(args, /*page=*/false, problems);
+  if (!problems.empty()) return Fail(problems[0].status, problems[0].message);
   const sf::CommandLineOptions& o = parsed.options;
   if (o.help) {
     std::fputs(sf::CommandLineUsage().c_str(), stdout);
@@ -143,30 +139,16 @@ int main(int argc, char** argv) {
 
   // --- 3. assets -----------------------------------------------------------------------------
   std::string assets = sf::FindAssetRoot(std::getenv("STAIRFALL_ASSETS"), sf::ExecutableDir(argv[0]));
-  if (std::string missing = sf::FirstMissingAsset(assets); !missing.empty())
-    return Fail(1, "Missing game file: " + missing + ". Reinstall or rebuild the game (make build).");
-  bool soundMissing = false;
-  std::string soundProblem;
-  if (std::string bad = sf::FirstBadSound(assets, soundMissing, soundProblem); !bad.empty())
-    return Fail(1, (soundMissing ? "Missing game file: " + bad : "Damaged game file: " + bad + " (" + soundProblem + ")") +
-                       ". Reinstall or rebuild the game (make build).");
+  if (sf::StartupProblem p = sf::CheckGameFiles(assets, "Reinstall or rebuild the game (make build)."))
+    return Fail(p.status, p.message);
   sf::Resources::SetAssetRoot(assets);
 
-  // --- 4. clocks, randomness and services ----------------------------------------------------
-  // Without --seed every launch is a new game; the log says which, so that it can be replayed.
-  sf::Random::SeedForLaunch(o.hasSeed, o.seed);
-  sf::Advertising::SetReady(o.adsReady);
-
-  // --- 5. the engine, its scenes, the devices (then the device clock) -----------------------
+  // --- 4. randomness, services, the engine and its scenes -----------------------------------
   sf::Engine engine;
-  sf::RegisterScenes(engine);
   int startScene = 0;
-  if (!o.scene.empty()) {
-    startScene = engine.SceneIndexOf(o.scene);
-    if (startScene < 0)
-      return Fail(2, "no scene named '" + o.scene + "' (scenes: " + sf::names::kIntroScene + ", " +
-                         sf::names::kMenuScene + ", " + sf::names::kMainScene + ")");
-  }
+  if (sf::StartupProblem p = sf::ConfigureGame(o, engine, startScene)) return Fail(p.status, p.message);
+
+  // --- 5. the devices, then the device clock and the first scene ---------------------------
 #ifdef __linux__
   // Without a display SDL falls back to an invisible offscreen window, and the player would see
   // nothing at all. A video driver chosen on purpose (SDL_VIDEODRIVER) is left alone.
@@ -182,14 +164,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!backend || !backend->Open(error)) return Fail(1, error.empty() ? "the game could not start" : error);
   if (!notSaving.empty() && sf::Application::platform()) sf::Application::platform()->Toast(notSaving);
-  // The window's device clock reads the system's UTC clock (the backend set it up); headless it
-  // is simulated from the time of the launch. --clock shifts either.
-  if (o.hasClock) sf::DeviceClock::Set(o.clock);
-  else if (o.headless) sf::DeviceClock::Set(static_cast<double>(std::time(nullptr)));
-
-  engine.LoadSceneNow(startScene);
-  // The window plays at a pace a person can follow; headless as fast as the rules allow.
-  if (o.autoplay) sf::AutoPlayer::Install(/*humanPace=*/!o.headless);
+  sf::BeginGame(o, engine, startScene, o.headless);
 
   // --- 6. the loop ---------------------------------------------------------------------------
   if (o.automation) {

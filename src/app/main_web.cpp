@@ -4,33 +4,29 @@
 //
 // The page may pass a few of the desktop's flags in its address (web/index.html turns
 // "?seed=3&autoplay&ads=none" into "--seed 3 --autoplay --ads none"): --seed, --autoplay,
-// --ads, --clock and --scene. The automation interface is the exported function
+// --ads, --clock and --scene. They go through the desktop's own checks (app/Launch.h); a bad
+// one is named on screen and the page plays on without it. The automation interface is the exported function
 // stairfall_command(line), which returns the JSON answer of one command line. It steps the game
 // itself: `frames N` and `wait S` run their frames inside the call, at fixed 1/60 s steps, and
 // the browser's animation frames go on from there afterwards.
 #include <emscripten.h>
 
-#include <cstdio>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
+#include "app/Launch.h"
+#include "app/Startup.h"
 #include "automation/Automation.h"
-#include "automation/CommandLine.h"
-#include "automation/Startup.h"
 #include "core/SaveAndLoad.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Random.h"
-#include "platform/engine/Time.h"
 #include "platform/services/Services.h"
 #include "platform/storage/File.h"
 #include "platform/web/WebBackend.h"
 #include "platform/web/WebStorage.h"
-#include "scenes/Scenes.h"
-#include "world/AutoPlayer.h"
 
 namespace {
 
@@ -38,6 +34,7 @@ constexpr const char* kDataDir = "/data";
 constexpr const char* kAssetRoot = "/assets";
 
 sf::CommandLineOptions g_options;
+std::vector<sf::StartupProblem> g_problems;  // bad parameters, shown once the game is up
 std::unique_ptr<sf::Engine> g_engine;
 std::unique_ptr<sf::WebBackend> g_backend;
 std::unique_ptr<sf::Automation> g_automation;
@@ -76,42 +73,28 @@ void Start(int storage) {
 
   // --- assets ----------------------------------------------------------------------------------
   sf::Resources::SetAssetRoot(kAssetRoot);
-  if (!sf::FileExists(std::string(kAssetRoot) + "/" + sf::kFontFile))
-    return Fail("The game's files did not load. Reload the page.");
-  bool soundMissing = false;
-  std::string soundProblem;
-  if (std::string bad = sf::FirstBadSound(kAssetRoot, soundMissing, soundProblem); !bad.empty())
-    return Fail("The game's file " + bad + (soundMissing ? " did not load" : " is damaged (" + soundProblem + ")") +
-                ". Reload the page.");
+  if (sf::StartupProblem p = sf::CheckGameFiles(kAssetRoot, "Reload the page.")) return Fail(p.message);
 
-  // --- clocks, randomness and services -------------------------------------------------------
-  sf::Random::SeedForLaunch(g_options.hasSeed, g_options.seed);
-  sf::Advertising::SetReady(g_options.adsReady);
-
-  // --- the engine, its scenes and the devices --------------------------------------------------
+  // --- randomness, services, the engine and its scenes ---------------------------------------
   g_engine = std::make_unique<sf::Engine>();
-  sf::RegisterScenes(*g_engine);
   int startScene = 0;
-  if (!g_options.scene.empty()) {
-    startScene = g_engine->SceneIndexOf(g_options.scene);
-    if (startScene < 0) {
-      sf::Log::Write("No scene named '" + g_options.scene + "'; starting at the beginning.");
-      startScene = 0;
-    }
-  }
+  if (sf::StartupProblem p = sf::ConfigureGame(g_options, *g_engine, startScene)) g_problems.push_back(p);
+
+  // --- the devices, then the device clock and the first scene --------------------------------
   g_backend = sf::MakeWebBackend();
   std::string error;
   if (!g_backend->Open(error)) return Fail(error.empty() ? "The game could not start." : error);
   if (otherTab && sf::Application::platform())
     sf::Application::platform()->Toast("The game is open in another tab: this one does not save");
-  // The backend's device clock is the browser's UTC clock; ?clock= shifts it.
-  if (g_options.hasClock) sf::DeviceClock::Set(g_options.clock);
-
-  g_engine->LoadSceneNow(startScene);
+  // A bad parameter in the address: said on screen and in the log; the game plays on without it.
+  for (const sf::StartupProblem& p : g_problems) {
+    sf::Log::Write("Ignoring the page's option: " + p.message);
+    if (sf::Application::platform()) sf::Application::platform()->Toast(p.message);
+  }
+  sf::BeginGame(g_options, *g_engine, startScene, /*headless=*/false);
   sf::web::WatchFile(sf::SaveAndLoad::SavePath());
   // The first scene may have written a new record: into IndexedDB with it.
   sf::web::AfterFrame();
-  if (g_options.autoplay) sf::AutoPlayer::Install(/*humanPace=*/true);
 
   g_automation = std::make_unique<sf::Automation>(*g_backend);
   emscripten_set_main_loop(AnimationFrame, 0, 0);
@@ -157,12 +140,7 @@ EMSCRIPTEN_KEEPALIVE const char* stairfall_command(const char* line) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  sf::CommandLineResult parsed = sf::ParseCommandLine(args);
-  if (parsed.ok) {
-    g_options = parsed.options;
-  } else {
-    sf::Log::Write("Ignoring the page's options: " + parsed.error);
-  }
+  g_options = sf::ParseOptions(args, /*page=*/true, g_problems).options;
   // The data folder, then the game (stairfall_storage_ready). main returns at once; emscripten
   // keeps the runtime alive for the callbacks and the loop.
   sf::web::MountPersistentStorage(kDataDir);

@@ -22,10 +22,6 @@
 namespace sf {
 namespace {
 
-constexpr const char* kVerbs =
-    "frames, wait, scene, find, get, click, tap, key, slide, playerdata, savefile, sounds, log, vibrations, urls, "
-    "background, foreground, ad, clock, screenshot, quit";
-
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string Trim(const std::string& s) {
@@ -163,78 +159,134 @@ std::string Automation::Submit(const std::string& raw) {
 
 // --- commands --------------------------------------------------------------------------------
 
-std::string Automation::Dispatch(const std::string& verb, const std::string& rest) {
-  Engine& engine = Engine::Get();
-  // Commands that take no argument.
-  auto noArgs = [&](const char* what) -> std::string {
-    return rest.empty() ? "" : std::string(what) + " takes no argument, not '" + rest + "'";
-  };
-  if (verb == "frames") return Frames(rest);
-  if (verb == "wait") return Wait(rest);
-  if (verb == "get") return Get(rest);
-  if (verb == "click") return Click(rest);
-  if (verb == "tap") return Tap(rest);
-  if (verb == "key") return Key(rest);
-  if (verb == "slide") return Slide(rest);
-  if (verb == "ad") return Ad(rest);
-  if (verb == "clock") return Clock(rest);
-  if (verb == "screenshot") return Screenshot(rest);
-  if (verb == "find") {
-    if (rest.empty()) return Malformed("find needs a text to look for in the names");
-    Answer a;
-    a.fields.Raw("objects", StringArray(FindActivePaths(rest)));
-    return a.Json();
-  }
-  const bool known = verb == "scene" || verb == "playerdata" || verb == "savefile" || verb == "sounds" ||
-                     verb == "log" || verb == "vibrations" || verb == "urls" || verb == "background" ||
-                     verb == "foreground" || verb == "quit";
-  if (!known) return Malformed("unknown command '" + verb + "' (commands: " + kVerbs + ")");
-  if (std::string e = noArgs(verb.c_str()); !e.empty()) return Malformed(e);
+// The one list of commands: the dispatch, the unknown-command answer and the manual read it.
+const Automation::Verb Automation::kVerbs[] = {
+    {"frames", "N", "runs N frames", "`frame` (frames since start)", &Automation::Frames},
+    {"wait", "S", "runs frames until S more seconds of game time have passed", "`frame`, `time`", &Automation::Wait},
+    {"scene", "", "", "`scene` (name of the active scene)", &Automation::Scene},
+    {"find", "TEXT", "", "`objects`: paths of active objects whose name contains TEXT", &Automation::Find},
+    {"get", "NAME_OR_PATH", "describes one object, hidden ones too",
+     "`object`: `name`, `path`, `active`, `tag`, `position`, `scale`, `children`, and a member per component "
+     "with its fields",
+     &Automation::Get},
+    {"click", "NAME_OR_PATH",
+     "a tap at the centre of that button, through the input system; refused with a reason when the button is "
+     "hidden, not interactable or covered",
+     "`clicked`", &Automation::Click},
+    {"tap", "X Y", "a touch at (X, Y) on the reference canvas, 0..1080 and 0..1920, origin top left",
+     "`hit` (the widget under the point, or null)", &Automation::Tap},
+    {"key", "NAME", "a key press and release (`space`, `left`, `right`, `escape`, ...)", "`key`", &Automation::Key},
+    {"slide", "NAME_OR_PATH V", "moves that slider to V as a drag would", "`value`", &Automation::Slide},
+    {"playerdata", "", "", "`playerdata`: the live record's eight fields", &Automation::PlayerDataAnswer},
+    {"savefile", "", "", "`savefile`: the eight fields as read back from save.dat now, or `null`",
+     &Automation::SaveFileAnswer},
+    {"sounds", "", "", "`sounds`: `[{\"name\",\"volume\",\"frame\"}]` played since the last `sounds`",
+     &Automation::Sounds},
+    {"log", "", "", "`log`: lines written to the engine's log since the last `log`", &Automation::LogAnswer},
+    {"vibrations", "", "", "`count` since the last `vibrations`", &Automation::Vibrations},
+    {"urls", "", "", "`urls` opened since the last `urls`", &Automation::Urls},
+    {"background", "", "the application goes to the background", "`paused`", &Automation::Background},
+    {"foreground", "", "the application comes back", "`paused`", &Automation::Foreground},
+    {"ad", "ready true|false", "the stand-in ad service has an ad ready or not (also: `ad finish "
+     "completed|skipped|failed`, the ad on screen ends that way)",
+     "`ready`", &Automation::Ad},
+    {"clock", "UNIX",
+     "sets the device clock (UTC seconds); it then runs on with game time headless, with real time in the window "
+     "and the page",
+     "`clock`", &Automation::Clock},
+    {"screenshot", "FILE", "writes the current frame as PNG (headless renders offscreen)", "`file`",
+     &Automation::Screenshot},
+    {"quit", "", "ends the game", "", &Automation::Quit},
+};
 
-  if (verb == "scene") {
-    Answer a;
-    a.fields.Field("scene", engine.activeSceneName());
-    return a.Json();
+std::vector<Automation::VerbHelp> Automation::Commands() {
+  std::vector<VerbHelp> out;
+  for (const Verb& v : kVerbs) out.push_back({v.verb, v.args, v.effect, v.answer});
+  return out;
+}
+
+std::string Automation::CommandsTable() {
+  std::string table = "| command | effect | answer fields |\n|---|---|---|\n";
+  for (const Verb& v : kVerbs) {
+    std::string command = std::string(v.verb) + (*v.args ? std::string(" ") + v.args : "");
+    table += "| `" + command + "` | " + v.effect + " | " + v.answer + " |\n";
   }
-  if (verb == "playerdata") return PlayerDataAnswer();
-  if (verb == "savefile") return SaveFileAnswer();
-  if (verb == "sounds") {
-    std::string list = "[";
-    bool first = true;
-    for (const SoundRecord& r : TakeSoundRecords()) {
-      FieldWriter s;
-      s.Field("name", r.name);
-      s.Field("volume", r.volume);
-      s.Field("frame", static_cast<int64_t>(r.frame));
-      list += (first ? "" : ",") + s.Json();
-      first = false;
-    }
-    Answer a;
-    a.fields.Raw("sounds", list + "]");
-    return a.Json();
+  return table;
+}
+
+std::string Automation::Dispatch(const std::string& verb, const std::string& rest) {
+  for (const Verb& v : kVerbs) {
+    if (verb != v.verb) continue;
+    if (!*v.args && !rest.empty()) return Malformed(verb + " takes no argument, not '" + rest + "'");
+    return (this->*v.handler)(rest);
   }
-  if (verb == "log") {
-    Answer a;
-    a.fields.Raw("log", StringArray(Log::TakeLines()));
-    return a.Json();
+  std::string names;
+  for (const Verb& v : kVerbs) names += (names.empty() ? "" : ", ") + std::string(v.verb);
+  return Malformed("unknown command '" + verb + "' (commands: " + names + ")");
+}
+
+std::string Automation::Scene(const std::string&) {
+  Answer a;
+  a.fields.Field("scene", Engine::Get().activeSceneName());
+  return a.Json();
+}
+
+std::string Automation::Find(const std::string& rest) {
+  if (rest.empty()) return Malformed("find needs a text to look for in the names");
+  Answer a;
+  a.fields.Raw("objects", StringArray(FindActivePaths(rest)));
+  return a.Json();
+}
+
+std::string Automation::Sounds(const std::string&) {
+  std::string list = "[";
+  bool first = true;
+  for (const SoundRecord& r : TakeSoundRecords()) {
+    FieldWriter s;
+    s.Field("name", r.name);
+    s.Field("volume", r.volume);
+    s.Field("frame", static_cast<int64_t>(r.frame));
+    list += (first ? "" : ",") + s.Json();
+    first = false;
   }
-  if (verb == "vibrations") {
-    Answer a;
-    a.fields.Field("count", Handheld::TakeVibrationCount());
-    return a.Json();
-  }
-  if (verb == "urls") {
-    Answer a;
-    a.fields.Raw("urls", StringArray(Application::TakeOpenedUrls()));
-    return a.Json();
-  }
-  if (verb == "background" || verb == "foreground") {
-    engine.SetApplicationPaused(verb == "background");
-    Answer a;
-    a.fields.Field("paused", verb == "background");
-    return a.Json();
-  }
-  // quit
+  Answer a;
+  a.fields.Raw("sounds", list + "]");
+  return a.Json();
+}
+
+std::string Automation::LogAnswer(const std::string&) {
+  Answer a;
+  a.fields.Raw("log", StringArray(Log::TakeLines()));
+  return a.Json();
+}
+
+std::string Automation::Vibrations(const std::string&) {
+  Answer a;
+  a.fields.Field("count", Handheld::TakeVibrationCount());
+  return a.Json();
+}
+
+std::string Automation::Urls(const std::string&) {
+  Answer a;
+  a.fields.Raw("urls", StringArray(Application::TakeOpenedUrls()));
+  return a.Json();
+}
+
+std::string Automation::Background(const std::string&) {
+  Engine::Get().SetApplicationPaused(true);
+  Answer a;
+  a.fields.Field("paused", true);
+  return a.Json();
+}
+
+std::string Automation::Foreground(const std::string&) {
+  Engine::Get().SetApplicationPaused(false);
+  Answer a;
+  a.fields.Field("paused", false);
+  return a.Json();
+}
+
+std::string Automation::Quit(const std::string&) {
   finished_ = true;
   return Ok();
 }
@@ -384,7 +436,7 @@ std::string Automation::Slide(const std::string& rest) {
   });
 }
 
-std::string Automation::PlayerDataAnswer() {
+std::string Automation::PlayerDataAnswer(const std::string&) {
   GameManager* gm = GameManager::instance;
   if (!gm || !gm->playerData) return ErrorAnswer("no game manager yet");
   Answer a;
@@ -392,7 +444,7 @@ std::string Automation::PlayerDataAnswer() {
   return a.Json();
 }
 
-std::string Automation::SaveFileAnswer() {
+std::string Automation::SaveFileAnswer(const std::string&) {
   std::string path = SaveAndLoad::SavePath();
   PlayerDataLoad load = LoadPlayerDataFile(path);
   if (load.status == PlayerDataLoad::Status::Bad) return ErrorAnswer(path + " cannot be read: " + load.reason);

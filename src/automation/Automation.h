@@ -1,10 +1,7 @@
 #pragma once
 // The automation interface: one command per line in, exactly one JSON object per command out.
-// Commands, answers and their fields are listed in the game's automation manual; the short form:
-// frames N, wait S, scene, find TEXT, get NAME_OR_PATH, click NAME_OR_PATH, tap X Y, key NAME,
-// slide NAME_OR_PATH V, playerdata, savefile, sounds, log, vibrations, urls, background,
-// foreground, ad ready true|false, ad finish completed|skipped|failed, clock UNIX,
-// screenshot FILE, quit.
+// The commands are one table in Automation.cpp (verb, arguments, what it does, what it answers,
+// its handler); the unknown-command answer and docs/automation.md are written from it.
 //
 // Headless, a command runs its frames at once (Handle). In the window the game keeps running
 // at its own pace: the loop hands over a line when the interface is not busy (Submit), runs its
@@ -13,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace sf {
 
@@ -44,7 +42,30 @@ class Automation {
   /// The answer to a line the reader skipped for being longer than `maxBytes` (logged).
   static std::string RefuseLongLine(size_t maxBytes);
 
+  /// One command as the manual lists it.
+  struct VerbHelp {
+    std::string verb;
+    /// The arguments after the verb ("N", "X Y"); empty when it takes none.
+    std::string args;
+    std::string effect;
+    /// The answer's fields besides "ok".
+    std::string answer;
+  };
+  /// Every command, in the manual's order.
+  static std::vector<VerbHelp> Commands();
+  /// The commands' table of the manual (markdown), as docs/automation.md holds it.
+  static std::string CommandsTable();
+
  private:
+  using Handler = std::string (Automation::*)(const std::string& rest);
+  struct Verb {
+    const char* verb;
+    const char* args;
+    const char* effect;
+    const char* answer;
+    Handler handler;
+  };
+  static const Verb kVerbs[];
   struct Pending {
     bool active = false;
     bool byTime = false;
@@ -59,16 +80,25 @@ class Automation {
 
   std::string Frames(const std::string& rest);
   std::string Wait(const std::string& rest);
+  std::string Scene(const std::string& rest);
+  std::string Find(const std::string& rest);
   std::string Get(const std::string& rest);
   std::string Click(const std::string& rest);
   std::string Tap(const std::string& rest);
   std::string Key(const std::string& rest);
   std::string Slide(const std::string& rest);
-  std::string PlayerDataAnswer();
-  std::string SaveFileAnswer();
+  std::string PlayerDataAnswer(const std::string& rest);
+  std::string SaveFileAnswer(const std::string& rest);
+  std::string Sounds(const std::string& rest);
+  std::string LogAnswer(const std::string& rest);
+  std::string Vibrations(const std::string& rest);
+  std::string Urls(const std::string& rest);
+  std::string Background(const std::string& rest);
+  std::string Foreground(const std::string& rest);
   std::string Ad(const std::string& rest);
   std::string Clock(const std::string& rest);
   std::string Screenshot(const std::string& rest);
+  std::string Quit(const std::string& rest);
 
   Backend& backend_;
   int64_t frameLimit_;

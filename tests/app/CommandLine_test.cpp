@@ -11,8 +11,9 @@
 #include <iterator>
 #include <optional>
 
-#include "automation/CommandLine.h"
-#include "automation/Startup.h"
+#include "app/CommandLine.h"
+#include "app/Launch.h"
+#include "app/Startup.h"
 #include "support/Process.h"
 #include "platform/services/Services.h"
 
@@ -73,6 +74,23 @@ TEST(CommandLine, ParsesGoodFlagsAndNamesTheBadOne) {
       EXPECT_EQ(r.error.find('\n'), std::string::npos) << c.what << ": the message is one line";
     }
   }
+}
+
+// The page's address and the command line go through the same checks: the command line stops
+// at the first fault, the page names every bad parameter and keeps the good ones.
+TEST(CommandLine, ThePageKeepsTheGoodParametersAndNamesEveryBadOne) {
+  const std::vector<std::string> args = {"--seed", "7", "--scene", "", "--ads", "often", "--autoplay"};
+  std::vector<StartupProblem> desktop, page;
+  CommandLineResult d = ParseOptions(args, /*page=*/false, desktop);
+  CommandLineResult p = ParseOptions(args, /*page=*/true, page);
+  EXPECT_FALSE(d.ok);
+  ASSERT_EQ(desktop.size(), 1u);
+  EXPECT_NE(desktop[0].message.find("--scene"), std::string::npos) << desktop[0].message;
+  ASSERT_EQ(page.size(), 2u);
+  EXPECT_EQ(page[0].message, desktop[0].message);
+  EXPECT_NE(page[1].message.find("--ads"), std::string::npos) << page[1].message;
+  for (const StartupProblem& problem : page) EXPECT_EQ(problem.status, 2);
+  EXPECT_TRUE(p.options.hasSeed && p.options.seed == 7u && p.options.autoplay && p.options.adsReady);
 }
 
 TEST(StartupPaths, DataDirFollowsTheDesktopsRules) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "automation/Automation.h"
 #include "core/PlayerDataFile.h"
@@ -342,6 +343,22 @@ TEST_F(AutomationCommands, SaveFileIsReadBackFromDisk) {
   EXPECT_FALSE(bad["ok"].b);
   EXPECT_NE(bad["error"].s.find("cannot be read"), std::string::npos) << bad["error"].s;
   Application::SetPersistentDataPath(oldPath);
+}
+
+// The commands are one table: the unknown-command answer names every verb of it, and the
+// manual's list is the table as written (a verb added to the code and not to the manual fails).
+TEST_F(AutomationCommands, TheVerbTableIsTheUnknownAnswerAndTheManual) {
+  std::string unknown = Run("jump")["error"].s;
+  for (const Automation::VerbHelp& v : Automation::Commands())
+    EXPECT_NE(unknown.find(v.verb), std::string::npos) << v.verb << " is missing from: " << unknown;
+
+  std::ifstream in(std::string(STAIRFALL_SOURCE_DIR) + "/docs/automation.md");
+  ASSERT_TRUE(in) << "docs/automation.md is missing";
+  std::string manual((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string table = Automation::CommandsTable();
+  EXPECT_NE(manual.find(table), std::string::npos)
+      << "docs/automation.md does not hold the commands' table as the code has it; put this in:\n"
+      << table;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // simulated headless, and set only to times that its arithmetic holds.
 #include <gtest/gtest.h>
 
-#include "automation/CommandLine.h"
+#include "app/CommandLine.h"
 #include "e2e/Json.h"
 #include "support/Process.h"
 #include "platform/engine/Engine.h"

@@ -27,8 +27,9 @@ add_library(sf_web_backend STATIC
 target_link_libraries(sf_web_backend PUBLIC sf_engine PRIVATE PkgConfig::SDL2)
 
 # The automation commands; the page hands them over one line at a time (no stdin here).
-add_library(sf_web_automation STATIC src/automation/Automation.cpp src/automation/ObjectQuery.cpp
-  src/automation/CommandLine.cpp src/automation/Startup.cpp)
+file(GLOB WEB_APP_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/*.cpp)
+list(FILTER WEB_APP_SRC EXCLUDE REGEX "/main(_web)?\\.cpp$")
+add_library(sf_web_automation STATIC src/automation/Automation.cpp src/automation/ObjectQuery.cpp ${WEB_APP_SRC})
 target_link_libraries(sf_web_automation PUBLIC sf_game)
 
 add_executable(stairfall src/app/main_web.cpp)

@@ -38,14 +38,20 @@ struct CommandLineOptions {
 struct CommandLineResult {
   bool ok = false;
   CommandLineOptions options;
-  /// One line naming the flag at fault and what it needs, when not ok.
+  /// One line naming the flag at fault and what it needs, when not ok (the first one).
   std::string error;
+  /// Every fault, in order (one unless the parse went on past them).
+  std::vector<std::string> errors;
 };
+
+/// What the parse does at a fault: the command line stops there; the page's address drops that
+/// parameter and takes the rest (the page plays on).
+enum class AtFault { Stop, SkipIt };
 
 /// Parses the arguments after the program name. Flags take their value as the next argument or
 /// after '=' (`--seed 7`, `--seed=7`). Unknown flags, missing or malformed values, stray
 /// arguments and `--screenshot` without `--frames` are errors.
-CommandLineResult ParseCommandLine(const std::vector<std::string>& args);
+CommandLineResult ParseCommandLine(const std::vector<std::string>& args, AtFault atFault = AtFault::Stop);
 
 /// The --help text.
 std::string CommandLineUsage();

@@ -1,4 +1,4 @@
-#include "automation/CommandLine.h"
+#include "app/CommandLine.h"
 
 #include "automation/Numbers.h"
 #include "platform/engine/Time.h"
@@ -65,14 +65,21 @@ std::string Apply(CommandLineOptions& o, const std::string& flag, const std::str
 
 }  // namespace
 
-CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
+CommandLineResult ParseCommandLine(const std::vector<std::string>& args, AtFault atFault) {
   CommandLineResult result;
   CommandLineOptions& o = result.options;
+  // Records a fault; true when the parse goes on.
+  auto fault = [&](const std::string& error) {
+    if (result.errors.empty()) result.error = error;
+    result.errors.push_back(error);
+    return atFault == AtFault::SkipIt;
+  };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
-      result.error = arg.size() > 1 && arg[0] == '-' ? "unknown flag " + arg + " (see --help)"
-                                                      : "unexpected argument '" + arg + "' (see --help)";
+      if (fault(arg.size() > 1 && arg[0] == '-' ? "unknown flag " + arg + " (see --help)"
+                                                : "unexpected argument '" + arg + "' (see --help)"))
+        continue;
       return result;
     }
     std::string flag = arg;
@@ -85,31 +92,31 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     }
     const FlagSpec* spec = FindFlag(flag);
     if (!spec) {
-      result.error = "unknown flag " + flag + " (see --help)";
+      if (fault("unknown flag " + flag + " (see --help)")) continue;
       return result;
     }
     if (spec->kind == Kind::Switch && inlineValue) {
-      result.error = flag + " takes no value";
+      if (fault(flag + " takes no value")) continue;
       return result;
     }
     if (spec->kind == Kind::Value && !inlineValue) {
       // The next argument is the value, unless it is missing or is itself a flag.
       if (i + 1 >= args.size() || args[i + 1].compare(0, 2, "--") == 0) {
-        result.error = flag + " needs a value (see --help)";
+        if (fault(flag + " needs a value (see --help)")) continue;
         return result;
       }
       value = args[++i];
     }
     if (std::string error = Apply(o, flag, value); !error.empty()) {
-      result.error = error;
+      if (fault(error)) continue;
       return result;
     }
   }
   if (!o.screenshot.empty() && o.frames < 0) {
-    result.error = "--screenshot needs --frames N (the picture is the last of those frames)";
-    return result;
+    if (!fault("--screenshot needs --frames N (the picture is the last of those frames)")) return result;
+    o.screenshot.clear();
   }
-  result.ok = true;
+  result.ok = result.errors.empty();
   return result;
 }
 

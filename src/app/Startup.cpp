@@ -1,4 +1,4 @@
-#include "automation/Startup.h"
+#include "app/Startup.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

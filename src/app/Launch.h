@@ -1,0 +1,42 @@
+#pragma once
+// The start-up that both entries run, the desktop's main and the page's main: the options
+// checked the same way, the same game files checked, the launch seeded, the start scene found,
+// the first scene loaded. Each entry keeps only what its platform does differently: where the
+// data directory is and how it is held, the devices, and who owns the loop.
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+
+namespace sf {
+
+class Engine;
+
+/// What a start-up step found wrong: the line for the player, and how the desktop ends
+/// (2: a bad option, 1: the game cannot start). After a bad option the page shows the line and
+/// plays on without it.
+struct StartupProblem {
+  int status = 0;
+  std::string message;
+  explicit operator bool() const { return status != 0; }
+};
+
+/// The page's address parameters and the command line, into the same options. The command line
+/// stops at its first fault; the page drops a bad parameter, keeps the rest, and gets every
+/// fault in `problems` (status 2 each).
+CommandLineResult ParseOptions(const std::vector<std::string>& args, bool page, std::vector<StartupProblem>& problems);
+
+/// The game files under `assetRoot`: the font, sprites/, Sound/ and every sound whole. A problem
+/// (status 1) names the first file at fault and ends with `remedy` ("Reload the page.").
+StartupProblem CheckGameFiles(const std::string& assetRoot, const std::string& remedy);
+
+/// Seeds the launch (the log says with what), sets the ad stand-in and the next run's code,
+/// registers the scenes on `engine` and finds the start scene: 0, or the one `--scene` names.
+/// An unknown scene name is a problem (status 2) and `startScene` stays 0.
+StartupProblem ConfigureGame(const CommandLineOptions& o, Engine& engine, int& startScene);
+
+/// Once the devices are open: the device clock (`--clock`; headless, simulated from the time of
+/// the launch), the first scene, the bot (at a person's pace where a person watches).
+void BeginGame(const CommandLineOptions& o, Engine& engine, int startScene, bool headless);
+
+}  // namespace sf
