@@ -297,6 +297,7 @@ TEST(PlantedLinks, NoLinkUnderANameTheGameWritesIsFollowed) {
     const char* name;  // in the data directory, a link to a file of someone else's
     const char* what;
   };
+  // (A link at `.lock` is one of the locks that cannot be taken, in OneGamePerDataDirectory.)
   const Case cases[] = {
       {"save.dat", "the save file itself: replaced by the new record, the link's target untouched"},
       {"save.dat.tmp", "the old fixed temporary name of a save"},
@@ -547,6 +548,7 @@ TEST(AutomationInput, AnswersAreValidUtf8JsonWhateverBytesCameIn) {
     const char* what;
     std::string bytes;       // the argument of `get`, named back in the error
     std::string shownAs;     // how the answer's error quotes it
+    std::string after = "cd";  // what follows it ("": it ends the error text)
   };
   const std::string bad = "\xEF\xBF\xBD";  // U+FFFD
   const Case cases[] = {
@@ -559,10 +561,12 @@ TEST(AutomationInput, AnswersAreValidUtf8JsonWhateverBytesCameIn) {
       {"a byte that starts nothing", "\xFF", bad},
       {"a control character", "\x01", "\x01"},
       {"good text stays as it is", "\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+      {"a two-byte character ends the text", "\xC3\xA9", "\xC3\xA9", ""},
+      {"a four-byte character ends the text", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string line = game.AskRaw("get ab" + c.bytes + "cd");
+    const std::string line = game.AskRaw("get ab" + c.bytes + c.after);
     EXPECT_TRUE(ValidUtf8(line)) << line;
     // A reader that splits lines at U+2028 or U+2029 still sees one answer.
     EXPECT_EQ(line.find("\xE2\x80\xA8"), std::string::npos) << line;
@@ -571,7 +575,7 @@ TEST(AutomationInput, AnswersAreValidUtf8JsonWhateverBytesCameIn) {
     std::string error;
     ASSERT_TRUE(test::JsonReader::Parse(line, a, error)) << error << ": " << line;
     EXPECT_FALSE(a["ok"].b);
-    EXPECT_NE(a["error"].s.find("ab" + c.shownAs + "cd"), std::string::npos) << a["error"].s;
+    EXPECT_NE(a["error"].s.find("ab" + c.shownAs + c.after), std::string::npos) << a["error"].s;
   }
   // The log hands the lines back through the same quoting.
   const std::string log = game.AskRaw("log");

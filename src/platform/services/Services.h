@@ -48,10 +48,10 @@ class Application {
 /// --screenshot flag): created or truncated, links followed, every write checked.
 bool WriteScreenshotFile(Platform& platform, const std::string& file, std::string& error);
 
-/// The screen the game draws on: the reference canvas.
+/// The screen the game draws on: the reference canvas (kCanvasWidth x kCanvasHeight) in pixels.
 struct Screen {
-  static constexpr int width = 1080;
-  static constexpr int height = 1920;
+  static constexpr int width = static_cast<int>(kCanvasWidth);
+  static constexpr int height = static_cast<int>(kCanvasHeight);
 };
 
 class Handheld {
