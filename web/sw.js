@@ -15,6 +15,10 @@ const FILES = [
   @STAIRFALL_BUILD_FILES@
 ];
 
+// A name with a content hash in it (stairfall.<hash>.wasm) stands for those bytes only: a new
+// build that kept the file takes it from the old build's cache and does not fetch it again.
+const HASHED = /\.[0-9a-f]{8,}\.[A-Za-z0-9]+$/;
+
 const scopePath = () => new URL(self.registration.scope).pathname;
 const addressOf = (file) => new URL(file.url, self.registration.scope).href;
 
@@ -77,13 +81,20 @@ async function mend() {
   return { mended, bad };
 }
 
+// Into the new cache at install: a hashed file from an older build's cache when its copy there
+// is whole, else from the network. no-cache: revalidated against the server, so the cache holds
+// this build's bytes (a 304 reuses what the page has just downloaded).
+async function keep(cache, file) {
+  const kept = HASHED.test(file.url) ? await caches.match(addressOf(file)) : undefined;
+  if (kept && (await matches(kept, file))) return cache.put(addressOf(file), kept);
+  return cache.add(new Request(file.url, { cache: 'no-cache' }));
+}
+
 self.addEventListener('install', (event) => {
-  // no-cache: revalidated against the server, so the cache holds this build's bytes (a 304
-  // reuses what the page has just downloaded). One missing file fails the whole install, and the
-  // page goes on working from the network.
+  // One missing file fails the whole install, and the page goes on working from the network.
   event.waitUntil(
     caches.open(CACHE)
-      .then((cache) => cache.addAll(FILES.map((f) => new Request(f.url, { cache: 'no-cache' }))))
+      .then((cache) => Promise.all(FILES.map((f) => keep(cache, f))))
       .then(() => self.skipWaiting(), (err) => caches.delete(CACHE).then(() => { throw err; })),
   );
 });

@@ -23,6 +23,12 @@ class Platform {
   virtual bool ScreenshotPng(Rect canvasRect, std::vector<uint8_t>& png, std::string& error) = 0;
   /// Shows a short message on screen (the share confirmation).
   virtual void Toast(const std::string& /*text*/) {}
+  /// Whether a gamepad the game can be played with is connected now.
+  virtual bool HasGamepad() const { return false; }
+  /// Keeps the screen from dimming (true) or lets it dim again (false): on while a run is played.
+  virtual void KeepScreenOn(bool /*on*/) {}
+  /// Whether the player asked the system for less motion on screen.
+  virtual bool PrefersReducedMotion() const { return false; }
 };
 
 class Application {

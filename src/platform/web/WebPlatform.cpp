@@ -56,6 +56,18 @@ EM_JS(int, JsShareFile, (const char* pathPtr), {
 EM_JS(void, JsVibrate, (int ms), {
   if (navigator.vibrate) { try { navigator.vibrate(ms); } catch (e) { } }
 });
+
+EM_JS(void, JsKeepScreenOn, (int on), {
+  if (typeof Module["stairfallScreenOn"] === "function") Module["stairfallScreenOn"](on !== 0);
+});
+
+// The media query is made once; its `matches` follows the system's setting as it changes.
+EM_JS(int, JsReducedMotion, (), {
+  if (!window.matchMedia) return 0;
+  var q = Module["stairfallReducedMotion"];
+  if (!q) q = Module["stairfallReducedMotion"] = window.matchMedia("(prefers-reduced-motion: reduce)");
+  return q.matches ? 1 : 0;
+});
 // clang-format on
 
 }  // namespace
@@ -82,6 +94,10 @@ void WebPlatform::Open(const std::string& target) {
 }
 
 void WebPlatform::Vibrate() { JsVibrate(200); }
+
+void WebPlatform::KeepScreenOn(bool on) { JsKeepScreenOn(on ? 1 : 0); }
+
+bool WebPlatform::PrefersReducedMotion() const { return JsReducedMotion() != 0; }
 
 bool WebPlatform::ScreenshotPng(Rect canvasRect, std::vector<uint8_t>& png, std::string& error) {
   if (!canvas_.sdl()) {

@@ -31,6 +31,10 @@ class WebPlatform : public Platform {
   /// Draws the scene at 1080 x 1920 and encodes the rectangle as PNG (SdlCanvas::ReadPng).
   bool ScreenshotPng(Rect canvasRect, std::vector<uint8_t>& png, std::string& error) override;
   void Toast(const std::string& text) override;
+  /// The page holds a screen wake lock while on (index.html; a browser without one plays on).
+  void KeepScreenOn(bool on) override;
+  /// The browser's prefers-reduced-motion.
+  bool PrefersReducedMotion() const override;
 
  private:
   SdlCanvas& canvas_;
