@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   // --- 2. the data directory: a problem costs the saves, not the game ------------------------
   std::string dataDir = o.dataDir.empty() ? sf::DefaultDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))
                                           : o.dataDir;
-  while (dataDir.size() > 1 && dataDir.back() == '/') dataDir.pop_back();
+  dataDir = sf::WithoutTrailingSlash(dataDir);
   // One game per data directory, for the process's life: a second game would write its stale
   // record over the first one's progress. A game that does not hold the directory's lock, for
   // whatever reason, plays on from the saved record and writes nothing there.

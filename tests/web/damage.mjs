@@ -4,9 +4,8 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { command, firstFrame, pressWhenReady, untilScene, workerReady } from './offline.mjs';
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+import { ask as command, firstFrame, pressWhenReady, untilScene } from './driver.mjs';
+import { workerReady } from './offline.mjs';
 
 /// The music volume set through the settings panel, which saves; then IndexedDB has it.
 async function saveVolume(page, volume) {
