@@ -64,7 +64,7 @@ async function storageSettled(page) {
   }, null, { timeout: 20000 });
 }
 
-async function workerReady(page) {
+export async function workerReady(page) {
   await page.waitForFunction(() => window.stairfallOffline && window.stairfallOffline.state === 'ready' &&
                                    navigator.serviceWorker.controller, null, { timeout: 60000 });
 }
@@ -113,7 +113,7 @@ async function validators(base, check) {
 /// worker steps (web/page.cmake, web/offline.cmake) run again on the changed files. Returns the
 /// new names.
 function rebuildWithANewScript(site) {
-  const files = (text) => [...text.match(/const FILES = \[([^\]]*)\]/)[1].matchAll(/'([^']+)'/g)].map((m) => m[1]);
+  const files = (text) => [...text.match(/const FILES = \[([^\]]*)\]/)[1].matchAll(/url: '([^']+)'/g)].map((m) => m[1]);
   const before = files(fs.readFileSync(path.join(site, 'sw.js'), 'utf8'));
   fs.appendFileSync(path.join(site, 'stairfall.js'), '\n// another build\n');
   execFileSync('cmake', [`-DPAGE_IN=${path.join(root, 'web/index.html')}`, `-DDIR=${site}`, '-P',
