@@ -40,7 +40,35 @@ void SlideTo(Slider* s, float x) {
 }
 }  // namespace
 
-void UISystem::QueueTap(float x, float y) { queue_.push_back({Kind::Tap, x, y, {}}); }
+uint64_t UISystem::QueueTap(float x, float y) {
+  queue_.push_back({Kind::Tap, x, y, {}, ++tapsQueued_});
+  return tapsQueued_;
+}
+
+UISystem::TapOutcome UISystem::OutcomeOf(uint64_t tap) const {
+  if (outcomes_.empty() || outcomes_[tap % kKeptOutcomes].first != tap) return {};
+  return outcomes_[tap % kKeptOutcomes].second;
+}
+
+void UISystem::NoteTap(float x, float y, uint64_t number) {
+  GameObject* top = HitTest(x, y);
+  if (outcomes_.size() < kKeptOutcomes) outcomes_.resize(kKeptOutcomes);
+  auto& [kept, outcome] = outcomes_[number % kKeptOutcomes];
+  kept = number;
+  outcome = TapOutcome{};
+  outcome.handled = true;
+  outcome.hit = top ? top->Path() : "";
+  // A whole tap clicks the button it meets unless that button is off.
+  for (GameObject* o = top; o; o = o->parent()) {
+    if (auto* b = o->GetComponent<Button>()) {
+      if (!b->enabled()) outcome.refused = "disabled";
+      else if (!b->interactable) outcome.refused = "not interactable";
+      else outcome.pressed = o->Path();
+      return;
+    }
+    if (o->GetComponent<Slider>()) return;
+  }
+}
 void UISystem::QueuePress(float x, float y) { queue_.push_back({Kind::Press, x, y, {}}); }
 void UISystem::QueueDrag(float x, float y) { queue_.push_back({Kind::Drag, x, y, {}}); }
 void UISystem::QueueRelease(float x, float y) { queue_.push_back({Kind::Release, x, y, {}}); }
@@ -270,6 +298,7 @@ void UISystem::ProcessInput() {
     const Event e = queue_[i];
     switch (e.kind) {
       case Kind::Tap:
+        NoteTap(e.x, e.y, e.number);
         Press(e.x, e.y);
         Release(e.x, e.y);
         break;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -20,8 +21,8 @@ inline constexpr const char* kPadGoneKey = "pad_gone";
 class UISystem {
  public:
   /// A whole tap at canvas coordinates (a press and its release at one point), handled in the
-  /// next input phase.
-  void QueueTap(float x, float y);
+  /// next input phase. Returns the tap's number, to ask afterwards what it did (OutcomeOf).
+  uint64_t QueueTap(float x, float y);
   /// The pointer went down at canvas (x, y).
   void QueuePress(float x, float y);
   /// The pressed pointer (mouse button held, finger down) moved to canvas (x, y): a slider that
@@ -52,6 +53,17 @@ class UISystem {
   /// Frame phase 4: handles what was queued, in the order it came.
   void ProcessInput();
 
+  /// What a handled tap met, as it was handled (other taps of the frame may have changed the
+  /// screen after it was queued).
+  struct TapOutcome {
+    bool handled = false;  ///< false while the tap waits, or when it is too old to be remembered
+    std::string hit;       ///< path of the top-most widget under it; "" for none
+    std::string pressed;   ///< path of the button it clicked; "" when it clicked none
+    std::string refused;   ///< why the button it met did not click ("not interactable")
+  };
+  /// The outcome of a tap that QueueTap numbered; the last 64 taps are remembered.
+  TapOutcome OutcomeOf(uint64_t tap) const;
+
   /// The top-most widget object under a canvas point that catches taps, or null.
   GameObject* HitTest(float x, float y);
   /// Why a tap at the button's centre would not click it ("" when it would).
@@ -69,7 +81,14 @@ class UISystem {
     Kind kind;
     float x = 0, y = 0;
     std::string key;
+    uint64_t number = 0;  // a tap's, for its outcome
   };
+  /// Notes what the tap `number` at (x, y) meets, before any handler runs (a click may end the
+  /// scene the button lives in).
+  void NoteTap(float x, float y, uint64_t number);
+  uint64_t tapsQueued_ = 0;
+  static constexpr size_t kKeptOutcomes = 64;
+  std::vector<std::pair<uint64_t, TapOutcome>> outcomes_;  // by number modulo kKeptOutcomes
   void Press(float x, float y);
   void Drag(float x, float y);
   void Release(float x, float y);
