@@ -8,7 +8,6 @@
 #include "automation/Automation.h"
 #include "core/PlayerDataFile.h"
 #include "e2e/Json.h"
-#include "support/Process.h"
 #include "platform/Backend.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
@@ -16,6 +15,7 @@
 #include "platform/services/Services.h"
 #include "platform/ui/UISystem.h"
 #include "scenes/UiKit.h"
+#include "support/Process.h"
 
 namespace sf {
 namespace {

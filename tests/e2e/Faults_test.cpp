@@ -35,9 +35,9 @@
 #include "core/PlayerData.h"
 #include "core/PlayerDataCodec.h"
 #include "e2e/Json.h"
+#include "e2e/Xvfb.h"
 #include "support/AssetRoot.h"
 #include "support/Process.h"
-#include "e2e/Xvfb.h"
 
 extern char** environ;
 

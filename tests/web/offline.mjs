@@ -216,6 +216,10 @@ export async function offlineChecks({ chromium, browser, launch, phone, base, ch
       await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
       const installed = await page.waitForFunction((name) => caches.keys().then((k) => k.length === 1 && k[0] === name),
         rebuilt.cache, { timeout: 60000 }).then(() => true, () => false);
+      // The new worker in charge before the reload, so that the reload is its page.
+      await page.waitForFunction(() => navigator.serviceWorker.getRegistration().then((r) =>
+        !!r && !r.installing && !r.waiting && !!r.active && r.active.state === 'activated'), null, { timeout: 30000 })
+        .catch(() => null);
       await page.reload();
       const rebuiltProblem = await firstFrame(page);
       const fetched = log.since(mark);
@@ -224,7 +228,8 @@ export async function offlineChecks({ chromium, browser, launch, phone, base, ch
       check(installed && !rebuiltProblem && rebuilt.added.length === 1 && onPage.includes(rebuilt.added[0]) &&
             bodies.includes(rebuilt.added[0]) && bodies.every((f) => ['sw.js', 'index.html', rebuilt.added[0]].includes(f)) &&
             rebuilt.kept.every((f) => !fetched.some((r) => r.path.endsWith(`/${f}`))),
-            'after a rebuild the reload fetches only what changed', JSON.stringify({ installed, rebuiltProblem, rebuilt, requests: list(fetched) }));
+            'after a rebuild the reload fetches only what changed',
+            JSON.stringify({ installed, rebuiltProblem, rebuilt, onPage, requests: list(fetched) }));
     }
   } finally {
     await context.close();
