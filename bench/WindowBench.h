@@ -55,6 +55,26 @@ inline std::string StartXvfb(const std::string& screen, pid_t& pid) {
   return ":" + number;
 }
 
+/// Starts `args` (the program first) with `env` added and its frame times going to
+/// `timesFile`, its output to /dev/null. The child's process id.
+inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                   const std::string& timesFile) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+    ::setenv("STAIRFALL_FRAMETIMES", timesFile.c_str(), 1);
+    int devnull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devnull, 1);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    std::perror(argv[0]);
+    ::_exit(127);
+  }
+  return pid;
+}
+
 /// One presented frame as the programs write it (STAIRFALL_FRAMETIMES): "<start> <presented>
 /// [<draw calls> [<keys read>]]".
 struct FrameLine {

@@ -39,19 +39,7 @@ struct Figures {
 bool Measure(Display* x, const std::vector<std::string>& args, const std::vector<std::string>& env,
              const std::string& timesFile, int presses, std::mt19937& rng, Figures& out) {
   std::remove(timesFile.c_str());
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
-    ::setenv("STAIRFALL_FRAMETIMES", timesFile.c_str(), 1);
-    int devnull = ::open("/dev/null", O_WRONLY);
-    ::dup2(devnull, 1);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    std::perror(argv[0]);
-    ::_exit(127);
-  }
+  const pid_t pid = bench::Spawn(args, env, timesFile);
   // The window opens in the middle of the screen; the pointer over it gives it the keys.
   ::usleep(2'500'000);
   const int sw = DisplayWidth(x, DefaultScreen(x)), sh = DisplayHeight(x, DefaultScreen(x));

@@ -55,19 +55,7 @@ Run Launch(const std::vector<std::string>& args, const std::vector<std::string>&
   Run r;
   std::remove(timesFile.c_str());
   r.execAt = MonotonicNs();
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
-    ::setenv("STAIRFALL_FRAMETIMES", timesFile.c_str(), 1);
-    int devnull = ::open("/dev/null", O_WRONLY);
-    ::dup2(devnull, 1);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    std::perror(argv[0]);
-    ::_exit(127);
-  }
+  const pid_t pid = bench::Spawn(args, env, timesFile);
   // Resident memory from /proc four times a second while it runs.
   const std::string statusFile = "/proc/" + std::to_string(pid) + "/status";
   int status = 0;
