@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/Backend.h"
 #include "RunFixture.h"
+#include "platform/Backend.h"
 #include "support/Picture.h"
 
 namespace sf::test {

@@ -11,10 +11,9 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { ask as command, firstFrame, pressWhenReady, rightButton, sleep, untilScene } from './driver.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 class ServerLog {
   constructor(file) {
@@ -37,35 +36,6 @@ class ServerLog {
 const total = (requests) => requests.reduce((n, r) => n + r.bytes, 0);
 const list = (requests) => requests.map((r) => `${r.path} ${r.status} ${r.bytes}`).join(', ');
 
-async function command(page, line) {
-  return JSON.parse(await page.evaluate((l) => window.stairfall_command(l), line));
-}
-
-async function firstFrame(page, timeout = 90000) {
-  await page.waitForFunction(() => (window.Module && window.Module.stairfallFirstFrameAt) || window.stairfallProblem,
-    null, { timeout });
-  return page.evaluate(() => window.stairfallProblem || '');
-}
-
-/// A button pressed through the automation interface once it takes presses (panels animate in).
-async function pressWhenReady(page, name, tries = 120) {
-  let answer = null;
-  for (let i = 0; i < tries; ++i) {
-    answer = await command(page, `click ${name}`);
-    if (answer.ok) return command(page, 'frames 2');
-    await command(page, 'frames 6');
-  }
-  throw new Error(`${name} never took a press (${answer && answer.error})`);
-}
-
-async function untilScene(page, scene, tries = 120) {
-  for (let i = 0; i < tries; ++i) {
-    if ((await command(page, 'scene')).scene === scene) return;
-    await command(page, 'frames 10');
-  }
-  throw new Error(`no ${scene}`);
-}
-
 /// From the menu into level 1 and down its stairs until level 2 is unlocked (which saves).
 async function playUntilLevel2(page) {
   await untilScene(page, 'MenuScene');
@@ -81,10 +51,7 @@ async function playUntilLevel2(page) {
   }
   for (let step = 0; step < 40; ++step) {
     if ((await command(page, 'playerdata')).playerdata.progress_lv >= 2) return step;
-    const stairs = (await command(page, 'get StairsManager')).object.StairsManager.childTransformList;
-    const player = (await command(page, 'get Player Parent/Player')).object.Player;
-    const side = stairs[1][0] > stairs[0][0] ? 1 : -1;
-    await pressWhenReady(page, side === player.direction ? 'btn_move' : 'btn_change', 60);
+    await pressWhenReady(page, await rightButton(page), 60);
     await command(page, 'frames 4');
   }
   throw new Error(`40 steps did not clear level 1 (${JSON.stringify((await command(page, 'playerdata')).playerdata)})`);
@@ -97,7 +64,7 @@ async function storageSettled(page) {
   }, null, { timeout: 20000 });
 }
 
-async function workerReady(page) {
+export async function workerReady(page) {
   await page.waitForFunction(() => window.stairfallOffline && window.stairfallOffline.state === 'ready' &&
                                    navigator.serviceWorker.controller, null, { timeout: 60000 });
 }
@@ -146,7 +113,7 @@ async function validators(base, check) {
 /// worker steps (web/page.cmake, web/offline.cmake) run again on the changed files. Returns the
 /// new names.
 function rebuildWithANewScript(site) {
-  const files = (text) => [...text.match(/const FILES = \[([^\]]*)\]/)[1].matchAll(/'([^']+)'/g)].map((m) => m[1]);
+  const files = (text) => [...text.match(/const FILES = \[([^\]]*)\]/)[1].matchAll(/url: '([^']+)'/g)].map((m) => m[1]);
   const before = files(fs.readFileSync(path.join(site, 'sw.js'), 'utf8'));
   fs.appendFileSync(path.join(site, 'stairfall.js'), '\n// another build\n');
   execFileSync('cmake', [`-DPAGE_IN=${path.join(root, 'web/index.html')}`, `-DDIR=${site}`, '-P',
@@ -249,6 +216,10 @@ export async function offlineChecks({ chromium, browser, launch, phone, base, ch
       await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
       const installed = await page.waitForFunction((name) => caches.keys().then((k) => k.length === 1 && k[0] === name),
         rebuilt.cache, { timeout: 60000 }).then(() => true, () => false);
+      // The new worker in charge before the reload, so that the reload is its page.
+      await page.waitForFunction(() => navigator.serviceWorker.getRegistration().then((r) =>
+        !!r && !r.installing && !r.waiting && !!r.active && r.active.state === 'activated'), null, { timeout: 30000 })
+        .catch(() => null);
       await page.reload();
       const rebuiltProblem = await firstFrame(page);
       const fetched = log.since(mark);
@@ -257,7 +228,8 @@ export async function offlineChecks({ chromium, browser, launch, phone, base, ch
       check(installed && !rebuiltProblem && rebuilt.added.length === 1 && onPage.includes(rebuilt.added[0]) &&
             bodies.includes(rebuilt.added[0]) && bodies.every((f) => ['sw.js', 'index.html', rebuilt.added[0]].includes(f)) &&
             rebuilt.kept.every((f) => !fetched.some((r) => r.path.endsWith(`/${f}`))),
-            'after a rebuild the reload fetches only what changed', JSON.stringify({ installed, rebuiltProblem, rebuilt, requests: list(fetched) }));
+            'after a rebuild the reload fetches only what changed',
+            JSON.stringify({ installed, rebuiltProblem, rebuilt, onPage, requests: list(fetched) }));
     }
   } finally {
     await context.close();

@@ -23,7 +23,9 @@ import path from 'node:path';
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
 import http from 'node:http';
+import { ask, firstFrame, nextSide as sideOf, rightButton as rightButtonOf, sleep } from './driver.mjs';
 import { offlineChecks } from './offline.mjs';
+import { damagedCacheChecks, storageClearedChecks } from './damage.mjs';
 
 // --- arguments and tools -------------------------------------------------------------------------
 const opts = { url: null, tools: null, shots: path.join(os.tmpdir(), 'stairfall-web-shots'), metrics: null, 'server-log': null,
@@ -86,7 +88,6 @@ class Stop extends Error {}
 function must(ok, what, detail) {
   if (!check(ok, what, detail)) throw new Stop(what);
 }
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // --- the page's automation function --------------------------------------------------------------
 class Game {
@@ -94,14 +95,7 @@ class Game {
     this.page = page;
   }
   async ask(line) {
-    const text = await this.page.evaluate((l) => window.stairfall_command(l), line);
-    let answer;
-    try {
-      answer = JSON.parse(text);
-    } catch (e) {
-      throw new Error(`${line}: not JSON: ${text}`);
-    }
-    return answer;
+    return ask(this.page, line);
   }
   async get(name) {
     const a = await this.ask(`get ${name}`);
@@ -170,9 +164,7 @@ class Game {
 }
 
 async function waitFirstFrame(page) {
-  await page.waitForFunction(() => (window.Module && window.Module.stairfallFirstFrameAt) || window.stairfallProblem,
-    null, { timeout: 90000 });
-  const problem = await page.evaluate(() => window.stairfallProblem || '');
+  const problem = await firstFrame(page);
   if (problem) throw new Stop(`the page reports: ${problem}`);
 }
 
@@ -203,17 +195,8 @@ async function screenshot(page, name) {
 }
 
 // --- the game, played -----------------------------------------------------------------------------
-// The side of the next stair: 1 down-right, -1 down-left.
-async function nextSide(game) {
-  const stairs = (await game.get('StairsManager')).StairsManager.childTransformList;
-  return stairs[1][0] > stairs[0][0] ? 1 : -1;
-}
-
-async function rightButton(game) {
-  const side = await nextSide(game);
-  const player = (await game.get('Player Parent/Player')).Player;
-  return side === player.direction ? 'btn_move' : 'btn_change';
-}
+const nextSide = (game) => sideOf(game.page);
+const rightButton = (game) => rightButtonOf(game.page);
 
 async function runState(game) {
   const c = (await game.get('MainGameController')).MainGameController;
@@ -834,14 +817,15 @@ try {
   // The wasm and the data are asked for by the page's preload links, once each: the loader's
   // own requests are answered by those downloads.
   const r = metrics.game.resources || {};
-  const once = ['stairfall.wasm', 'stairfall.data'].map((f) => [f, r[f] ? `${r[f].requests} by ${r[f].initiator}` : 'not loaded']);
+  const named = (ext) => Object.keys(r).find((f) => new RegExp(`^stairfall\\.[0-9a-f]+\\.${ext}$`).test(f)) || `stairfall.*.${ext}`;
+  const once = [named('wasm'), named('data')].map((f) => [f, r[f] ? `${r[f].requests} by ${r[f].initiator}` : 'not loaded']);
   check(once.every(([, how]) => how === '1 by link'), 'the wasm and the data download once, from the preload links',
         once.map(([f, how]) => `${f}: ${how}`).join(', '));
   // What a first visit downloads: Brotli where the browser takes it, gzip where not.
   metrics.firstVisit = await firstVisitBytes(r);
   metrics.bareFirstVisit = await firstVisitBytes(metrics.bare.resources || {});
   const mb = (n) => (n / 1e6).toFixed(3);
-  check(metrics.firstVisit.br < metrics.firstVisit.gzip && metrics.firstVisit.files['stairfall.wasm'].brEncoding === 'br',
+  check(metrics.firstVisit.br < metrics.firstVisit.gzip && (metrics.firstVisit.files[named('wasm')] || {}).brEncoding === 'br',
         'a browser that takes Brotli downloads less', `first visit ${mb(metrics.firstVisit.br)} MB br, ${mb(metrics.firstVisit.gzip)} MB gzip`);
   metrics.bot = await botFrameRate(browser);
   check(metrics.bot.fps > 0 && metrics.bot.steps > 0, 'the bot plays in the page',
@@ -851,6 +835,8 @@ try {
     metrics.offline = await offlineChecks({ chromium, browser, launch, phone, base, check, serverLog: opts['server-log'],
                                            site: opts.site });
   }
+  await storageClearedChecks({ browser, phone, base, check });
+  await damagedCacheChecks({ chromium, launch, phone, base, check });
   console.log(JSON.stringify(metrics, null, 1));
   if (opts.metrics) fs.writeFileSync(opts.metrics, JSON.stringify(metrics, null, 1) + '\n');
 } catch (e) {

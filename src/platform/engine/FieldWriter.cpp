@@ -5,40 +5,9 @@
 #include <cstdlib>
 
 #include "platform/engine/Object.h"
+#include "platform/engine/Utf8.h"
 
 namespace sf {
-
-namespace {
-
-// Length of the well-formed UTF-8 sequence at s[i] (1 to 4), or 0 when the bytes there are no
-// character: a stray continuation byte, a sequence cut short, an overlong form, a surrogate or
-// a code point past U+10FFFF.
-size_t Utf8Length(const std::string& s, size_t i) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = byte(i);
-  size_t n;
-  unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) n = 2;
-  else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
-  for (size_t k = 2; k < n; ++k)
-    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-  return n;
-}
-
-}  // namespace
 
 std::string FieldWriter::Quote(const std::string& s) {
   // Always valid UTF-8 JSON, whatever bytes the text holds: a byte that starts no character
@@ -51,6 +20,12 @@ std::string FieldWriter::Quote(const std::string& s) {
       if (n == 0) {
         out += "\\ufffd";
         ++i;
+      } else if (n == 3 && c == 0xE2 && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+                 (static_cast<unsigned char>(s[i + 2]) & 0xFE) == 0xA8) {
+        // U+2028 and U+2029 are valid in JSON, but a reader that splits lines at them (a
+        // JavaScript one among others) would cut an answer in two.
+        out += s[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+        i += n;
       } else {
         out.append(s, i, n);
         i += n;

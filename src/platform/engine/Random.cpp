@@ -48,11 +48,6 @@ int Random::Range(int min, int maxExclusive) {
   return static_cast<int>(min + static_cast<int64_t>(r % span));
 }
 
-float Random::RangeFloat(float min, float max) {
-  double u = static_cast<double>(Gen().Next() >> 11) * (1.0 / 9007199254740992.0);
-  return static_cast<float>(min + (max - min) * u);
-}
-
 void Random::Seed(uint64_t seed) { Gen().Seed(seed); }
 
 uint64_t Random::SystemSeed() {

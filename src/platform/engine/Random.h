@@ -9,8 +9,6 @@ class Random {
  public:
   /// A whole number from `min` up to `maxExclusive` - 1; `min` when the range is empty.
   static int Range(int min, int maxExclusive);
-  /// A float in [min, max) for looks only (particles); game rules use the integer form.
-  static float RangeFloat(float min, float max);
   static void Seed(uint64_t seed);
   /// A fresh seed from the operating system's random source (the browser's crypto source in
   /// the page), below 2^53 so that `--seed` takes it back to replay the same game.

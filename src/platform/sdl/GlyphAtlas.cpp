@@ -4,30 +4,10 @@
 #include <string>
 #include <utility>
 
+#include "platform/engine/Utf8.h"
 #include "platform/sdl/DrawBatch.h"
 
 namespace sf {
-
-uint32_t NextCodePoint(std::string_view s, size_t& i) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = byte(i);
-  int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
-  if (extra < 0 || i + static_cast<size_t>(extra) >= s.size() + (extra == 0 ? 1 : 0)) {
-    ++i;
-    return 0xFFFD;
-  }
-  uint32_t cp = extra == 0 ? c : static_cast<uint32_t>(c & (0x3F >> extra));
-  for (int k = 1; k <= extra; ++k) {
-    const unsigned char b = byte(i + static_cast<size_t>(k));
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  i += static_cast<size_t>(extra) + 1;
-  return cp;
-}
 
 namespace {
 // UTF-8 of `cp` into `out` (room for four bytes and a NUL); false for no code point.

@@ -74,7 +74,4 @@ class GlyphAtlas {
   std::unordered_map<uint32_t, Glyph> glyphs_;
 };
 
-/// The next code point of UTF-8 `s` from `i` (advanced past it); U+FFFD for a malformed byte.
-uint32_t NextCodePoint(std::string_view s, size_t& i);
-
 }  // namespace sf

@@ -139,7 +139,7 @@ class SdlBackend : public Backend {
 
   bool Screenshot(const std::string& file, std::string& error) override {
     if (!sdl_.canvas().rendered()) sdl_.canvas().Render(Now());
-    return platform_.WriteCanvas(file, {0, 0, kCanvasWidth, kCanvasHeight}, error);
+    return WriteScreenshotFile(platform_, file, error);
   }
 
   bool headless() const override { return false; }
