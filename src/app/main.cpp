@@ -13,6 +13,7 @@
 #include "automation/Automation.h"
 #include "automation/LineReader.h"
 #include "core/SaveAndLoad.h"
+#include "core/SceneNames.h"
 #include "platform/Backend.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
@@ -20,6 +21,7 @@
 #include "platform/engine/LogFile.h"
 #include "platform/services/Services.h"
 #include "platform/storage/File.h"
+#include "run/RunSession.h"
 
 
 namespace {
@@ -117,6 +119,7 @@ int main(int argc, char** argv) {
       // Only the game that holds the directory may tidy it: temporary files of saves and
       // screenshots that a killed game left (never the only copy of anything).
       sf::RemoveLeftovers(dataDir, {"save.dat.tmp", "screenshot.png.tmp-", ".write-test-"});
+      sf::RemoveLeftovers(dataDir + "/runs", {"last.run.tmp-", "best-classic.run.tmp-", "best-timelimit.run.tmp-"});
     } else {
       sf::Log::Write("Cannot lock the data directory " + dataDir + " (" + lock.error +
                      "); a second game started on it could undo this one's progress.");
@@ -137,6 +140,12 @@ int main(int argc, char** argv) {
   sf::Engine engine;
   int startScene = 0;
   if (sf::StartupProblem p = sf::ConfigureGame(o, engine, startScene)) return Fail(p.status, p.message);
+  // A recorded run to replay is read whole now: a file that cannot be replayed ends the start-up.
+  sf::RunRecording replayRun;
+  const bool replaying = !o.replay.empty();
+  if (replaying)
+    if (sf::StartupProblem p = sf::LoadReplay(o.replay, replayRun)) return Fail(p.status, p.message);
+  const uint64_t replayFrames = replayRun.frames.size();
 
   // --- 5. the devices, then the device clock and the first scene ---------------------------
 #ifdef __linux__
@@ -155,7 +164,18 @@ int main(int argc, char** argv) {
   if (!backend || !backend->Open(error)) return Fail(1, error.empty() ? "the game could not start" : error);
   if (sharedDataDir && sf::Application::platform())
     sf::Application::platform()->Toast("Another game is open: this one does not save");
-  sf::BeginGame(o, engine, startScene, o.headless);
+  sf::BeginGame(o, engine, startScene, o.headless, replaying ? &replayRun : nullptr);
+  sf::RunSession& session = sf::RunSession::Get();
+
+  // A headless replay plays as fast as it can and says whether the run ended as recorded. It
+  // leaves at once: the game hears of no background, so nothing of the run is banked.
+  if (replaying && o.headless && !o.automation) {
+    while (session.replaying() && engine.frame() < replayFrames + 10) backend->Frame();
+    if (session.replaying()) session.GiveUpReplay("the recorded run did not start");
+    std::printf("%s\n", session.ReplaySummary().c_str());
+    std::fflush(stdout);
+    return session.replay() == sf::RunSession::Replay::Matched ? 0 : 1;
+  }
 
   // --- 6. the loop ---------------------------------------------------------------------------
   if (o.automation) {
@@ -163,8 +183,17 @@ int main(int argc, char** argv) {
     if (o.headless) RunAutomationHeadless(automation);
     else RunAutomationWindow(automation);
   } else {
-    while (o.frames < 0 || engine.frame() < static_cast<uint64_t>(o.frames))
+    while (o.frames < 0 || engine.frame() < static_cast<uint64_t>(o.frames)) {
       if (!backend->Frame()) break;
+      // A watched replay that has ended (or that the player left) gives the window back to the game.
+      if (replaying && session.replay() != sf::RunSession::Replay::Playing &&
+          session.replay() != sf::RunSession::Replay::None) {
+        sf::Log::Write(session.ReplaySummary());
+        if (sf::Application::platform()) sf::Application::platform()->Toast(session.ReplaySummary());
+        session.ClearReplay();
+        engine.LoadScene(sf::names::kMenuScene);
+      }
+    }
   }
 
   bool shotWritten = true;

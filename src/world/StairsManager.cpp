@@ -8,6 +8,7 @@
 #include "core/SceneNames.h"
 #include "platform/engine/Random.h"
 #include "run/MainGameController.h"
+#include "run/RunSession.h"
 #include "world/FieldHelpers.h"
 #include "world/ItemManager.h"
 #include "world/Player.h"
@@ -79,7 +80,9 @@ void StairsManager::MakeStairs() {
 
 Vector3 StairsManager::NextStairPosition(Vector3 from) const {
   // d = 0: to the right, d = 1: to the left; always one drop lower. No memory of earlier draws.
-  const int d = Random::Range(0, 2);
+  // The sides have a stream of their own, seeded by the run's code: what the player takes or
+  // misses never shifts them.
+  const int d = RunSession::Get().NextStairSide();
   return from + Vector3{distanceX - 2 * distanceX * static_cast<float>(d), -distanceY, 0};
 }
 

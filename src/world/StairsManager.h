@@ -54,7 +54,7 @@ class StairsManager : public Component {
   void MakeStairs();
   Task SetStairsPosition();
   void SetFirstDirection();
-  /// One step offset from `from`: 1.5 to a random side, 2.5 lower (one shared draw).
+  /// One step offset from `from`: 1.5 to a random side (the run's stair stream), 2.5 lower.
   Vector3 NextStairPosition(Vector3 from) const;
   bool NormalMode() const;
 };

@@ -244,6 +244,8 @@ void Engine::DoSceneLoad(int index) {
  effect at once for look-ups and callbacks, and free memory in phase 9.
 */
 void Engine::Frame(float dt, float realDt) {
+  if (tape_) tape_->BeginFrame(dt, realDt);
+  insideFrame_ = true;
   ++frame_;
   dt_ = dt;
   realDt_ = realDt;
@@ -271,6 +273,7 @@ void Engine::Frame(float dt, float realDt) {
 
   // 4. Input.
   if (onInput) onInput();
+  if (tape_) tape_->Input(*ui_);
   ui_->ProcessInput();
 
   // 5. Update.
@@ -300,6 +303,8 @@ void Engine::Frame(float dt, float realDt) {
     }
   }
   if (garbage_) CollectGarbage();
+  insideFrame_ = false;
+  if (tape_) tape_->EndFrame();
 }
 
 void Engine::ResumeSequences(bool endOfFrame) {
@@ -510,6 +515,11 @@ void Engine::Roots(std::vector<GameObject*>& out) const {
 }
 
 void Engine::SetApplicationPaused(bool paused) {
+  if (tape_ && !tape_->ApplicationPause(paused)) return;
+  DeliverApplicationPaused(paused);
+}
+
+void Engine::DeliverApplicationPaused(bool paused) {
   snapshot_.assign(components_.begin(), components_.end());
   for (Component* c : snapshot_)
     if (!c->destroyed_ && c->started_ && c->isActiveAndEnabled()) c->OnApplicationPause(paused);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -36,6 +37,21 @@ class UISystem {
 
   /// Frame phase 4: handles what was queued.
   void ProcessInput();
+
+  /// One queued input: a tap, a drag or a release of the pointer, or a key.
+  struct QueuedInput {
+    enum class Kind : uint8_t { Tap, Drag, Release, Key };
+    Kind kind = Kind::Tap;
+    float x = 0, y = 0;
+    std::string key;
+  };
+  /// What the next input phase will handle, in its order (taps with the drags and releases
+  /// between them, then the keys). Queuing these again in this order queues the same input.
+  void PeekQueue(std::vector<QueuedInput>& out) const;
+  /// Forgets everything queued (a replay puts the recorded input in its place).
+  void ClearQueue();
+  /// Queues one input as the devices would.
+  void Queue(const QueuedInput& input);
 
   /// The top-most widget object under a canvas point that catches taps, or null.
   GameObject* HitTest(float x, float y);
