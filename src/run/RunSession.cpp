@@ -108,7 +108,7 @@ void RunSession::BeginRun(GameManager* gm) {
     code_ = nextCode_.empty() ? runcode::Draw(Random::Launch()) : nextCode_;
     nextCode_.clear();
   }
-  stairs_.Seed(runcode::StairSeed(code_));
+  stairSeed_ = runcode::StairSeed(code_);
   Random::SeedRun(runcode::ChanceSeed(code_));
 
   rec_.gameVersion = Application::version();
@@ -120,22 +120,36 @@ void RunSession::BeginRun(GameManager* gm) {
   }
   s.adsReady = Advertising::IsRewardedAdReady();
   s.code = code_;
-  s.gameTime = engine.gameTime();
-  s.realTime = engine.realTime();
   s.physicsCarry = engine.physics().carry();
   running_ = true;
   engine.SetTape(this);
-  // Built in a frame's first phase: that frame is the run's first.
+  // The clocks are kept as the run's first frame has them once its deltas are added: built in a
+  // frame's first phase, that frame is the run's first; built between frames, the next one is.
+  clocksPending_ = !engine.insideFrame();
   if (engine.insideFrame()) {
+    s.gameTime = engine.gameTime();
+    s.realTime = engine.realTime();
     frameOpen_ = true;
     open_ = RunFrame{engine.deltaTime(), engine.unscaledDeltaTime(), 0, 0};
   }
   if (replay_ != Replay::Playing) Log::Write("Run code: " + code_);
 }
 
+int RunSession::StairSide(int64_t depth) const {
+  // One draw of a stream seeded by the code and the depth together.
+  RandomStream stream(stairSeed_ ^ (static_cast<uint64_t>(depth) * 0x9e3779b97f4a7c15ull));
+  return stream.Range(0, 2);
+}
+
 void RunSession::Watch(MainGameController* controller, Player* player) {
   controller_ = controller;
   player_ = player;
+  // What the run starts from is read again on its first frame, as its controller reads it.
+  if (replay_ != Replay::Playing && gm_ && GameManager::instance == gm_ && gm_->playerData) {
+    rec_.start.record = *gm_->playerData;
+    rec_.start.mode = gm_->current_gameMode == GameManager::Game_mode::TimeLimit ? 1 : 0;
+    rec_.start.level = gm_->gameMode_normal_selectedLevel;
+  }
   if (player_) {
     Vector3 p = player_->transform()->position();
     lastX_ = runfile::HalfUnits(p.x);
@@ -251,6 +265,12 @@ void RunSession::BeginFrame(float& dt, float& realDt) {
       dt = runfile::RoundDelta(dt);
       realDt = runfile::RoundDelta(realDt);
     }
+  }
+  if (clocksPending_) {
+    clocksPending_ = false;
+    Engine& engine = Engine::Get();
+    rec_.start.gameTime = engine.gameTime() + dt;
+    rec_.start.realTime = engine.realTime() + realDt;
   }
   frameOpen_ = true;
   open_ = RunFrame{dt, realDt, static_cast<uint32_t>(rec_.events.size()), 0};

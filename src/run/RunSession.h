@@ -44,8 +44,9 @@ class RunSession : public FrameTape {
   bool running() const { return running_; }
   /// The run under way's code (the last run's once it ended).
   const std::string& code() const { return code_; }
-  /// The stair sides of the run under way: 0 right, 1 left.
-  int NextStairSide() { return stairs_.Range(0, 2); }
+  /// The side of the run's stair `depth` steps below the first one: 0 right, 1 left. A function
+  /// of the code and the depth alone, so a stair laid again (after a respawn) keeps its side.
+  int StairSide(int64_t depth) const;
 
   // --- replays ---------------------------------------------------------------------------------
   enum class Replay { None, Playing, Matched, Diverged, Left };
@@ -92,7 +93,7 @@ class RunSession : public FrameTape {
 
   std::string nextCode_;
   std::string code_;
-  RandomStream stairs_;
+  uint64_t stairSeed_ = 0;
   bool running_ = false;
   GameManager* gm_ = nullptr;
   MainGameController* controller_ = nullptr;
@@ -101,6 +102,7 @@ class RunSession : public FrameTape {
   // The recording under way: frames so far, the frame running, events waiting for a frame.
   RunRecording rec_;
   bool frameOpen_ = false;
+  bool clocksPending_ = false;
   RunFrame open_;
   std::vector<RunEvent> waiting_;
   bool tooLong_ = false;

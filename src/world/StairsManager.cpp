@@ -78,11 +78,10 @@ void StairsManager::MakeStairs() {
   }
 }
 
-Vector3 StairsManager::NextStairPosition(Vector3 from) const {
-  // d = 0: to the right, d = 1: to the left; always one drop lower. No memory of earlier draws.
-  // The sides have a stream of their own, seeded by the run's code: what the player takes or
-  // misses never shifts them.
-  const int d = RunSession::Get().NextStairSide();
+Vector3 StairsManager::NextStairPosition(Vector3 from, int64_t depth) const {
+  // d = 0: to the right, d = 1: to the left; always one drop lower. The side is the run code's
+  // for that depth: what the player takes, misses or continues never shifts it.
+  const int d = RunSession::Get().StairSide(depth);
   return from + Vector3{distanceX - 2 * distanceX * static_cast<float>(d), -distanceY, 0};
 }
 
@@ -104,7 +103,8 @@ Task StairsManager::SetStairsPosition() {
   for (int i = 1; i < count; ++i) {
     Transform* stair = childTransformList[static_cast<size_t>(i)];
     stair->localScale = {stairsWidth, stairsHeight, 0};
-    stair->SetPosition(NextStairPosition(childTransformList[static_cast<size_t>(i - 1)]->position()));
+    stair->SetPosition(NextStairPosition(childTransformList[static_cast<size_t>(i - 1)]->position(), i));
+    farthestDepth_ = i;
     if (NormalMode() && mgc) ShowDoor(stair, i == mgc->level_data_stairs);
     co_await WaitRealtime(0.03f);
   }
@@ -126,7 +126,7 @@ void StairsManager::StairsReposition() {
   Transform* left = childTransformList.front();
   lastStarePos = left->position();
   Transform* farthest = childTransformList[static_cast<size_t>(transform()->childCount() - 1)];
-  left->SetPosition(NextStairPosition(farthest->position()));
+  left->SetPosition(NextStairPosition(farthest->position(), ++farthestDepth_));
   childTransformList.erase(childTransformList.begin());
   childTransformList.push_back(left);
 
@@ -142,6 +142,7 @@ void StairsManager::StairRespawn() {
   if (childTransformList.empty()) return;
   Transform* moved = childTransformList.back();
   moved->SetPosition(lastStarePos);
+  --farthestDepth_;
   childTransformList.pop_back();
   childTransformList.insert(childTransformList.begin(), moved);
   SetFirstDirection();

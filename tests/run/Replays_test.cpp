@@ -1,0 +1,193 @@
+// Recorded runs played back. Each run of the table is played through the fixture the way a
+// player plays it (taps, a continue, the shop, pause and the background); the recording it left
+// in runs/last.run is then replayed in a fresh engine, as `stairfall --headless --replay` does,
+// and must end as the run ended.
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <functional>
+
+#include "run/RunCode.h"
+#include "run/RunRecorder.h"
+#include "run/RunRecording.h"
+#include "run/RunSession.h"
+#include "run/RunFixture.h"
+
+namespace sf {
+namespace {
+
+using test::RunFixture;
+
+class Replays : public RunFixture {
+ public:
+  struct PlayedRun {
+    const char* what;
+    void (Replays::*play)();
+  };
+
+ protected:
+  /// The recording the last run left; fails the test when there is none or it is bad.
+  RunRecording LastRun() {
+    RunRecording run;
+    std::string why = runfile::Load(RunSession::RunsDir() + "/last.run", run);
+    EXPECT_EQ(why, "") << "runs/last.run";
+    return run;
+  }
+
+  /// Leaves the game scene by its home button (the recording is kept as the scene goes).
+  void GoHome() {
+    if (!Shown("btn_home")) {
+      ASSERT_TRUE(Press("btn_pause"));
+    }
+    ASSERT_TRUE(Press("btn_home"));
+    Step(2);
+    ASSERT_EQ(engine_->activeSceneName(), names::kMenuScene);
+  }
+
+  /// Replays `run` in a new engine from nothing, frame by frame, and returns the summary line.
+  std::string ReplayFresh(const RunRecording& run) {
+    engine_.reset();
+    engine_ = std::make_unique<Engine>();
+    RegisterScenes(*engine_);
+    RunSession& session = RunSession::Get();
+    session.StartReplay(run, /*leaveOnInput=*/false);
+    for (size_t i = 0; i < run.frames.size() + 10 && session.replaying(); ++i) Step();  // the tape's deltas
+    std::string summary = session.ReplaySummary();
+    session.ClearReplay();
+    return summary;
+  }
+
+ public:
+  // The runs of the table, played as a player plays them.
+  void PlayTwoLevelsWithAContinue() {
+    StartPlaying(Record(0, 30), Mode::Normal, 1);
+    StepDown(mgc().level_data_stairs);
+    ASSERT_EQ(gm().gameMode_normal_selectedLevel, 2);
+    StepDown(3);
+    Die();
+    ASSERT_TRUE(Press("btn_gameover_continue_gem"));
+    ASSERT_TRUE(WaitPlayable());
+    StepDown(2);
+    Die();
+    GoHome();
+  }
+  void PlayTimeLimitForAGem() {
+    StartPlaying(Record(0, 0), Mode::TimeLimit, 1);
+    for (int i = 0; i < 400 && mgc().current_collectedGem == 0 && !player()->isDead; ++i)
+      ASSERT_TRUE(StepRight()) << "step " << i;
+    ASSERT_GT(mgc().current_collectedGem, 0) << "no gem within 400 steps";
+    Die();
+    GoHome();
+  }
+  void PlayWithTheShop() {
+    StartPlaying(Record(5000, 0), Mode::Normal, 1);
+    ASSERT_TRUE(Press("btn_buyBoost"));
+    ASSERT_TRUE(Press("btn_boost_coin"));
+    ASSERT_TRUE(Press("btn_boost_time"));
+    ASSERT_TRUE(Press("btn_boost_go"));
+    StepDown(6);
+    Die();
+    GoHome();
+  }
+  void PlayWithPauseAndBackground() {
+    StartPlaying(Record(0, 0), Mode::Normal, 2);
+    StepDown(3);
+    ASSERT_TRUE(Press("btn_pause"));
+    Step(20);
+    ASSERT_TRUE(Press("btn_resume"));
+    StepDown(2);
+    engine_->SetApplicationPaused(true);
+    Step(30);
+    engine_->SetApplicationPaused(false);
+    Step(5);
+    ASSERT_TRUE(Press("btn_resume"));
+    StepDown(2);
+    Die();
+    ASSERT_TRUE(Press("btn_restart"));  // a restart ends the run too
+    Step(2);
+  }
+
+ protected:
+  static std::string Matched(const RunOutcome& o) {
+    return "Replay matched: level " + std::to_string(o.level) + ", score " + std::to_string(o.score) + ", coins +" +
+           std::to_string(o.coins) + ", gems +" + std::to_string(o.gems);
+  }
+};
+
+TEST_F(Replays, EveryKindOfRunReplaysToTheSameEnd) {
+  const PlayedRun runs[] = {
+      {"a classic run over two levels with a gem continue", &Replays::PlayTwoLevelsWithAContinue},
+      {"a time-limit run that takes a gem", &Replays::PlayTimeLimitForAGem},
+      {"a run with the boost shop", &Replays::PlayWithTheShop},
+      {"a run with a pause and a spell in the background", &Replays::PlayWithPauseAndBackground},
+  };
+  for (const PlayedRun& r : runs) {
+    SCOPED_TRACE(r.what);
+    TearDown();
+    SetUp();
+    (this->*r.play)();
+    if (HasFatalFailure()) return;
+    RunRecording recorded = LastRun();
+    ASSERT_FALSE(recorded.frames.empty());
+    EXPECT_EQ(ReplayFresh(recorded), Matched(recorded.outcome));
+  }
+}
+
+// A replay that is not fed the run's own input ends at the first frame where it differs, and
+// says where the character went instead.
+TEST_F(Replays, AReplayThatDiffersSaysAtWhichFrame) {
+  StartPlaying(Record(0, 0), Mode::Normal, 1);
+  StepDown(4);
+  Die();
+  GoHome();
+  RunRecording run = LastRun();
+  // Drop the input of the frame of the second step: from there the replay stands still.
+  ASSERT_GE(run.moves.size(), 2u);
+  const uint32_t second = run.moves[1].frame;
+  run.frames[second].eventCount = 0;
+  const std::string summary = ReplayFresh(run);
+  EXPECT_EQ(summary.rfind("Replay diverged at frame " + std::to_string(second) + ": ", 0), 0u) << summary;
+}
+
+// The stair sides come from the code alone: two runs of one code meet the same side at every
+// stair whatever they do (one steps down cleanly, the other steps off, pays a continue and
+// walks on, taking other items).
+TEST_F(Replays, OneCodeLaysTheSameSidesWhateverThePlay) {
+  auto play = [&](bool clumsy) {
+    std::map<int, float> xAtDepth;  // every stair seen, by its depth below the first
+    RunSession::Get().SetNextCode("STAIRS42");
+    StartPlaying(Record(0, 500), Mode::Normal, 1);
+    EXPECT_EQ(RunSession::Get().code(), "STAIRS42");
+    const float top = stairs()->childTransformList[0]->position().y;
+    auto look = [&] {
+      for (Transform* t : stairs()->childTransformList) {
+        int depth = static_cast<int>(std::lround((top - t->position().y) / stairs()->distanceY));
+        auto [it, fresh] = xAtDepth.emplace(depth, t->position().x);
+        EXPECT_TRUE(fresh || it->second == t->position().x) << "the stair at depth " << depth << " moved sideways";
+      }
+    };
+    look();
+    for (int step = 0; xAtDepth.size() < 202 && !HasFailure(); ++step) {
+      if (clumsy && step == 5) {
+        Die();
+        EXPECT_TRUE(Press("btn_gameover_continue_gem"));
+        EXPECT_TRUE(WaitPlayable());
+      } else {
+        EXPECT_TRUE(StepRight()) << "step " << step;
+      }
+      look();
+    }
+    return xAtDepth;
+  };
+  std::map<int, float> careful = play(false);
+  TearDown();
+  SetUp();
+  std::map<int, float> clumsy = play(true);
+  for (int depth = 1; depth <= 200; ++depth) {
+    ASSERT_TRUE(careful.count(depth) && careful.count(depth - 1) && clumsy.count(depth) && clumsy.count(depth - 1));
+    EXPECT_EQ(careful[depth] > careful[depth - 1], clumsy[depth] > clumsy[depth - 1]) << "the side at depth " << depth;
+  }
+}
+
+}  // namespace
+}  // namespace sf
