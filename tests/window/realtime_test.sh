@@ -146,5 +146,16 @@ wait_game_end SIGTERM
 saved=$(printf 'savefile\n' | "$BIN" --headless --automation --data-dir "$TMP/data" 2>/dev/null)
 banked=$(grep -o '"coin":[0-9-]*' <<<"$saved" | head -n 1 | cut -d: -f2)
 [ "$banked" = "$coins" ] || fail "the run held $coins coins at SIGTERM, save.dat has ${banked:-none}: $saved"
+
+# --- the window's runs, recorded with the window's own frame times, replay headless ------------
+STEP="replay"
+kept=$(md5sum <"$TMP/data/save.dat")
+for run in last.run best-timelimit.run; do
+  out=$("$BIN" --headless --replay "$TMP/data/runs/$run" --data-dir "$TMP/data" 2>"$TMP/replay.err")
+  rc=$?
+  [ "$rc" = 0 ] && [[ "$out" == "Replay matched: "* ]] ||
+    fail "runs/$run, recorded in the window, replayed headless: '$out' (status $rc) $(tail -n 3 "$TMP/replay.err")"
+done
+[ "$(md5sum <"$TMP/data/save.dat")" = "$kept" ] || fail "a replay changed save.dat"
 echo "realtime_test: passed (stopped $STOP_SECONDS s: rest $before s -> $after s; slider $value0 -> $value1;" \
-  "$coins coins kept over SIGTERM)"
+  "$coins coins kept over SIGTERM; both runs replayed headless)"
