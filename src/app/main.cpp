@@ -99,6 +99,13 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // A recorded run to replay is read whole first: a file that cannot be replayed ends the start-up.
+  sf::RunRecording replayRun;
+  const bool replaying = !o.replay.empty();
+  if (replaying)
+    if (sf::StartupProblem p = sf::LoadReplay(o.replay, replayRun)) return Fail(p.status, p.message);
+  const uint64_t replayFrames = replayRun.frames.size();
+
   // --- 2. the data directory: a problem costs the saves, not the game ------------------------
   std::string dataDir = o.dataDir.empty() ? sf::DefaultDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))
                                           : o.dataDir;
@@ -140,12 +147,6 @@ int main(int argc, char** argv) {
   sf::Engine engine;
   int startScene = 0;
   if (sf::StartupProblem p = sf::ConfigureGame(o, engine, startScene)) return Fail(p.status, p.message);
-  // A recorded run to replay is read whole now: a file that cannot be replayed ends the start-up.
-  sf::RunRecording replayRun;
-  const bool replaying = !o.replay.empty();
-  if (replaying)
-    if (sf::StartupProblem p = sf::LoadReplay(o.replay, replayRun)) return Fail(p.status, p.message);
-  const uint64_t replayFrames = replayRun.frames.size();
 
   // --- 5. the devices, then the device clock and the first scene ---------------------------
 #ifdef __linux__

@@ -288,8 +288,8 @@ void ReadFrames(Reader& r, size_t end, uint32_t frameCount, RunRecording& run) {
       const uint8_t v = r.U8("an ad's event");
       if (v > (t == kAdReady ? 1 : 2)) return r.Fail("an ad's event has an unknown value");
       e.kind = t == kAdReady ? RunEvent::Kind::AdReady : RunEvent::Kind::AdFinish;
-      e.flag = v == 1;
-      if (t == kAdFinish) e.text = kAdOutcomes[v];
+      if (t == kAdReady) e.flag = v == 1;
+      else e.text = kAdOutcomes[v];
       addEvent(e);
     } else {
       char hex[8];

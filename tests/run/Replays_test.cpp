@@ -155,9 +155,9 @@ TEST_F(Replays, AReplayThatDiffersSaysAtWhichFrame) {
 TEST_F(Replays, OneCodeLaysTheSameSidesWhateverThePlay) {
   auto play = [&](bool clumsy) {
     std::map<int, float> xAtDepth;  // every stair seen, by its depth below the first
-    RunSession::Get().SetNextCode("STAIRS42");
+    RunSession::Get().SetNextCode("STEPS42");
     StartPlaying(Record(0, 500), Mode::Normal, 1);
-    EXPECT_EQ(RunSession::Get().code(), "STAIRS42");
+    EXPECT_EQ(RunSession::Get().code(), "STEPS42");
     const float top = stairs()->childTransformList[0]->position().y;
     auto look = [&] {
       for (Transform* t : stairs()->childTransformList) {
