@@ -7,6 +7,10 @@
 # Runs as root, or through sudo: sudo asks for a password when there is a terminal to ask on, and
 # runs only without one (sudo -n) when there is none. When neither works it says what to run.
 set -euo pipefail
+# shellcheck source=lib/as-root.sh
+here=${BASH_SOURCE[0]%/*}
+[ "$here" = "${BASH_SOURCE[0]}" ] && here=.
+source "$here/lib/as-root.sh"
 
 # Building and running the game.
 BUILD_PACKAGES=(
@@ -38,14 +42,7 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "setup: installing ${missing[*]}"
-if [ "$(id -u)" -eq 0 ]; then
-  SUDO=()
-elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
-  SUDO=(sudo -n)
-elif command -v sudo >/dev/null 2>&1 && [ -t 0 ]; then
-  echo "setup: sudo may ask for your password"
-  SUDO=(sudo)
-else
+if ! root_access setup; then
   echo "setup: these Debian packages are missing: ${missing[*]}" >&2
   echo "setup: run 'sudo apt-get update && sudo apt-get install ${missing[*]}' (or run make as root), then try again." >&2
   exit 1
@@ -54,6 +51,6 @@ install_failed() {
   echo "setup: $1 failed; run 'sudo apt-get update && sudo apt-get install ${missing[*]}' yourself, then try again." >&2
   exit 1
 }
-"${SUDO[@]}" apt-get update -qq || install_failed "apt-get update"
-"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
+as_root apt-get update -qq || install_failed "apt-get update"
+as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
   install_failed "apt-get install"

@@ -8,8 +8,8 @@
 # Each source package is taken at its pinned version while the archive has it, otherwise at the
 # archive's current version of the same package (one line says which), so that a security update
 # that drops a pinned version does not break the build. <key> hashes the versions actually used,
-# the build recipe below and the compiler, so a new emscripten, a changed recipe or a new source
-# version gets a fresh cache and an unchanged one is reused as it is. A finished cache holds a
+# the text of the build recipe below and the compiler, so a new emscripten, a changed recipe or a
+# new source version gets a fresh cache and an unchanged one is reused as it is. A finished cache holds a
 # stamp file; with the stamp present this script does nothing but say where the cache is.
 #
 # The sources come through a private apt configuration under web-deps/apt/ (deb-src entries made
@@ -31,7 +31,6 @@
 set -euo pipefail
 
 # Debian source packages, pinned, so that an archive update never changes the build silently.
-# After changing a pin or an option below, bump RECIPE.
 SOURCES=(
   libsdl2=2.26.5+dfsg-1
   freetype=2.12.1+dfsg-5+deb12u4
@@ -40,7 +39,6 @@ SOURCES=(
   libsdl2-mixer=2.6.2+dfsg-2
   box2d=2.4.1-3
 )
-RECIPE=2
 TOOL_PACKAGES=(emscripten dpkg-dev cmake ninja-build)
 
 PRINT_PREFIX=0
@@ -67,19 +65,10 @@ die() { echo "web-setup: error: $*" >&2; exit 1; }
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 export DEBIAN_FRONTEND=noninteractive
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then
-    "$@"
-  elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
-    sudo -n "$@"
-  elif command -v sudo >/dev/null 2>&1 && [ -t 0 ]; then
-    say "sudo may ask for your password (for: $*)"
-    sudo "$@"
-  else
-    die "needs root for: $*
-  run this script as root (or with sudo) once, or run that command yourself."
-  fi
-}
+# shellcheck source=lib/as-root.sh
+here=${BASH_SOURCE[0]%/*}
+[ "$here" = "${BASH_SOURCE[0]}" ] && here=.
+source "$here/lib/as-root.sh"
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
@@ -91,6 +80,8 @@ if [ "$RESOLVE_ONLY" -eq 0 ]; then
   for p in "${TOOL_PACKAGES[@]}"; do installed "$p" || missing+=("$p"); done
   if [ ${#missing[@]} -gt 0 ]; then
     say "installing ${missing[*]}"
+    root_access web-setup || die "needs root for: apt-get install ${missing[*]}
+  run this script as root (or with sudo) once, or run that command yourself."
     as_root apt-get update -qq
     as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
   fi
@@ -101,8 +92,15 @@ if [ "$RESOLVE_ONLY" -eq 0 ]; then
   [ -n "$emcc_version" ] || die "'emcc --version' printed nothing; is emscripten working? (NODE_PATH=$NODE_PATH)"
 fi
 
+# The recipe is this script's text between "# --- the recipe" and "# --- end of the recipe"
+# below, its comments and blank lines left out: a changed option or step changes the key.
+recipe() {
+  sed -n '/^# --- the recipe/,/^# --- end of the recipe/p' "${BASH_SOURCE[0]}" | grep -vE '^[[:space:]]*(#|$)'
+}
+RECIPE_HASH=$(recipe | sha256sum | cut -c1-16)
+[ -n "$(recipe)" ] || die "no build recipe found in ${BASH_SOURCE[0]}"
 cache_key() { # the source versions used -> the cache's key
-  printf 'recipe %s\n%s\n%s\n' "$RECIPE" "$*" "$emcc_version" | sha256sum | cut -c1-16
+  printf 'recipe %s\n%s\n%s\n' "$RECIPE_HASH" "$*" "$emcc_version" | sha256sum | cut -c1-16
 }
 done_report() {
   say "web libraries ready in $PREFIX"
@@ -277,6 +275,7 @@ if ! (cd "$WORK/src" && apt_private apt-get source -qq "${SOURCES[@]}") >"$LOGS/
   die "apt-get source failed (log: $LOGS/fetch.log)"
 fi
 
+# --- the recipe: from the unpacked sources to the prefix ----------------------------------------
 srcdir() { # source name -> its unpacked tree (apt-get source names it <name>-<upstream version>)
   local name=$1 ver=$2 d
   ver=${ver#*:}        # drop an epoch
@@ -369,6 +368,7 @@ build_mixer() {
     -DSDL2MIXER_WAVE=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
     -DSDL2MIXER_MP3=OFF -DSDL2MIXER_OPUS=OFF
 }
+# --- end of the recipe ---------------------------------------------------------------------------
 
 t_start=$SECONDS
 # SDL2's configure runs hundreds of small emcc checks one after another; FreeType and Box2D do
@@ -383,7 +383,7 @@ build_mixer
 
 {
   echo "built $(date -u +%Y-%m-%dT%H:%M:%SZ) in $((SECONDS - t_start)) s"
-  echo "recipe $RECIPE"
+  echo "recipe $RECIPE_HASH"
   echo "emcc $emcc_version"
   printf 'source %s\n' "${SOURCES[@]}"
 } >"$STAMP.tmp"

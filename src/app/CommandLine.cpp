@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "automation/Numbers.h"
-#include "run/RunCode.h"
+#include "core/RunCode.h"
 #include "platform/engine/Time.h"
 
 namespace sf {
@@ -38,7 +38,7 @@ std::string Apply(CommandLineOptions& o, const std::string& flag, const std::str
     if (value.empty()) return "--data-dir needs a directory";
     o.dataDir = value;
   } else if (flag == "--seed") {
-    if (!ParseWholeNumber(value, o.seed)) return "--seed needs a whole number 0 or more, not '" + value + "'";
+    if (!ParseWholeNumber(value, o.seed)) return "--seed needs a whole number from 0 to 9007199254740992, not '" + value + "'";
     o.hasSeed = true;
   } else if (flag == "--frames") {
     uint64_t n = 0;

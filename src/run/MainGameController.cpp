@@ -52,7 +52,7 @@ void MainGameController::Start() {
 void MainGameController::SetDifficulity() {
   int32_t level = gm->gameMode_normal_selectedLevel;
   current_difficulity = GameSetting::get_difficulity(level);
-  Log::Write("Difficulity: " + FormatPlain(current_difficulity));
+  Log::Write("Difficulity: " + FormatG7(current_difficulity));
   level_data_stairs = GameSetting::get_stairs_withLevel(level);
   level_data_time = GameSetting::get_time_withLevel(level);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/ui/Widgets.h"
+#include "world/RunHooks.h"
 
 namespace sf {
 
@@ -15,7 +16,7 @@ class Player;
 
 /// The controller of the game scene: the run's start, score, levels, takings, the game over,
 /// continues and rewards, pause, leaving and sharing.
-class MainGameController : public Component {
+class MainGameController : public Component, public RunHooks {
  public:
   const char* TypeName() const override { return "MainGameController"; }
   enum class RewardType { none = 0, reward_continue = 1, reward_doubldCoin = 2 };
@@ -72,18 +73,19 @@ class MainGameController : public Component {
   Task FadeIn();
   void SetBackgroundColor();
   void GetBestScore();
-  void SetPlayerTimer();
+  void SetPlayerTimer() override;
   void check_showInstruction();
-  void AddScore(int32_t score);
+  void AddScore(int32_t score) override;
   void Check_completeLevel();
   void CompareWithBestScore();
   void do_goNextLevel();
   void SetScoreProgress();
   void SetCollectedCoins();
-  void addCoin(int32_t coinToAdd);
-  void addGem(int32_t gemToAdd);
-  int32_t GetCurrentScore() const { return currentScore; }
-  void StartGame();
+  void addCoin(int32_t coinToAdd) override;
+  void addGem(int32_t gemToAdd) override;
+  int32_t GetCurrentScore() const override { return currentScore; }
+  int32_t LevelStairs() const override { return level_data_stairs; }
+  void StartGame() override;
   void boostClicked();
   void boostCloseClicked();
   void loading_show(bool isShow);
@@ -91,7 +93,9 @@ class MainGameController : public Component {
   void CloseButton();
 
   // The end of a run.
-  Task GameoverCoroutine();
+  /// The in-run buttons (panel_buttons, btn_pause) hidden at the character's fall.
+  void HideRunButtons() override;
+  Task GameoverCoroutine() override;
   void SetGameoverButtons();
   void SetPlayTimeData();
   void gameover_continue_gem_clicked();
@@ -100,7 +104,7 @@ class MainGameController : public Component {
   void RewardedAdCompletedHandler(const std::string& network, const std::string& location);
   void RewardedAdSkippedHandler(const std::string& network, const std::string& location);
   void do_continue();
-  Task RespawnCoroutine();
+  Task RespawnCoroutine() override;
   void Restart();
   void do_reloadScene();
   void HomeButton();
@@ -129,6 +133,7 @@ class MainGameController : public Component {
   // What BankTakings has added to the record so far, and whether it ran.
   int32_t bankedCoin_ = 0, bankedGem_ = 0;
   bool takingsBanked_ = false;
+  bool inBackground_ = false;  // between OnApplicationPause(true) and (false)
 };
 
 }  // namespace sf

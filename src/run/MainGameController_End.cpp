@@ -54,13 +54,21 @@ void MainGameController::OnDisable() {
 
 void MainGameController::OnApplicationPause(bool paused) {
   // Going to the background during play pauses; coming back leaves the pause panel up.
+  inBackground_ = paused;
   if (paused && obj_player && !obj_player->isDead) PauseClicked();
   // A phone may end an app in the background without a word, and quitting comes here too: the
-  // run's takings on the game-over screen are banked now, not only by restart or home.
-  if (paused && !isLeaving_ && GameOverPanel && GameOverPanel->activeSelf()) BankTakings();
+  // run's takings on the game-over screen are banked now, not only by restart or home. So are
+  // those of a run whose game over is still on its way (the fall): quitting does not wait for it.
+  const bool runOver = (GameOverPanel && GameOverPanel->activeSelf()) || (obj_player && obj_player->isDead);
+  if (paused && !isLeaving_ && runOver) BankTakings();
 }
 
 // --- game over -------------------------------------------------------------------------------
+
+void MainGameController::HideRunButtons() {
+  if (panel_buttons) panel_buttons->SetActive(false);
+  if (btn_pause) btn_pause->SetActive(false);
+}
 
 Task MainGameController::GameoverCoroutine() {
   if (currentScoreText) currentScoreText->gameObject()->SetActive(false);
@@ -71,6 +79,8 @@ Task MainGameController::GameoverCoroutine() {
   SetActive(panel_collectedCoins, false);
   SetGameoverButtons();
   SetPlayTimeData();
+  // Come up in the background: the app may be ended before it is seen, so bank as going away would.
+  if (inBackground_ && !isLeaving_) BankTakings();
   gm->playSound_SE("se_gameover", gm->playerData->volume_sfx);
   co_return;
 }

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/storage/File.h"
-#include "run/RunCode.h"
+#include "core/RunCode.h"
 
 namespace sf::runfile {
 namespace {

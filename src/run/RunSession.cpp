@@ -9,7 +9,7 @@
 #include "platform/services/Services.h"
 #include "platform/storage/File.h"
 #include "run/MainGameController.h"
-#include "run/RunCode.h"
+#include "core/RunCode.h"
 #include "world/Player.h"
 
 namespace sf {
@@ -108,7 +108,7 @@ void RunSession::BeginRun(GameManager* gm) {
     code_ = nextCode_.empty() ? runcode::Draw(Random::Launch()) : nextCode_;
     nextCode_.clear();
   }
-  stairSeed_ = runcode::StairSeed(code_);
+  StairSides::Seed(runcode::StairSeed(code_));
   Random::SeedRun(runcode::ChanceSeed(code_));
 
   rec_.gameVersion = Application::version();
@@ -133,12 +133,6 @@ void RunSession::BeginRun(GameManager* gm) {
     open_ = RunFrame{engine.deltaTime(), engine.unscaledDeltaTime(), 0, 0};
   }
   if (replay_ != Replay::Playing) Log::Write("Run code: " + code_);
-}
-
-int RunSession::StairSide(int64_t depth) const {
-  // One draw of a stream seeded by the code and the depth together.
-  RandomStream stream(stairSeed_ ^ (static_cast<uint64_t>(depth) * 0x9e3779b97f4a7c15ull));
-  return stream.Range(0, 2);
 }
 
 void RunSession::Watch(MainGameController* controller, Player* player) {

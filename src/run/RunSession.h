@@ -93,7 +93,6 @@ class RunSession : public FrameTape {
 
   std::string nextCode_;
   std::string code_;
-  uint64_t stairSeed_ = 0;
   bool running_ = false;
   GameManager* gm_ = nullptr;
   MainGameController* controller_ = nullptr;

@@ -11,13 +11,14 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/services/Services.h"
+#include "platform/ui/Looks.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/UISystem.h"
 #include "run/AdBreak.h"
 #include "run/CoinAndGemController.h"
+#include "run/Feedback.h"
 #include "run/GameBoostController.h"
 #include "run/MainGameController.h"
-#include "scenes/Feedback.h"
 #include "scenes/MainSceneParts.h"
 #include "scenes/UiKit.h"
 #include "world/Player.h"
@@ -30,97 +31,6 @@ namespace pal = ui::palette;
 constexpr Color kSubText{1, 1, 1, 0.85f};
 constexpr Color kPill{0.13f, 0.15f, 0.24f, 0.72f};
 constexpr Color kBestIdle{1, 1, 1, 128.0f / 255.0f};
-
-/// The full-screen panel shown in the first half second of a run: it fades out while it shows.
-class PanelFade : public Component {
- public:
-  const char* TypeName() const override { return "PanelFade"; }
-  float seconds = 0.5f;
-  void OnEnable() override { age_ = 0; Apply(); }
-  void Update() override {
-    age_ += Time::unscaledDeltaTime();
-    Apply();
-  }
-
- private:
-  void Apply() {
-    if (auto* img = GetComponent<Image>()) img->color.a = std::max(0.0f, 1.0f - age_ / seconds);
-  }
-  float age_ = 0;
-};
-
-/// The stand-in ad break arrives the way a real ad does: the loading overlay under it is seen
-/// for a moment, then the break fades in. Its widgets can be pressed all along.
-class FadeInChildren : public Component {
- public:
-  const char* TypeName() const override { return "FadeInChildren"; }
-  float delay = 0.4f, seconds = 0.7f;  // seconds counts from the start, the delay included
-  void OnEnable() override {
-    if (!captured_) Capture();
-    age_ = 0;
-    Apply();
-  }
-  void OnDisable() override {
-    age_ = seconds;
-    Apply();
-  }
-  void Update() override {
-    if (age_ >= seconds) return;
-    age_ += Time::unscaledDeltaTime();
-    Apply();
-  }
-
- private:
-  void Capture() {
-    captured_ = true;
-    gameObject()->GetComponentsInChildren<Image>(images_, true);
-    gameObject()->GetComponentsInChildren<Label>(labels_, true);
-    for (Image* i : images_) alphas_.push_back(i->color.a);
-    for (Image* i : images_) alphas_.push_back(i->outlineColor.a);
-    for (Label* l : labels_) alphas_.push_back(l->color.a);
-  }
-  void Apply() {
-    float t = std::clamp((age_ - delay) / (seconds - delay), 0.0f, 1.0f);
-    float k = t * t * (3 - 2 * t);
-    size_t a = 0;
-    for (Image* i : images_) i->color.a = alphas_[a++] * k;
-    for (Image* i : images_) i->outlineColor.a = alphas_[a++] * k;
-    for (Label* l : labels_) l->color.a = alphas_[a++] * k;
-  }
-  std::vector<Image*> images_;
-  std::vector<Label*> labels_;
-  std::vector<float> alphas_;
-  float age_ = 0;
-  bool captured_ = false;
-};
-
-/// Closes the gap the continue offers leave on the game-over card when they are hidden: the
-/// bottom row moves up and the card shrinks.
-class CardReflow : public Component {
- public:
-  const char* TypeName() const override { return "CardReflow"; }
-  GameObject* offers = nullptr;
-  UIRect* row = nullptr;
-  float gap = 0;
-  void Update() override { Apply(); }
-  void OnEnable() override { Apply(); }
-
- private:
-  void Apply() {
-    auto* card = GetComponent<UIRect>();
-    if (!card || !row || !offers) return;
-    if (!full_) {
-      full_ = true;
-      cardH_ = card->rect.h;
-      rowY_ = row->rect.y;
-    }
-    bool shown = offers->activeSelf();
-    card->rect.h = shown ? cardH_ : cardH_ - gap;
-    row->rect.y = shown ? rowY_ : rowY_ - gap;
-  }
-  bool full_ = false;
-  float cardH_ = 0, rowY_ = 0;
-};
 
 GameObject* Shade(GameObject* parent, const std::string& name, Color color = pal::kShade) {
   // Full screen and tap-catching: nothing under it can be pressed while it shows.
@@ -236,6 +146,7 @@ void BuildHud(MainGameController* mgc, Player* player) {
     banner->stars.push_back(star->GetComponent<UIRect>());
   }
 
+  // Shown in the first half second of a run: it fades out while it shows.
   GameObject* fade = Shade(canvas, "fadeInPanel", {0.05f, 0.06f, 0.1f, 1});
   fade->AddComponent<PanelFade>();
   mgc->fadeInPanel = fade;
@@ -282,6 +193,7 @@ void BuildGameOver(MainGameController* mgc) {
                                         [mgc] { mgc->Restart(); })
                          ->gameObject();
   ui::MakeIconButton(row, "btn_share", {610, 0, 200, 200}, "ui_share", pal::kBlue, [mgc] { mgc->shareClicked(); });
+  // Hidden continue offers leave no gap: the bottom row moves up and the card shrinks.
   auto* reflow = card->AddComponent<CardReflow>();
   reflow->offers = cont;
   reflow->row = row->GetComponent<UIRect>();
@@ -448,6 +360,8 @@ void BuildAdBreak() {
   adBreak->panel = panel;
   adBreak->lab_countdown = countdown;
   ui::MakeButton(card, "btn_ad_skip", {250, 830, 400, 160}, "Skip", pal::kGrey, [adBreak] { adBreak->skipClicked(); }, 64);
+  // The break arrives the way a real ad does: the loading overlay under it is seen for a
+  // moment, then the break fades in.
   panel->AddComponent<FadeInChildren>();
   panel->SetActive(false);
 }

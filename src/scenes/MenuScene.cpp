@@ -11,10 +11,10 @@
 #include "menu/LockMark.h"
 #include "menu/MenuController.h"
 #include "platform/render/Render.h"
+#include "platform/ui/Looks.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/UISystem.h"
 #include "run/CoinAndGemController.h"
-#include "scenes/Feedback.h"
 #include "scenes/Scenes.h"
 #include "scenes/UiKit.h"
 

@@ -1,76 +1,12 @@
 #include "scenes/UiKit.h"
 
 #include <algorithm>
-#include <cmath>
 
-#include "platform/engine/Time.h"
 #include "platform/ui/Focus.h"
 #include "platform/ui/Motion.h"
 
 namespace sf::ui {
 namespace {
-
-/// A press lights a button's plate up for a moment and lets it fade back: the tap, click or key
-/// is seen where the finger is. The plate's own colour comes back exactly; its alpha is left to
-/// whoever fades the button.
-class PressFlash : public Component {
- public:
-  const char* TypeName() const override { return "PressFlash"; }
-  void Pressed() {
-    auto* img = GetComponent<Image>();
-    if (!img) return;
-    if (!lit_) base_ = img->color;
-    lit_ = true;
-    age_ = 0;
-    Apply(img);
-  }
-  void Update() override {
-    if (!lit_) return;
-    age_ += Time::unscaledDeltaTime();
-    if (auto* img = GetComponent<Image>()) Apply(img);
-  }
-  void OnDisable() override {
-    if (!lit_) return;
-    lit_ = false;
-    if (auto* img = GetComponent<Image>()) Restore(img);
-  }
-
- private:
-  static constexpr float kSeconds = 0.18f;
-  void Apply(Image* img) {
-    float t = age_ / kSeconds;
-    if (t >= 1) {
-      lit_ = false;
-      Restore(img);
-      return;
-    }
-    float k = 0.45f * (1 - t) * (1 - t);
-    img->color = {base_.r + (1 - base_.r) * k, base_.g + (1 - base_.g) * k, base_.b + (1 - base_.b) * k, img->color.a};
-  }
-  void Restore(Image* img) const { img->color = {base_.r, base_.g, base_.b, img->color.a}; }
-  Color base_;
-  float age_ = 0;
-  bool lit_ = false;
-};
-
-/// Floats a widget up and down around the place it was built at (real time, so a pause of the
-/// game's clock does not freeze it).
-class Bob : public Component {
- public:
-  const char* TypeName() const override { return "Bob"; }
-  float amplitude = 14, period = 1.6f;
-  void Start() override {
-    if (auto* r = GetComponent<UIRect>()) baseY_ = r->rect.y;
-  }
-  void Update() override {
-    age_ += Time::unscaledDeltaTime();
-    if (auto* r = GetComponent<UIRect>())
-      r->rect.y = baseY_ - amplitude * 0.5f * (1 - std::cos(6.2831853f * age_ / std::max(0.1f, period)));
-  }
-
- private:
-  float baseY_ = 0, age_ = 0;
-};
 
 void AddPressFlash(Button* b) {
   auto* flash = b->gameObject()->AddComponent<PressFlash>();

@@ -7,7 +7,6 @@
 #include "platform/engine/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/UISystem.h"
-#include "run/MainGameController.h"
 #include "world/Player.h"
 #include "world/StairsManager.h"
 
@@ -85,14 +84,15 @@ void AutoPlayer::PlayMenu() {
 }
 
 void AutoPlayer::PlayRun() {
-  auto* mgc = FindComponent<MainGameController>(names::kMainGameController);
+  // The run controller's object: a new one is a new run.
+  GameObject* mgc = GameObject::Find(names::kMainGameController);
   auto* player = FindComponent<Player>(names::kPlayerPath);
   auto* stairs = FindComponent<StairsManager>(names::kStairsManager);
   GameManager* gm = GameManager::instance;
   if (!mgc || !player || !stairs || !gm) return;
-  if (mgc->gameObject()->id() != runId_) {
+  if (mgc->id() != runId_) {
     // A new run (the scene was loaded again): nothing of the last one is pending.
-    runId_ = mgc->gameObject()->id();
+    runId_ = mgc->id();
     awaitingPhysics_ = false;
   }
 

@@ -1,5 +1,5 @@
-// Bonus items: the spawner picks a stair a few steps ahead and the kind; each item draws its
-// value on its own first frame.
+// Bonus items: the spawner picks a stair a few steps ahead and the kind, then the item draws its
+// value (an item made some other way draws it on its own first frame).
 #include "world/ItemManager.h"
 
 #include <string>
@@ -16,7 +16,7 @@ namespace sf {
 
 void ItemManager::MakeNewItem() {
   if (!stairsManager) return;
-  // The stair is drawn first, then the kind; the value is drawn later, on the item's first frame.
+  // The stair is drawn first, then the kind, then the item's value.
   const Vector3 stair = stairsManager->GetNextStairsForItem();
   const Vector3 position{stair.x, stair.y + (0.5f * stairsManager->stairsHeight + 1.0f), 0};
 
@@ -30,7 +30,11 @@ void ItemManager::MakeNewItem() {
       case BonusItemType::none: prefab = &itemPrefab_time; break;
     }
   }
-  if (*prefab) Instantiate(*prefab, position, transform());
+  if (!*prefab) return;
+  GameObject* made = Instantiate(*prefab, position, transform());
+  // Made mid-frame, the item is drawn in this frame already, before its own first frame: its
+  // value goes on the label now, so that no frame shows it empty.
+  if (auto* item = made->GetComponentInChildren<Item>(true)) item->DrawValue();
 }
 
 void ItemManager::Inspect(FieldWriter& out) const {

@@ -23,7 +23,7 @@ class ItemManager : public Component {
   void Inspect(FieldWriter& out) const override;
 };
 
-/// On the tagged child of an item: draws the item's value on its first frame.
+/// On the tagged child of an item: draws the item's value and shows it on the item's label.
 class Item : public Component {
  public:
   const char* TypeName() const override { return "Item"; }
@@ -31,8 +31,8 @@ class Item : public Component {
   int32_t value = 0;
   Label* timeText = nullptr;
   void Start() override;
-  /// Draws the value and sets the label, once: on the item's first frame, or earlier when the
-  /// character takes the item in the frame it was made (steps faster than a frame).
+  /// Draws the value and sets the label, once: when the spawner makes the item, else on its
+  /// first frame or when the character takes it first.
   void DrawValue();
   void Inspect(FieldWriter& out) const override;
 

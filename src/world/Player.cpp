@@ -10,15 +10,15 @@
 #include "core/SceneNames.h"
 #include "platform/engine/NumberFormat.h"
 #include "platform/services/Services.h"
-#include "run/MainGameController.h"
 #include "world/CameraManager.h"
 #include "world/FieldHelpers.h"
 #include "world/ItemManager.h"
+#include "world/RunHooks.h"
 #include "world/StairsManager.h"
 
 namespace sf {
 namespace {
-MainGameController* Controller() { return FindComponent<MainGameController>(names::kMainGameController); }
+RunHooks* Controller() { return FindComponent<RunHooks>(names::kMainGameController); }
 
 CameraManager* MainCameraManager() {
   Camera* cam = Camera::main();
@@ -95,7 +95,7 @@ void Player::Move() {
     stepMissed_ = true;
   }
   // The score is counted before the stair just left is recycled.
-  if (stairsManager) stairsManager->StairsReposition();
+  if (stairsManager) stairsManager->StairsReposition(!stepMissed_);
   TakeItemsAfterStep(next);
 }
 
@@ -248,11 +248,8 @@ void Player::MakeNewItem() {
 // --- Death -----------------------------------------------------------------------------------
 
 Task Player::DeadEffect() {
-  MainGameController* mgc = Controller();
-  if (mgc) {
-    if (mgc->panel_buttons) mgc->panel_buttons->SetActive(false);
-    if (mgc->btn_pause) mgc->btn_pause->SetActive(false);
-  }
+  RunHooks* mgc = Controller();
+  if (mgc) mgc->HideRunButtons();
   if (auto* body = GetComponent<Rigidbody2D>()) {
     body->gravityScale = 5;
     body->AddTorque(-100.0f * static_cast<float>(direction), ForceMode2D::Force);
@@ -311,7 +308,7 @@ void Player::respawn() {
   transform()->SetRotation(0);
   if (stairsManager) stairsManager->StairRespawn();
 
-  MainGameController* mgc = Controller();
+  RunHooks* mgc = Controller();
   if (mgc) mgc->SetPlayerTimer();
   if (timeText) {
     timeText->text = FormatF1(timeRemaining);

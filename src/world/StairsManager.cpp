@@ -7,21 +7,21 @@
 #include "core/GameManager.h"
 #include "core/SceneNames.h"
 #include "platform/engine/Random.h"
-#include "run/MainGameController.h"
-#include "run/RunSession.h"
+#include "core/RunCode.h"
 #include "world/FieldHelpers.h"
 #include "world/ItemManager.h"
 #include "world/Player.h"
+#include "world/RunHooks.h"
 
 namespace sf {
 namespace {
-// The stair's door marker is its first child (the stair template puts it there).
 // Whether the stair `stepsAhead` steps from the one stood on is where the level ends (in 64 bits:
 // the score may stand at its limit).
-bool EndsLevel(const MainGameController& mgc, int64_t stepsAhead) {
-  return static_cast<int64_t>(mgc.currentScore) + stepsAhead == mgc.level_data_stairs;
+bool EndsLevel(const RunHooks& run, int64_t stepsAhead) {
+  return static_cast<int64_t>(run.GetCurrentScore()) + stepsAhead == run.LevelStairs();
 }
 
+// The stair's door marker is its first child (the stair template puts it there).
 void ShowDoor(Transform* stair, bool show) {
   if (stair->childCount() > 0) stair->GetChild(0)->gameObject()->SetActive(show);
 }
@@ -81,7 +81,7 @@ void StairsManager::MakeStairs() {
 Vector3 StairsManager::NextStairPosition(Vector3 from, int64_t depth) const {
   // d = 0: to the right, d = 1: to the left; always one drop lower. The side is the run code's
   // for that depth: what the player takes, misses or continues never shifts it.
-  const int d = RunSession::Get().StairSide(depth);
+  const int d = StairSides::At(depth);
   return from + Vector3{distanceX - 2 * distanceX * static_cast<float>(d), -distanceY, 0};
 }
 
@@ -90,7 +90,7 @@ bool StairsManager::NormalMode() const {
 }
 
 Task StairsManager::SetStairsPosition() {
-  auto* mgc = FindComponent<MainGameController>(names::kMainGameController);
+  auto* mgc = FindComponent<RunHooks>(names::kMainGameController);
   Player* player = PlayerObj ? PlayerObj->GetComponent<Player>() : nullptr;
 
   // Stair 0: its top face level with the character's feet (the character stands at the origin).
@@ -105,7 +105,7 @@ Task StairsManager::SetStairsPosition() {
     stair->localScale = {stairsWidth, stairsHeight, 0};
     stair->SetPosition(NextStairPosition(childTransformList[static_cast<size_t>(i - 1)]->position(), i));
     farthestDepth_ = i;
-    if (NormalMode() && mgc) ShowDoor(stair, i == mgc->level_data_stairs);
+    if (NormalMode() && mgc) ShowDoor(stair, i == mgc->LevelStairs());
     co_await WaitRealtime(0.03f);
   }
 
@@ -121,7 +121,7 @@ void StairsManager::SetFirstDirection() {
   player->UpdateFlip();
 }
 
-void StairsManager::StairsReposition() {
+void StairsManager::StairsReposition(bool stepScored) {
   if (childTransformList.empty()) return;
   Transform* left = childTransformList.front();
   lastStarePos = left->position();
@@ -131,10 +131,13 @@ void StairsManager::StairsReposition() {
   childTransformList.push_back(left);
 
   // The moved stair is reached numberOfStairs - 1 steps from now; a level clear inside this
-  // step's score has already set the new target and a score of 0.
+  // step's score has already set the new target and a score of 0. A wrong step scored nothing,
+  // so every stair ahead, the moved one too, is a step further than the score says: judged as
+  // if it had scored, the moved stair would take the door of the stair before it, and two
+  // doors would stand through the fall and the game-over screen.
   if (NormalMode()) {
-    if (auto* mgc = FindComponent<MainGameController>(names::kMainGameController))
-      ShowDoor(left, EndsLevel(*mgc, numberOfStairs - 1));
+    if (auto* mgc = FindComponent<RunHooks>(names::kMainGameController))
+      ShowDoor(left, EndsLevel(*mgc, numberOfStairs - (stepScored ? 1 : 0)));
   }
 }
 
@@ -150,15 +153,15 @@ void StairsManager::StairRespawn() {
   // when its marker was set (after a time-out the last step had already scored). Mark them
   // anew: the stair at index i is reached at score currentScore + i.
   if (NormalMode()) {
-    if (auto* mgc = FindComponent<MainGameController>(names::kMainGameController))
+    if (auto* mgc = FindComponent<RunHooks>(names::kMainGameController))
       for (size_t i = 0; i < childTransformList.size(); ++i)
         ShowDoor(childTransformList[i], EndsLevel(*mgc, static_cast<int64_t>(i)));
   }
 }
 
 Vector3 StairsManager::GetNextStairsForItem() {
-  auto* mgc = FindComponent<MainGameController>(names::kMainGameController);
-  const int32_t score = mgc ? mgc->currentScore : 0;
+  auto* mgc = FindComponent<RunHooks>(names::kMainGameController);
+  const int32_t score = mgc ? mgc->GetCurrentScore() : 0;
   const int32_t upper = std::min(numberOfStairs, score / numberOfStairs + 6);
   const int index = Random::Range(2, upper);
   return childTransformList[static_cast<size_t>(index)]->position();

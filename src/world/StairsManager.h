@@ -7,7 +7,6 @@
 namespace sf {
 
 class GameManager;
-class MainGameController;
 class Player;
 
 /// A stair of the staircase; its one behaviour is a short scale pulse when the character lands.
@@ -45,7 +44,9 @@ class StairsManager : public Component {
 
   void Awake() override;
   void Start() override;
-  void StairsReposition();
+  /// After each step, its score counted: moves the stair just left to the far end and sets its
+  /// door marker. `stepScored` is false for a wrong step, which scored nothing.
+  void StairsReposition(bool stepScored);
   void StairRespawn();
   Vector3 GetNextStairsForItem();
   void Inspect(FieldWriter& out) const override;

@@ -21,13 +21,11 @@
 #include <vector>
 
 #include "core/SceneNames.h"
+#include "support/AssetRoot.h"
 
 namespace {
 
-std::string AssetRoot() {
-  const char* env = std::getenv("STAIRFALL_ASSETS");
-  return env && *env ? env : STAIRFALL_ASSET_DIR;
-}
+using sf::test::AssetRoot;
 
 // --- sounds ------------------------------------------------------------------------------------
 

@@ -16,6 +16,8 @@
 #include "platform/engine/Log.h"
 #include "platform/services/Services.h"
 #include "scenes/Scenes.h"
+#include "support/AssetRoot.h"
+#include "support/TempDir.h"
 
 namespace sf {
 namespace {
@@ -41,19 +43,16 @@ class FakeDevice : public AudioDevice {
 class GameManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("sf_gm_" + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    ASSERT_FALSE(temp_.path().empty()) << "no temporary folder";
+    dir_ = temp_.path();
     Application::SetPersistentDataPath(dir_.string());
-    if (const char* assets = std::getenv("STAIRFALL_ASSETS")) Resources::SetAssetRoot(assets);
+    Resources::SetAssetRoot(test::AssetRoot());
     Resources::SetAudioDevice(&device_);
     Log::TakeLines();
   }
   void TearDown() override {
     engine_.reset();
     Resources::SetAudioDevice(nullptr);
-    fs::remove_all(dir_);
   }
   // The real scene registry, so the intro and "GM" are as the game builds them.
   Engine& Boot() {
@@ -72,6 +71,7 @@ class GameManagerTest : public ::testing::Test {
     return false;
   }
 
+  test::TempDir temp_{"stairfall-gm"};
   fs::path dir_;
   FakeDevice device_;
   std::unique_ptr<Engine> engine_;

@@ -15,6 +15,7 @@
 #include "core/PlayerData.h"
 #include "core/PlayerDataCodec.h"
 #include "platform/storage/File.h"
+#include "support/TempDir.h"
 
 namespace sf {
 namespace {
@@ -41,10 +42,9 @@ int Rounds() {
 }
 
 TEST(SaveCrash, KilledSavesLeaveAWholeRecord) {
-  const char* base = std::getenv("TMPDIR");
-  std::string dir = std::string(base && *base ? base : "/tmp") + "/stairfall-crash-XXXXXX";
-  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-  const std::string path = dir + "/save.dat";
+  test::TempDir dir("stairfall-crash");
+  ASSERT_FALSE(dir.path().empty()) << "no temporary folder";
+  const std::string path = dir / "save.dat";
 
   const int rounds = Rounds();
   const unsigned seed = std::random_device{}();
@@ -93,9 +93,6 @@ TEST(SaveCrash, KilledSavesLeaveAWholeRecord) {
     EXPECT_GE(k, first) << "round " << round << ": a record from before this round's first save";
     ASSERT_EQ(*decoded.data, NumberedRecord(k)) << "round " << round << ": record " << k << " is torn";
   }
-
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
 }
 
 }  // namespace

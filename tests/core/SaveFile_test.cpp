@@ -1,16 +1,15 @@
 // The save file: its exact bytes, reading back what was written, refusing everything else, and
-// the file helpers that put it on disk.
+// loading it from disk (the file helpers themselves are tested beside the platform's).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -20,6 +19,7 @@
 #include "core/PlayerDataCodec.h"
 #include "core/PlayerDataFile.h"
 #include "platform/storage/File.h"
+#include "support/TempDir.h"
 
 namespace sf {
 namespace {
@@ -367,45 +367,12 @@ TEST(SaveFile, AHugeMemberCountIsRefusedBeforeAnythingIsMadeForTheMembers) {
       << decoded.error;
 }
 
-// --- files on disk -------------------------------------------------------------------------
+// --- the file on disk -----------------------------------------------------------------------
 
-class SaveFileOnDisk : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/stairfall-save-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    // Give back write permission wherever a case took it away, then remove everything.
-    for (auto& entry : std::filesystem::recursive_directory_iterator(dir_, ignored))
-      if (entry.is_directory(ignored)) ::chmod(entry.path().c_str(), 0755);
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  static void Put(const std::string& path, const Bytes& bytes) {
-    ASSERT_TRUE(WriteFileAtomic(path, bytes).ok) << path;
-  }
-  /// The names in the directory, sorted.
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (auto& entry : std::filesystem::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  static Bytes Get(const std::string& path) {
-    FileReadResult read = ReadWholeFile(path);
-    EXPECT_TRUE(read.bytes) << read.error;
-    return read.bytes ? *read.bytes : Bytes{};
-  }
-
-  std::string dir_;
-};
-
-TEST_F(SaveFileOnDisk, LoadTellsAbsentGoodAndBadFilesApart) {
-  const std::string path = Path("save.dat");
+TEST(SaveFileOnDisk, LoadTellsAbsentGoodAndBadFilesApart) {
+  test::TempDir dir("stairfall-save");
+  ASSERT_FALSE(dir.path().empty()) << "no temporary folder";
+  const std::string path = dir / "save.dat";
   PlayerDataLoad absent = LoadPlayerDataFile(path);
   EXPECT_EQ(absent.status, PlayerDataLoad::Status::Absent);
   EXPECT_EQ(absent.data, PlayerData{});
@@ -418,144 +385,16 @@ TEST_F(SaveFileOnDisk, LoadTellsAbsentGoodAndBadFilesApart) {
   EXPECT_EQ(ok.status, PlayerDataLoad::Status::Ok) << ok.reason;
   EXPECT_EQ(ok.data, saved);
 
-  Put(path, Bytes{'h', 'e', 'l', 'l', 'o'});
+  ASSERT_TRUE(WriteFileAtomic(path, Bytes{'h', 'e', 'l', 'l', 'o'}).ok);
   PlayerDataLoad bad = LoadPlayerDataFile(path);
   EXPECT_EQ(bad.status, PlayerDataLoad::Status::Bad);
   EXPECT_EQ(bad.data, PlayerData{}) << "a bad file still leaves a usable new record";
   EXPECT_NE(bad.reason.find("unexpected record type 104"), std::string::npos) << bad.reason;
 
-  ASSERT_EQ(::mkdir(Path("dir.dat").c_str(), 0755), 0);
-  PlayerDataLoad notFile = LoadPlayerDataFile(Path("dir.dat"));
+  ASSERT_EQ(::mkdir((dir / "dir.dat").c_str(), 0755), 0);
+  PlayerDataLoad notFile = LoadPlayerDataFile(dir / "dir.dat");
   EXPECT_EQ(notFile.status, PlayerDataLoad::Status::Bad);
   EXPECT_NE(notFile.reason.find("not a regular file"), std::string::npos) << notFile.reason;
-}
-
-TEST_F(SaveFileOnDisk, AtomicWriteReplacesTheFileAndLeavesNoTemporary) {
-  const std::string path = Path("save.dat");
-  // A file under the old fixed temporary name: each save now makes a new name of its own, so
-  // this one is neither reused nor truncated.
-  Put(path + ".tmp", Bytes(100, 0xEE));
-  Put(path, Bytes{1, 2, 3});
-  EXPECT_EQ(Get(path), (Bytes{1, 2, 3}));
-  Put(path, Bytes{4});
-  EXPECT_EQ(Get(path), (Bytes{4}));
-  Put(path, Bytes{});
-  EXPECT_EQ(Get(path), Bytes{});
-  EXPECT_EQ(Get(path + ".tmp"), Bytes(100, 0xEE));
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"save.dat", "save.dat.tmp"})) << "a temporary file was left";
-  // The player's record is private.
-  struct stat st {};
-  ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-}
-
-TEST_F(SaveFileOnDisk, FailedAtomicWritesLeaveTheOldStateAndNoTemporary) {
-  // The target is a directory: the rename fails after the temporary file was written.
-  const std::string dirTarget = Path("taken");
-  ASSERT_EQ(::mkdir(dirTarget.c_str(), 0755), 0);
-  FileResult r = WriteFileAtomic(dirTarget, Bytes{1, 2, 3});
-  EXPECT_FALSE(r.ok);
-  EXPECT_NE(r.error.find("cannot replace"), std::string::npos) << r.error;
-  EXPECT_EQ(Entries(), std::vector<std::string>{"taken"}) << "a temporary file was left";
-  struct stat st {};
-  EXPECT_TRUE(::stat(dirTarget.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
-
-  // The directory does not exist.
-  r = WriteFileAtomic(Path("missing/save.dat"), Bytes{1});
-  EXPECT_FALSE(r.ok);
-  EXPECT_NE(r.error.find("cannot create"), std::string::npos) << r.error;
-  EXPECT_FALSE(FileExists(Path("missing")));
-}
-
-// Runs `body` as the unprivileged user `nobody` (root ignores permissions) in the directory
-// `workDir`, and returns the child's status. The child enters the directory before it drops its
-// privileges, so `body` reaches it by relative paths even when the folders above it (a TMPDIR
-// private to root) are closed to `nobody`: only the directory itself must be open to it.
-int RunAsNobody(const std::string& workDir, const std::function<int()>& body) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(workDir.c_str()) != 0) ::_exit(91);
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(90);
-    ::_exit(body());
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
-}
-
-TEST_F(SaveFileOnDisk, AtomicWriteIntoAReadOnlyDirectoryKeepsTheOldFile) {
-  const std::string locked = Path("locked");
-  const std::string path = locked + "/save.dat";
-  ASSERT_EQ(::mkdir(locked.c_str(), 0755), 0);
-  PlayerData old;
-  old.coin = 11;
-  const Bytes oldBytes = EncodePlayerData(old);
-  Put(path, oldBytes);
-  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);  // readable by the user below, who checks it
-  ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
-
-  PlayerData next;
-  next.coin = 12;
-  auto attempt = [&](const std::string& target) -> int {
-    FileResult r = WriteFileAtomic(target, EncodePlayerData(next));
-    if (r.ok) return 1;
-    if (r.error.find("cannot create") == std::string::npos) return 2;
-    FileReadResult now = ReadWholeFile(target);
-    if (!now.bytes || *now.bytes != oldBytes) return 3;
-    for (auto& entry : std::filesystem::directory_iterator(locked))
-      if (entry.path().filename() != "save.dat") return 4;
-    return 0;
-  };
-
-  if (::geteuid() != 0) {
-    EXPECT_EQ(attempt(path), 0);
-  } else {
-    // Root may write anywhere; try as the unprivileged user, to whom the test's own directory
-    // is opened (and reached from inside it).
-    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
-    int status = RunAsNobody(dir_, [&] { return attempt("locked/save.dat"); });
-    if (status == 90) GTEST_SKIP() << "running as root and cannot drop privileges";
-    EXPECT_EQ(status, 0) << "1: write succeeded, 2: wrong reason, 3: old file changed, 4: temp left, "
-                            "91: cannot enter the test's directory";
-  }
-  EXPECT_EQ(Get(path), oldBytes);
-}
-
-TEST_F(SaveFileOnDisk, MoveAsideNeverOverwrites) {
-  const std::string path = Path("save.dat");
-  Put(path, Bytes{1});
-  FileMoveResult first = MoveAside(path, ".bad-100");
-  ASSERT_TRUE(first.ok) << first.error;
-  EXPECT_EQ(first.movedTo, path + ".bad-100");
-  EXPECT_FALSE(FileExists(path));
-
-  Put(path, Bytes{2});
-  FileMoveResult second = MoveAside(path, ".bad-100");
-  ASSERT_TRUE(second.ok) << second.error;
-  EXPECT_EQ(second.movedTo, path + ".bad-100-1");
-  Put(path, Bytes{3});
-  EXPECT_EQ(MoveAside(path, ".bad-100").movedTo, path + ".bad-100-2");
-
-  EXPECT_EQ(Get(path + ".bad-100"), Bytes{1});
-  EXPECT_EQ(Get(path + ".bad-100-1"), Bytes{2});
-  EXPECT_EQ(Get(path + ".bad-100-2"), Bytes{3});
-
-  FileMoveResult none = MoveAside(Path("nothing.dat"), ".bad-1");
-  EXPECT_FALSE(none.ok);
-  EXPECT_FALSE(none.error.empty());
-}
-
-TEST_F(SaveFileOnDisk, EnsureDirectoryCreatesParentsAndReportsWhatIsInTheWay) {
-  const std::string nested = Path("a/b/c");
-  ASSERT_TRUE(EnsureDirectory(nested).ok);
-  EXPECT_TRUE(EnsureDirectory(nested + "/").ok) << "already there";
-  Put(nested + "/save.dat", Bytes{1});
-  EXPECT_EQ(Get(nested + "/save.dat"), Bytes{1});
-
-  FileResult blocked = EnsureDirectory(nested + "/save.dat/sub");
-  EXPECT_FALSE(blocked.ok);
-  EXPECT_FALSE(blocked.error.empty());
-  EXPECT_FALSE(EnsureDirectory(nested + "/save.dat").ok) << "a file is not a directory";
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "automation/Automation.h"
 #include "core/PlayerDataFile.h"
 #include "e2e/Json.h"
-#include "e2e/Process.h"
+#include "support/Process.h"
 #include "platform/Backend.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"

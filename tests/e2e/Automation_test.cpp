@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "e2e/Json.h"
-#include "e2e/Process.h"
+#include "support/Process.h"
 #include "e2e/Xvfb.h"
 
 namespace sf {

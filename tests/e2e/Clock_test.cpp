@@ -4,7 +4,7 @@
 
 #include "app/CommandLine.h"
 #include "e2e/Json.h"
-#include "e2e/Process.h"
+#include "support/Process.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
 

@@ -17,7 +17,7 @@
 #include "core/PlayerData.h"
 #include "core/PlayerDataCodec.h"
 #include "e2e/Json.h"
-#include "e2e/Process.h"
+#include "support/Process.h"
 
 namespace sf {
 namespace {
@@ -137,11 +137,13 @@ TEST(PlantedLinks, NoLinkUnderANameTheGameWritesIsFollowed) {
   struct Case {
     const char* name;  // in the data directory, a link to a file of someone else's
     const char* what;
+    const char* says = nullptr;  // what the log must say about it, if anything
   };
   const Case cases[] = {
       {"save.dat", "the save file itself: replaced by the new record, the link's target untouched"},
       {"save.dat.tmp", "the old fixed temporary name of a save"},
-      {".lock", "the lock file: the game says it cannot lock and saves as before"},
+      // Taken through the link, the lock would hold on the other file and say nothing.
+      {".lock", "the lock file: the game says it cannot lock and saves as before", "Cannot lock the data directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,6 +161,9 @@ TEST(PlantedLinks, NoLinkUnderANameTheGameWritesIsFollowed) {
     EXPECT_EQ(game.Quit(), 0);
     EXPECT_EQ(ReadText(target), "precious") << c.what << "\n" << game.Stderr();
     EXPECT_FALSE(fs::is_symlink(dir + "/save.dat")) << c.what;
+    if (c.says) {
+      EXPECT_NE(game.Stderr().find(c.says), std::string::npos) << c.what << "\n" << game.Stderr();
+    }
   }
 }
 
@@ -288,6 +293,7 @@ TEST(AutomationInput, AnswersAreValidUtf8JsonWhateverBytesCameIn) {
     const char* what;
     std::string bytes;       // the argument of `get`, named back in the error
     std::string shownAs;     // how the answer's error quotes it
+    std::string after = "cd";  // what follows it ("": it ends the error text)
   };
   const std::string bad = "\xEF\xBF\xBD";  // U+FFFD
   const Case cases[] = {
@@ -299,16 +305,18 @@ TEST(AutomationInput, AnswersAreValidUtf8JsonWhateverBytesCameIn) {
       {"a byte that starts nothing", "\xFF", bad},
       {"a control character", "\x01", "\x01"},
       {"good text stays as it is", "\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+      {"a two-byte character ends the text", "\xC3\xA9", "\xC3\xA9", ""},
+      {"a four-byte character ends the text", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string line = game.AskRaw("get ab" + c.bytes + "cd");
+    const std::string line = game.AskRaw("get ab" + c.bytes + c.after);
     EXPECT_TRUE(ValidUtf8(line)) << line;
     Json a;
     std::string error;
     ASSERT_TRUE(test::JsonReader::Parse(line, a, error)) << error << ": " << line;
     EXPECT_FALSE(a["ok"].b);
-    EXPECT_NE(a["error"].s.find("ab" + c.shownAs + "cd"), std::string::npos) << a["error"].s;
+    EXPECT_NE(a["error"].s.find("ab" + c.shownAs + c.after), std::string::npos) << a["error"].s;
   }
   // The log hands the lines back through the same quoting.
   const std::string log = game.AskRaw("log");

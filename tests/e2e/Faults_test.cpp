@@ -35,7 +35,7 @@
 #include "core/PlayerData.h"
 #include "core/PlayerDataCodec.h"
 #include "e2e/Json.h"
-#include "e2e/Process.h"
+#include "support/Process.h"
 #include "e2e/Xvfb.h"
 
 extern char** environ;

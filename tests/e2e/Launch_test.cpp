@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "e2e/Json.h"
-#include "e2e/Process.h"
+#include "support/Process.h"
 
 namespace sf {
 namespace {

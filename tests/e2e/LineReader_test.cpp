@@ -38,6 +38,34 @@ TEST(LineReader, HandsOutWholeLinesThenTheEnd) {
   ::close(fds[0]);
 }
 
+TEST(LineReader, ALastLineWithoutNewlineIsReadLikeAnyOther) {
+  struct Case {
+    std::string input;  // all of the input, then its end
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"quit\n", {"quit"}},
+      {"quit", {"quit"}},
+      {"quit\r\n", {"quit"}},
+      {"quit\r", {"quit"}},
+      {"scene\r\nquit\r", {"scene", "quit"}},
+      {"\r", {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.input));
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], c.input.data(), c.input.size()), static_cast<ssize_t>(c.input.size()));
+    ::close(fds[1]);
+    LineReader reader(fds[0]);
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.Next(line, true) == LineReader::Result::Line) lines.push_back(line);
+    EXPECT_EQ(lines, c.lines);
+    ::close(fds[0]);
+  }
+}
+
 TEST(LineReader, ALineOverTheLimitIsReportedOnceAndSkippedToItsNewline) {
   struct Case {
     const char* what;

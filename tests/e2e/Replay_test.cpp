@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "e2e/Json.h"
-#include "e2e/Process.h"
+#include "support/Process.h"
 #include "platform/storage/File.h"
 #include "run/RunRecording.h"
 

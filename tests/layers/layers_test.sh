@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
-# The folders show the dependencies: src/platform/ (the engine layer and its backends, the
-# page's included) includes nothing of the game above it, and the game's own folders include
-# no SDL or Box2D header. Prints every include that breaks a rule.
+# The folders show the dependencies, and these rules keep them so (a plain scan of the sources):
+#   - src/platform/ (the engine layer and its backends, the page's included) includes nothing of
+#     the game above it, and nothing below src/app/ includes src/app/ (the entry points sit above
+#     everything);
+#   - SDL only in the backends that draw (src/platform/sdl/, src/platform/web/), Box2D only in
+#     src/platform/physics/; the headless backend reaches no SDL header, not even through a
+#     header of ours;
+#   - emscripten only in src/platform/web/ and the page's entry (src/app/main_web.cpp);
+#   - the run sits above the world: src/world/ includes nothing of src/run/;
+#   - coroutines through platform/engine/Coroutine.h alone, and none of the headers the web
+#     toolchain lacks or that would need threads; the engine never sleeps or starts a thread.
+# Prints every place that breaks a rule, under the rule's name.
 #
 #   tests/layers/layers_test.sh SOURCE_DIR
 set -uo pipefail
@@ -9,9 +18,27 @@ src="${1:?usage: $0 SOURCE_DIR}/src"
 [ -d "$src/platform" ] || { echo "layers_test: no $src/platform" >&2; exit 2; }
 
 bad=0
-# file:line:text of every include in these folders whose path starts with one of the names.
-offenders() { # folder, extended regex of forbidden include paths
-  grep -rnE --include='*.cpp' --include='*.h' "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($2)" "$1" || true
+# file:line:text of every include below these paths (folders or files) whose path starts with
+# one of the names of the extended regex. Further arguments: --not PATH leaves that path out.
+offenders() { # regex, path..., [--not path...]
+  local re=$1 paths=() skip=() arg mode=in
+  shift
+  for arg in "$@"; do
+    if [ "$arg" = --not ]; then mode=out; elif [ $mode = in ]; then paths+=("$arg"); else skip+=("$arg"); fi
+  done
+  [ ${#paths[@]} -gt 0 ] || return 0
+  grep -rnE --include='*.cpp' --include='*.h' "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($re)" \
+    "${paths[@]}" 2>/dev/null | keep_out "${skip[@]}"
+}
+# Drops the lines of files under any of the given paths.
+keep_out() {
+  local line p
+  while IFS= read -r line; do
+    for p in "$@"; do
+      case "$line" in "$p":* | "$p"/*) continue 2 ;; esac
+    done
+    printf '%s\n' "$line"
+  done
 }
 report() { # rule, offenders
   [ -z "$2" ] && return
@@ -19,11 +46,47 @@ report() { # rule, offenders
   echo "$2" | sed 's/^/  /' >&2
   bad=1
 }
+
 report "src/platform/ includes the game" \
-  "$(offenders "$src/platform" 'core/|world/|run/|menu/|scenes/|automation/|app/')"
-for dir in core world run menu scenes automation app; do
-  [ -d "$src/$dir" ] || continue
-  report "src/$dir/ includes SDL or Box2D (only src/platform/ may)" "$(offenders "$src/$dir" 'SDL|box2d/')"
-done
+  "$(offenders 'core/|world/|run/|menu/|scenes/|automation/|app/' "$src/platform")"
+report "src/app/ is included from below it (the entry points sit above everything)" \
+  "$(offenders 'app/' "$src" --not "$src/app")"
+report "SDL outside the backends that draw (only src/platform/sdl/ and src/platform/web/ may)" \
+  "$(offenders 'SDL' "$src" --not "$src/platform/sdl" --not "$src/platform/web")"
+report "Box2D outside src/platform/physics/" \
+  "$(offenders 'box2d/' "$src" --not "$src/platform/physics")"
+report "src/world/ includes the run (the run sits above the world)" \
+  "$(offenders 'run/' "$src/world")"
+report "emscripten outside src/platform/web/ and the page's entry" \
+  "$( (offenders 'emscripten' "$src" --not "$src/platform/web" --not "$src/app/main_web.cpp"
+       grep -rnE --include='*.cpp' --include='*.h' 'EM_ASM|EM_JS|EMSCRIPTEN_KEEPALIVE|__EMSCRIPTEN__' "$src" |
+         keep_out "$src/platform/web" "$src/app/main_web.cpp") )"
+report "coroutines not through platform/engine/Coroutine.h" \
+  "$(offenders 'coroutine>|experimental/coroutine>' "$src" --not "$src/platform/engine/Coroutine.h")"
+report "a header the web toolchain lacks or one that needs threads" \
+  "$(offenders 'format>|source_location>|ranges>|thread>|stop_token>|future>|mutex>|condition_variable>' "$src")"
+report "the engine sleeps or starts a thread" \
+  "$(grep -rnE --include='*.cpp' --include='*.h' '\b(sleep|usleep|nanosleep|sleep_for|sleep_until|pthread_create|SDL_Delay|SDL_CreateThread)[[:space:]]*\(|std::(thread|jthread|async)\b' \
+       "$src/platform/engine" 2>/dev/null)"
+
+# The headless backend, and every header of ours it reaches, include no SDL header.
+declare -A seen=()
+chain=""
+walk() { # file, how it was reached
+  local file=$1 via=$2 inc
+  [ -n "${seen[$file]:-}" ] && return
+  seen[$file]=1
+  local sdl
+  sdl=$(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]SDL' "$file" | head -1)
+  [ -n "$sdl" ] && chain+="$via$file:$sdl"$'\n'
+  while IFS= read -r inc; do
+    [ -f "$src/$inc" ] && walk "$src/$inc" "$via${file#"$src"/} -> "
+  done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/p' "$file")
+}
+if [ -d "$src/platform/headless" ]; then
+  while IFS= read -r f; do walk "$f" ""; done < <(find "$src/platform/headless" -name '*.cpp' -o -name '*.h' | sort)
+fi
+report "the headless backend reaches an SDL header" "${chain%$'\n'}"
+
 [ "$bad" -eq 0 ] && echo "layers_test: passed"
 exit "$bad"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "world/GameFixture.h"
+#include "support/GameFixture.h"
 
 namespace sf::test {
 
@@ -37,11 +37,6 @@ class MenuFixture : public GameFixture {
     return l ? l->text : "<no label " + name + ">";
   }
 
-  /// Why a tap on the button's centre would not click it ("" when it would); "hidden" for a
-  /// hidden one.
-  std::string WhyNot(const std::string& name) {
-    return engine_->ui().WhyNotClickable(Get<Button>(name));
-  }
   /// A tap on the button's centre, then one frame. Fails when the tap would not click it.
   /// Several buttons may share the name (the game scene's two home buttons) if one is shown.
   ::testing::AssertionResult Press(const std::string& name) {

@@ -1,6 +1,7 @@
 // The menu without a mouse: Escape and the pad's B close the panel on top, the arrows, Tab and
 // the d-pad move a focus over the screen's buttons, Enter and the pad's A press it, and a
 // focused slider moves by left and right.
+#include <functional>
 #include <set>
 
 #include "MenuFixture.h"
@@ -117,6 +118,49 @@ TEST_F(MenuKeysTest, ArrowsMoveTheFocusOnlyOverTheTopPanel) {
     Key("tab");
     const std::string f = Focused();
     EXPECT_TRUE(f == "btn_normalMode" || f == "btn_gameMode_timming" || f == "btn_closeGameMode") << f;
+  }
+}
+
+TEST_F(MenuKeysTest, TheRingLeavesACoveredOrDisabledWidgetAndATapPutsItAway) {
+  // Each case focuses `focus` by keys on the screen `open` leads to, then `act` leaves it
+  // covered, turned off or still there after a tap: the focus and its ring must be gone.
+  struct Case {
+    const char* what;
+    int progress;                   // levels unlocked: 25 opens the level panel on its second page
+    std::vector<const char*> open;  // buttons pressed before the focus
+    const char* focus;
+    std::function<void()> act;
+    const char* panelsAfter;
+  };
+  const Case cases[] = {
+      {"Enter opens a panel over the focused button", 1, {}, "btn_gameMode", [&] { Key("return", 3); },
+       "panel_gameMode"},
+      {"Enter turns the focused button off (the first page has no left)", 25,
+       {"btn_gameMode", "btn_normalMode"}, "btn_leftPage", [&] { Key("return", 3); },
+       "panel_gameLevel"},
+      {"a tap on no widget", 1, {}, "btn_setting",
+       [&] {
+         engine_->ui().QueueTap(540, 1500);
+         Step();
+       },
+       "panel_menu"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartMenu();
+    GameManager::instance->playerData->progress_lv = c.progress;  // the record outlives the reload
+    for (const char* b : c.open) {
+      ASSERT_TRUE(Press(b));
+      Step(60);  // the panel has eased in
+    }
+    ASSERT_TRUE(FocusOn(c.focus));
+    Step();
+    auto* ring = Get<Image>("img_focus");
+    ASSERT_TRUE(ring->enabled()) << "the ring shows the focus";
+    c.act();
+    EXPECT_EQ(Focused(), "");
+    EXPECT_FALSE(ring->enabled()) << "the ring is put away";
+    EXPECT_EQ(ShownPanels(), c.panelsAfter);
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/LogFile.h"
+#include "support/TempDir.h"
 
 namespace sf {
 namespace {
@@ -21,10 +22,7 @@ class LogFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Log::SetEcho(false);
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/stairfall-log-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(temp_.path().empty()) << "no temporary folder";
     // Lines that other tests of this program logged are held for the first open file: let a
     // scratch file take them, so that each case sees only its own.
     ASSERT_EQ(::mkdir(Path("scratch").c_str(), 0700), 0);
@@ -35,8 +33,6 @@ class LogFileTest : public ::testing::Test {
     LogFile::Close();
     Log::TakeLines();
     Log::SetEcho(true);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
   static std::string Read(const std::string& path) {
@@ -46,7 +42,8 @@ class LogFileTest : public ::testing::Test {
     return s.str();
   }
   static void Put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-  std::string dir_;
+  test::TempDir temp_{"stairfall-log"};
+  const std::string& dir_ = temp_.path();
 };
 
 TEST_F(LogFileTest, EachRunHasItsOwnFileAndTheRunBeforeIsKept) {

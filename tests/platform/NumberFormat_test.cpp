@@ -1,4 +1,4 @@
-// The game's number texts: the timer's and the shop's seconds ("F1") and the log's plain numbers.
+// The game's number texts: the timer's and the shop's seconds ("F1") and the log's seven-digit numbers.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -44,16 +44,32 @@ TEST(NumberFormat, F1RoundsTheSevenDigitDecimalHalfAwayFromZero) {
   for (const Case& c : cases) EXPECT_EQ(FormatF1(c.value), c.text) << "value " << c.value;
 }
 
-TEST(NumberFormat, PlainIsTheShortestDecimalWithoutAnExponent) {
+TEST(NumberFormat, G7KeepsSevenSignificantDigitsAndDropsTrailingZeros) {
   struct Case {
     float value;
     const char* text;
   };
   const Case cases[] = {
-      {60.0f, "60"},       {0.89552236f, "0.89552236"}, {1.05f, "1.05"},      {0.0001f, "0.0001"},
-      {1e10f, "10000000000"}, {-2.5f, "-2.5"},          {0.0f, "0"},          {100.0f, "100"},
+      {60.0f, "60"},
+      {0.89552236f, "0.8955224"},
+      {1.7821782f, "1.782178"},
+      // The seventh digit rounds up into the sixth, and a carry all the way through.
+      {2.6600986f, "2.660099"},
+      {0.0099999998f, "0.01"},
+      {1.05f, "1.05"},
+      {0.0001f, "0.0001"},
+      {-2.5f, "-2.5"},
+      {0.0f, "0"},
+      {100.0f, "100"},
+      {1234567.0f, "1234567"},
+      // Past seven digits, or below 0.0001, an exponent.
+      {12345678.0f, "1.234568E+07"},
+      {1e10f, "1E+10"},
+      {0.00001f, "1E-05"},
+      {std::numeric_limits<float>::infinity(), "Infinity"},
+      {std::nanf(""), "NaN"},
   };
-  for (const Case& c : cases) EXPECT_EQ(FormatPlain(c.value), c.text) << "value " << c.value;
+  for (const Case& c : cases) EXPECT_EQ(FormatG7(c.value), c.text) << "value " << c.value;
 }
 
 }  // namespace

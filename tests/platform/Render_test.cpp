@@ -1,6 +1,5 @@
 // The renderer, seen through the headless backend's screenshot: a tiny scene is drawn offscreen,
 // written as PNG, read back and probed at a few points.
-#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,43 +14,15 @@
 #include "platform/render/Render.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Widgets.h"
+#include "support/AssetRoot.h"
+#include "support/Picture.h"
 
 namespace sf {
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
-
-std::string AssetRoot() {
-  const char* env = std::getenv("STAIRFALL_ASSETS");
-  return env && *env ? env : STAIRFALL_ASSET_DIR;
-}
-
-// A picture read back from disk, probed pixel by pixel.
-class Picture {
- public:
-  explicit Picture(const std::string& file) : s_(IMG_Load(file.c_str())) {
-    if (s_) {
-      SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s_, SDL_PIXELFORMAT_RGB24, 0);
-      SDL_FreeSurface(s_);
-      s_ = rgb;
-    }
-  }
-  ~Picture() {
-    if (s_) SDL_FreeSurface(s_);
-  }
-  bool ok() const { return s_ != nullptr; }
-  int w() const { return s_->w; }
-  int h() const { return s_->h; }
-  Rgb At(int x, int y) const {
-    const auto* p = static_cast<const unsigned char*>(s_->pixels) + y * s_->pitch + x * 3;
-    return {p[0], p[1], p[2]};
-  }
-
- private:
-  SDL_Surface* s_;
-};
+using test::AssetRoot;
+using test::Picture;
+using test::Rgb;
 
 bool Near(Rgb a, Rgb b, int tolerance) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;

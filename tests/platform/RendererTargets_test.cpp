@@ -17,14 +17,12 @@
 #include "platform/sdl/Renderer.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Widgets.h"
+#include "support/AssetRoot.h"
 
 namespace sf {
 namespace {
 
-std::string AssetRoot() {
-  const char* env = std::getenv("STAIRFALL_ASSETS");
-  return env && *env ? env : STAIRFALL_ASSET_DIR;
-}
+using test::AssetRoot;
 
 // A software renderer on a surface of the given size, with our renderer on it.
 class Target {
@@ -186,16 +184,41 @@ TEST_F(RendererTargetsTest, PlatesFromTexturesMatchTheTriangleDrawing) {
 
 // --- texts -------------------------------------------------------------------------------------
 
+// Whether the text in `box` (canvas pixels at `scale`) looks the same drawn from the atlases as
+// drawn as whole lines. Whole lines place glyphs on fractional advances, the atlas on whole
+// pixels: a glyph may sit a pixel to either side. A pixel differs when neither neighbour
+// matches it either.
+::testing::AssertionResult DrawnAlike(const std::vector<uint32_t>& lines, const std::vector<uint32_t>& atlas, int w, int h,
+                                      const Rect& box, float scale) {
+  const int x0 = static_cast<int>(box.x * scale), x1 = static_cast<int>((box.x + box.w) * scale);
+  const int y0 = static_cast<int>(box.y * scale), y1 = std::min(h, static_cast<int>((box.y + box.h) * scale));
+  int ink = 0, differ = 0;
+  auto idx = [&](int x, int y) { return static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x); };
+  for (int y = y0; y < y1; ++y) {
+    const uint32_t bg = lines[idx(0, y)];  // the row's left end: background
+    for (int x = std::max(1, x0); x < std::min(w - 1, x1); ++x) {
+      if (ChannelDiff(lines[idx(x, y)], bg) > 24 || ChannelDiff(atlas[idx(x, y)], bg) > 24) ++ink;
+      int best = 255;
+      for (int dx = -1; dx <= 1; ++dx) best = std::min(best, ChannelDiff(lines[idx(x + dx, y)], atlas[idx(x, y)]));
+      if (best > 48) ++differ;
+    }
+  }
+  if (ink == 0) return ::testing::AssertionFailure() << "nothing drawn";
+  if (differ > ink / 50)
+    return ::testing::AssertionFailure() << differ << " of " << ink << " drawn pixels differ between the atlas and the whole line";
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(RendererTargetsTest, NumbersFromTheGlyphAtlasMatchWholeLines) {
   // Texts with digits come from the atlases; drawn as whole lines instead they must look the
   // same: glyphs in the wrong place, a missing outline or a wrong size differ in many pixels.
   struct Case {
-    const char* text;
+    std::string text;
     float size, outline;
     TextAlign align;
     Rect box;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"0123456789", 48, 0, TextAlign::Center, {0, 40, 1080, 80}},
       {"+15 Coins", 60, 4, TextAlign::Center, {0, 160, 1080, 100}},
       {"Lv 12", 120, 6, TextAlign::Left, {40, 300, 1000, 160}},
@@ -203,6 +226,11 @@ TEST_F(RendererTargetsTest, NumbersFromTheGlyphAtlasMatchWholeLines) {
       {"1/9\n24", 40, 0, TextAlign::Center, {0, 600, 1080, 140}},
       {"12345678901234567890", 90, 4, TextAlign::Center, {200, 800, 400, 120}},  // fitted to the box
   };
+  // More sizes in one frame than the atlases kept (a fill and an outline atlas each): none
+  // that this frame draws may go, not even for the outline of the same text.
+  for (int k = 0; k < 18; ++k)
+    cases.push_back({std::to_string(1000 + k), 24.0f + 4.0f * static_cast<float>(k), 3, TextAlign::Center,
+                     {540.0f * static_cast<float>(k % 2), 960.0f + 100.0f * static_cast<float>(k / 2), 540, 100}});
   int n = 0;
   for (const Case& c : cases) Text("text" + std::to_string(n++), c.box, c.text, c.size, c.outline, c.align);
   Engine::Get().Frame(1.0f / 60, 1.0f / 60);
@@ -217,28 +245,34 @@ TEST_F(RendererTargetsTest, NumbersFromTheGlyphAtlasMatchWholeLines) {
     t.renderer().SetGlyphAtlas(true);
     const std::vector<uint32_t> atlas = t.Draw();
     EXPECT_GT(t.renderer().atlasCount(), 0u) << "the numbers did not use an atlas";
-
-    for (const Case& c : cases) {
-      const int x0 = static_cast<int>(c.box.x * scale), x1 = static_cast<int>((c.box.x + c.box.w) * scale);
-      const int y0 = static_cast<int>(c.box.y * scale), y1 = static_cast<int>((c.box.y + c.box.h) * scale);
-      // Whole lines place glyphs on fractional advances, the atlas on whole pixels: a glyph may
-      // sit a pixel to either side. A pixel differs when neither neighbour matches it either.
-      int ink = 0, differ = 0;
-      auto idx = [&](int x, int y) { return static_cast<size_t>(y) * static_cast<size_t>(t.w()) + static_cast<size_t>(x); };
-      for (int y = y0; y < y1; ++y) {
-        const uint32_t bg = lines[idx(0, y)];  // the row's left end: background
-        for (int x = std::max(1, x0); x < std::min(t.w() - 1, x1); ++x) {
-          if (ChannelDiff(lines[idx(x, y)], bg) > 24 || ChannelDiff(atlas[idx(x, y)], bg) > 24) ++ink;
-          int best = 255;
-          for (int dx = -1; dx <= 1; ++dx) best = std::min(best, ChannelDiff(lines[idx(x + dx, y)], atlas[idx(x, y)]));
-          if (best > 48) ++differ;
-        }
-      }
-      ASSERT_GT(ink, 0) << "nothing drawn for '" << c.text << "'";
-      EXPECT_LE(differ, ink / 50) << "'" << c.text << "': " << differ << " of " << ink
-                                  << " drawn pixels differ between the atlas and the whole line";
-    }
+    for (const Case& c : cases)
+      EXPECT_TRUE(DrawnAlike(lines, atlas, t.w(), t.h(), c.box, scale)) << "'" << c.text << "' at " << c.size;
   }
+}
+
+TEST_F(RendererTargetsTest, AnAtlasWhoseFontWasClosedIsMadeAfresh) {
+  // A number at one size, then more other sizes (of texts without digits: no atlas) than the
+  // fonts kept, so that its font is closed; then new digits at the first size. Its glyphs must
+  // come from a font that is open.
+  Label* number = Text("number", {0, 100, 1080, 200}, "1", 80, 0);
+  Label* word = Text("word", {0, 600, 1080, 200}, "", 40, 0);
+  Target t(540, 960);
+  ASSERT_TRUE(t.ok());
+  if (!t.renderer().fontLoaded()) GTEST_SKIP() << "no font in " << AssetRoot();
+  t.Draw();
+  number->text = "";
+  for (int k = 0; k < 30; ++k) {
+    word->text = "Word";
+    word->fontSize = 22.0f + 4.0f * static_cast<float>(k);  // never the number's size
+    t.Draw();
+  }
+  word->text = "";
+  number->text = "234567890";
+  t.renderer().SetGlyphAtlas(false);
+  const std::vector<uint32_t> lines = t.Draw();
+  t.renderer().SetGlyphAtlas(true);
+  const std::vector<uint32_t> atlas = t.Draw();
+  EXPECT_TRUE(DrawnAlike(lines, atlas, t.w(), t.h(), {0, 100, 1080, 200}, 0.5f));
 }
 
 TEST_F(RendererTargetsTest, TextCachesStayWithinTheirBoundsOverALongRun) {

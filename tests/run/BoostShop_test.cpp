@@ -27,6 +27,8 @@ TEST_F(BoostShopTest, PurchasesTakeTheirPriceAndSwitchTheButtons) {
       {10, "", 10, true, true},    {10, "c", 7, false, true}, {10, "ct", 1, false, false},
       {8, "c", 5, false, false},   {3, "c", 0, false, false}, {6, "t", 0, false, false},
       {5, "", 5, true, false},     {2, "", 2, false, false},
+      // Coins enough for a second purchase: only the used flag stops it.
+      {20, "c", 17, false, true},  {20, "t", 14, true, false}, {20, "tc", 11, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.coins) + " coins, buying '" + c.buys + "'");

@@ -5,7 +5,7 @@
 
 #include "RunFixture.h"
 #include "platform/ui/Motion.h"
-#include "scenes/Feedback.h"
+#include "run/Feedback.h"
 
 namespace sf::test {
 namespace {
@@ -53,27 +53,31 @@ class FeelTest : public RunFixture {
 // --- keys ----------------------------------------------------------------------------------
 
 TEST_F(FeelTest, LeftAndRightStepDownThatWayWhateverTheFacing) {
-  StartPlaying(Record(0, 0));
-  int faced[2] = {0, 0};  // steps taken facing left, facing right
-  for (int i = 0; i < 24; ++i) {
-    SCOPED_TRACE("step " + std::to_string(i + 1));
+  // The arrows, and A and D beside them.
+  for (auto [leftKey, rightKey] : {std::pair{"left", "right"}, std::pair{"a", "d"}}) {
+    SCOPED_TRACE(std::string(leftKey) + " and " + rightKey);
+    StartPlaying(Record(0, 0));
+    int faced[2] = {0, 0};  // steps taken facing left, facing right
+    for (int i = 0; i < 24; ++i) {
+      SCOPED_TRACE("step " + std::to_string(i + 1));
+      const float x = player()->transform()->position().x;
+      const float next = stairs()->childTransformList[1]->position().x;
+      ++faced[player()->direction > 0 ? 1 : 0];
+      const std::string key = next < x ? leftKey : rightKey;
+      Key(key);
+      ASSERT_NEAR(player()->transform()->position().x, next, 1e-3f) << key << " went the other way";
+      Step(3);
+      ASSERT_FALSE(player()->isDead);
+    }
+    EXPECT_GT(faced[0], 0) << "some steps were taken facing left";
+    EXPECT_GT(faced[1], 0) << "and some facing right";
+    // A key that points off the staircase steps off it, as the button for that side would.
     const float x = player()->transform()->position().x;
     const float next = stairs()->childTransformList[1]->position().x;
-    ++faced[player()->direction > 0 ? 1 : 0];
-    const std::string key = next < x ? "left" : "right";
-    Key(key);
-    ASSERT_NEAR(player()->transform()->position().x, next, 1e-3f) << key << " went the other way";
-    Step(3);
-    ASSERT_FALSE(player()->isDead);
+    Key(next < x ? rightKey : leftKey);
+    EXPECT_NEAR(player()->transform()->position().x, 2 * x - next, 1e-3f);
+    ASSERT_TRUE(StepUntil([&] { return player()->isDead; }, 10, "the fall"));
   }
-  EXPECT_GT(faced[0], 0) << "some steps were taken facing left";
-  EXPECT_GT(faced[1], 0) << "and some facing right";
-  // A key that points off the staircase steps off it, as the button for that side would.
-  const float x = player()->transform()->position().x;
-  const float next = stairs()->childTransformList[1]->position().x;
-  Key(next < x ? "right" : "left");
-  EXPECT_NEAR(player()->transform()->position().x, 2 * x - next, 1e-3f);
-  ASSERT_TRUE(StepUntil([&] { return player()->isDead; }, 10, "the fall"));
 }
 
 TEST_F(FeelTest, TheTwoButtonKeysStillTurnAndStep) {

@@ -184,6 +184,48 @@ TEST_F(GameOverTest, DoubleRewardPaysOnlyForAWatchedAd) {
   }
 }
 
+TEST_F(GameOverTest, DoubleRewardIsGrantedOncePerRunAlsoAfterAContinue) {
+  StartPlaying(Record(100, 20));
+  mgc().addCoin(10);
+  StepDown(1);
+  Die();
+  ASSERT_TRUE(Press("btn_gameover_doubleCoins"));
+  Advertising::Finish("completed");
+  ASSERT_EQ(mgc().current_collectedCoin, 20);
+  ASSERT_TRUE(Press("btn_gameover_continue_gem"));
+  Step(30);
+  StepDown(1);
+  Die();
+  // The second game over offers the double reward no more: the run's 20 coins stay 20.
+  EXPECT_FALSE(Interactable("btn_gameover_doubleCoins"));
+  EXPECT_FALSE(Press("btn_gameover_doubleCoins"));
+  Advertising::Finish("completed");
+  EXPECT_EQ(mgc().current_collectedCoin, 20);
+  ASSERT_TRUE(Press("btn_home"));
+  EXPECT_EQ(SavedFile().coin, 120);
+}
+
+TEST_F(GameOverTest, AnAdOnScreenWhenItsSceneGoesEndsAsFailedAndTheNextAdShows) {
+  StartPlaying(Record(100, 20));
+  StepDown(1);
+  Die();
+  ASSERT_TRUE(Press("btn_gameover_doubleCoins"));
+  ASSERT_TRUE(Advertising::showing());
+  // The scene goes under the ad (the menu is loaded).
+  engine_->LoadScene(names::kMenuScene);
+  Step(2);
+  ASSERT_EQ(engine_->activeSceneName(), names::kMenuScene);
+  EXPECT_FALSE(Advertising::showing()) << "the service still shows an ad nobody sees";
+
+  // The next run's ad shows as usual.
+  StartPlaying(Record(100, 20));
+  StepDown(1);
+  Die();
+  ASSERT_TRUE(Press("btn_gameover_doubleCoins"));
+  EXPECT_TRUE(Advertising::showing());
+  EXPECT_TRUE(Shown("panel_adBreak"));
+}
+
 TEST_F(GameOverTest, AdContinueRespawnsAndTurnsBothContinueButtonsOff) {
   StartPlaying(Record(0, 20));
   StepDown(2);

@@ -7,7 +7,7 @@
 #include <map>
 #include <functional>
 
-#include "run/RunCode.h"
+#include "core/RunCode.h"
 #include "run/RunRecorder.h"
 #include "run/RunRecording.h"
 #include "run/RunSession.h"

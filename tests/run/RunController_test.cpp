@@ -100,7 +100,7 @@ TEST_F(RunControllerTest, RunStartLogsTheDifficultyAndShowsTheHowToOnlyOnce) {
   engine_->LoadSceneNow(engine_->SceneIndexOf(names::kMainScene));
   gm().gameMode_normal_selectedLevel = 1;
   Step();
-  EXPECT_EQ(LogWith("Difficulity: "), Strings{"Difficulity: 0.89552236"});
+  EXPECT_EQ(LogWith("Difficulity: "), Strings{"Difficulity: 0.8955224"});
   EXPECT_TRUE(Shown("instructionPanel"));
   EXPECT_EQ(Effects(), Strings{"se_yes@0.5"});
   EXPECT_TRUE(SavedFile().first_shown_howToPlay);
@@ -118,7 +118,11 @@ TEST_F(RunControllerTest, RunStartLogsTheDifficultyAndShowsTheHowToOnlyOnce) {
 }
 
 TEST_F(RunControllerTest, DifficultyLogLineIsAPlainNumberAtEveryLevel) {
-  const std::pair<int, const char*> cases[] = {{1, "Difficulity: 0.89552236"}, {100, "Difficulity: 60"}};
+  // Seven significant digits: 0.89552236f, 1.7821782f, 2.6600986f.
+  const std::pair<int, const char*> cases[] = {{1, "Difficulity: 0.8955224"},
+                                               {2, "Difficulity: 1.782178"},
+                                               {3, "Difficulity: 2.660099"},
+                                               {100, "Difficulity: 60"}};
   for (const auto& [level, line] : cases) {
     SCOPED_TRACE("level " + std::to_string(level));
     RunOptions options;

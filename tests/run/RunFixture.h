@@ -8,7 +8,7 @@
 
 #include "run/CoinAndGemController.h"
 #include "run/GameBoostController.h"
-#include "world/GameFixture.h"
+#include "support/GameFixture.h"
 
 namespace sf::test {
 

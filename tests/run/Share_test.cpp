@@ -1,6 +1,5 @@
 // Sharing from the game-over screen: a picture of the finished frame, written as PNG into the
 // data directory and handed to the share sheet.
-#include <SDL2/SDL_image.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -11,6 +10,7 @@
 
 #include "platform/Backend.h"
 #include "RunFixture.h"
+#include "support/Picture.h"
 
 namespace sf::test {
 namespace {
@@ -18,46 +18,6 @@ namespace {
 uint32_t BigEndian(const std::vector<unsigned char>& b, size_t at) {
   return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) | b[at + 3];
 }
-
-// The written picture, read back as RGB.
-class Picture {
- public:
-  explicit Picture(const std::string& file) {
-    if (SDL_Surface* loaded = IMG_Load(file.c_str())) {
-      s_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
-      SDL_FreeSurface(loaded);
-    }
-  }
-  ~Picture() {
-    if (s_) SDL_FreeSurface(s_);
-  }
-  Picture(const Picture&) = delete;
-  Picture& operator=(const Picture&) = delete;
-  bool ok() const { return s_ != nullptr; }
-
-  /// The share of the pixels inside a rectangle of the reference canvas that lie within
-  /// `tolerance` (per channel, 0..255) of `c`.
-  double ShareNear(Rect r, Color c, int tolerance = 12) const {
-    const float sx = static_cast<float>(s_->w) / kCanvasWidth, sy = static_cast<float>(s_->h) / kCanvasHeight;
-    const int x0 = std::max(0, static_cast<int>(r.x * sx)), x1 = std::min(s_->w, static_cast<int>((r.x + r.w) * sx));
-    const int y0 = std::max(0, static_cast<int>(r.y * sy)), y1 = std::min(s_->h, static_cast<int>((r.y + r.h) * sy));
-    const int want[3] = {Channel(c.r), Channel(c.g), Channel(c.b)};
-    long near = 0, all = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) {
-        const auto* p = static_cast<const unsigned char*>(s_->pixels) + y * s_->pitch + x * 3;
-        bool close = true;
-        for (int i = 0; i < 3; ++i) close = close && std::abs(p[i] - want[i]) <= tolerance;
-        near += close ? 1 : 0;
-        ++all;
-      }
-    return all ? static_cast<double>(near) / static_cast<double>(all) : 0.0;
-  }
-
- private:
-  static int Channel(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-  SDL_Surface* s_ = nullptr;
-};
 
 TEST_F(RunFixture, ShareWritesThePictureOfTheFrameAndHandsItOn) {
   // The headless backend draws a picture when one is asked for.

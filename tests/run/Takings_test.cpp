@@ -82,5 +82,47 @@ TEST_F(TakingsTest, BankedOnceWhateverFollowsTheBackground) {
   }
 }
 
+TEST_F(TakingsTest, BankedWhenTheGameOverComesUpAwayOrTheGameQuitsDuringTheFall) {
+  // The wrong step is taken, then the app goes away during the fall. `frames` more frames run
+  // away (0: the game quits there, as leaving tells the game it goes to the background); the
+  // balance in save.dat must already hold the run's takings.
+  struct Case {
+    const char* what;
+    Mode mode;
+    int frames;
+    int saved;
+  };
+  const Case cases[] = {
+      {"the game over comes up in the background", Mode::Normal, 240, 107},
+      {"quitting during the fall", Mode::Normal, 0, 107},
+      {"time-limit gems, game over in the background", Mode::TimeLimit, 240, 23},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartPlaying(Record(100, 20), c.mode, 1);
+    const bool gems = c.mode == Mode::TimeLimit;
+    StepDown(1);
+    ClearItems();
+    if (gems) mgc().addGem(3);
+    else mgc().addCoin(7);
+    ASSERT_TRUE(Press(WrongButton()));
+    Step(5);
+    ASSERT_TRUE(player()->isDead);
+    ASSERT_FALSE(Shown("GameOverPanel")) << "the fall is still under way";
+    engine_->SetApplicationPaused(true);
+    Step(c.frames);
+    if (c.frames > 0) {
+      ASSERT_TRUE(Shown("GameOverPanel")) << "the game over came up away";
+    }
+    EXPECT_EQ(gems ? SavedFile().gem : SavedFile().coin, c.saved);
+    // Back, and home: each coin once.
+    engine_->SetApplicationPaused(false);
+    Step(c.frames > 0 ? 1 : 240);
+    ASSERT_TRUE(Press("btn_home"));
+    EXPECT_EQ(gems ? SavedFile().gem : SavedFile().coin, c.saved) << "after home";
+    Step();
+  }
+}
+
 }  // namespace
 }  // namespace sf::test

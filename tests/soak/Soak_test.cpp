@@ -44,6 +44,7 @@
 #include "platform/ui/UISystem.h"
 #include "run/MainGameController.h"
 #include "scenes/Scenes.h"
+#include "support/GameFixture.h"
 #include "world/AutoPlayer.h"
 #include "world/Player.h"
 #include "world/StairsManager.h"
@@ -155,47 +156,19 @@ std::string StaircaseFault(const StairsManager& s) {
 
 // --- the soak ------------------------------------------------------------------------------------
 
-class Soak : public ::testing::Test {
+class Soak : public test::GameFixture {
  protected:
   void SetUp() override {
-    namespace fs = std::filesystem;
-    dir_ = fs::temp_directory_path() / ("sf_soak_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    Application::SetPersistentDataPath(dir_.string());
-    const char* assets = std::getenv("STAIRFALL_ASSETS");
-    Resources::SetAssetRoot(assets ? assets : STAIRFALL_ASSET_DIR);
-    Log::SetEcho(false);
+    GameFixture::SetUp();
     Advertising::SetReady(true);
     PlayerData first;
     first.first_shown_howToPlay = false;  // the how-to panel of a first run, closed by the bot
-    ASSERT_TRUE(SavePlayerDataFile(dir_.string() + "/save.dat", first).ok);
-    engine_ = std::make_unique<Engine>();
-    RegisterScenes(*engine_);
-    DeviceClock::Set(1'700'000'000);
     const char* seed = std::getenv("STAIRFALL_SOAK_SEED");
-    Random::Seed(seed && *seed ? std::strtoull(seed, nullptr, 10) : 20240601);
     random_.seed(seed && *seed ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10)) : 7u);
-    engine_->LoadSceneNow(0);
+    LoadScene(names::kIntroScene, first, seed && *seed ? std::strtoull(seed, nullptr, 10) : 20240601);
     AutoPlayer::Install(/*humanPace=*/false);
     bot_ = FindComponent<AutoPlayer>("AutoPlayer");
     ASSERT_NE(bot_, nullptr);
-  }
-
-  void TearDown() override {
-    engine_.reset();
-    TakeSoundRecords();
-    Handheld::TakeVibrationCount();
-    Application::TakeOpenedUrls();
-    Sharing::TakeShared();
-    Log::TakeLines();
-    std::filesystem::remove_all(dir_);
-  }
-
-  std::string WhyNot(const char* name) {
-    GameObject* go = GameObject::Find(name);
-    auto* button = go ? go->GetComponent<Button>() : nullptr;
-    return button ? engine_->ui().WhyNotClickable(button) : std::string("not shown");
   }
 
   /// A tap at the centre of the named button, when a tap would click it. One per frame.
@@ -420,10 +393,8 @@ class Soak : public ::testing::Test {
                          GameManager::instance && !GameManager::instance->isGamePause;
     if (running && bot_->enabled()) {
       if (++idleFrames_ > 3600) {
-        GameObject* move = GameObject::Find("btn_move");
-        auto* button = move ? move->GetComponent<Button>() : nullptr;
         fault_ = "the bot made no step for 60 s of a run (contacts " + std::to_string(player->triggerCount) +
-                 ", the move button: " + (button ? engine_->ui().WhyNotClickable(button) : "not shown") +
+                 ", the move button: " + WhyNot("btn_move") +
                  ", last press " + bot_->lastPress() + ")";
       }
     } else {
@@ -440,8 +411,6 @@ class Soak : public ::testing::Test {
     }
   }
 
-  std::filesystem::path dir_;
-  std::unique_ptr<Engine> engine_;
   AutoPlayer* bot_ = nullptr;
   Tally tally_;
   std::string fault_;

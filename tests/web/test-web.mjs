@@ -8,7 +8,7 @@
 //                               [--server-log FILE]
 //     --tools    the folder where npm ci installed web/package-lock.json (playwright-core)
 //     --server-log  the test server's request log: with it, the offline checks (offline.mjs) run
-//     --shots    where web-menu.png and web-run.png go (default docs/screenshots)
+//     --shots    where web-menu.png and web-run.png go (default: the system's temporary folder)
 //     --metrics  a JSON file for the measurements (default: none)
 //
 // The browser is the system's Chromium (CHROMIUM=path to choose another); nothing here downloads
@@ -22,7 +22,7 @@ import { execFileSync } from 'node:child_process';
 import { offlineChecks } from './offline.mjs';
 
 // --- arguments and tools -------------------------------------------------------------------------
-const opts = { url: null, tools: null, shots: 'docs/screenshots', metrics: null, 'server-log': null };
+const opts = { url: null, tools: null, shots: path.join(os.tmpdir(), 'stairfall-web-shots'), metrics: null, 'server-log': null };
 for (let i = 2; i < process.argv.length; ++i) {
   const key = process.argv[i].replace(/^--/, '');
   if (!(key in opts)) throw new Error(`unknown argument ${process.argv[i]}`);

@@ -6,7 +6,8 @@
 #
 #   tests/web/test-web.sh [WEB_DIR]     default build-web, as built by `make web`
 #
-# The screenshots go to docs/screenshots/web-*.png and the measurements to WEB_DIR/web-metrics.json.
+# The screenshots go to WEB_DIR/screenshots/web-*.png (scripts/screenshots.sh copies them into
+# docs/screenshots) and the measurements to WEB_DIR/web-metrics.json: the tree is left as it was.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,13 +21,8 @@ for f in index.html stairfall.js stairfall.wasm stairfall.data sw.js manifest.we
 done
 
 # --- tools -----------------------------------------------------------------------------------------
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"
-  elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then sudo -n "$@"
-  elif command -v sudo >/dev/null 2>&1 && [ -t 0 ]; then say "sudo may ask for your password"; sudo "$@"
-  else die "needs root to install packages: run 'sudo $*' yourself, then try again"
-  fi
-}
+# shellcheck source=../../scripts/lib/as-root.sh
+source "$root/scripts/lib/as-root.sh"
 need=()
 command -v chromium >/dev/null 2>&1 || need+=(chromium)
 command -v node >/dev/null 2>&1 || need+=(nodejs)
@@ -34,6 +30,7 @@ command -v npm >/dev/null 2>&1 || need+=(npm)
 if [ ${#need[@]} -gt 0 ]; then
   say "installing ${need[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  root_access test-web || die "needs root to install packages: run 'sudo apt-get install ${need[*]}' yourself, then try again"
   as_root apt-get update -qq
   as_root apt-get install -y -qq --no-install-recommends "${need[@]}" >&2
 fi
@@ -69,5 +66,5 @@ done
 say "page at $url"
 
 cd "$root"
-node "$here/test-web.mjs" --url "$url" --tools "$tools" --shots docs/screenshots --metrics "$web/web-metrics.json" \
+node "$here/test-web.mjs" --url "$url" --tools "$tools" --shots "$web/screenshots" --metrics "$web/web-metrics.json" \
   --server-log "$log"

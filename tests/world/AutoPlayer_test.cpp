@@ -2,7 +2,7 @@
 // into a run and from a game over back into one.
 #include <algorithm>
 
-#include "GameFixture.h"
+#include "support/GameFixture.h"
 #include "world/AutoPlayer.h"
 
 namespace sf::test {

@@ -1,7 +1,7 @@
 // The game camera: the opening zoom, the follow point, the game-over zoom.
 #include <cmath>
 
-#include "GameFixture.h"
+#include "support/GameFixture.h"
 
 namespace sf::test {
 namespace {
@@ -75,6 +75,23 @@ TEST_F(GameCamera, ADeadCharacterIsCentredWhileItSpins) {
   // With the offset along z only, the follow point stays on the character whatever its turn.
   Vector3 p = player()->transform()->position();
   EXPECT_LT(Distance(FollowPoint(), {p.x, p.y, -10}), 1e-4f);
+}
+
+TEST_F(GameCamera, AfterAContinueTheCameraStartsStillOnTheCharacter) {
+  RunOptions options;
+  options.record.gem = 10;
+  StartRun(options);
+  ASSERT_TRUE(WaitPlayable());
+  Step(90);
+  ASSERT_TRUE(StepWrong());
+  ASSERT_TRUE(StepUntil([&] { return Obj("GameOverPanel") != nullptr; }, 300, "the game-over screen"));
+  ASSERT_LT(cameraManager()->velocity.y, -1.0f) << "the camera has been following the fall";
+  ASSERT_TRUE(Press("btn_gameover_continue_gem"));
+  // The character stands still on its stair: so does the camera, from the first frame on.
+  for (int frame = 0; frame < 30; ++frame) {
+    EXPECT_LT(Distance(camera()->transform()->position(), FollowPoint()), 1e-3f) << "frame " << frame;
+    Step();
+  }
 }
 
 TEST_F(GameCamera, GameOverZoomHeadsForTenAndDoesNothingAtTenOrLess) {

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <map>
 
-#include "GameFixture.h"
+#include "support/GameFixture.h"
 #include "run/GameBoostController.h"
 
 namespace sf::test {
@@ -253,6 +253,30 @@ TEST_F(Items, ValuesAreDrawnOnTheFirstFrameAndShownExceptOnGems) {
   EXPECT_EQ(coins.begin()->first, 1);
   EXPECT_EQ(coins.rbegin()->first, 10);
   for (auto [v, n] : coins) EXPECT_NEAR(n / 800.0, 0.1, 0.035) << v << " coins";
+}
+
+TEST_F(Items, AnItemShowsItsValueFromTheFrameItIsMadeIn) {
+  // Items are made mid-frame (a step takes one, the next is made) and drawn that frame: the
+  // label must already show the value then, not the template's empty text.
+  StartRun({.level = 1, .seed = 23});
+  ASSERT_TRUE(WaitPlayable());
+  player()->SetTimeRemaining(1000);
+  int checked = 0;
+  for (int step = 0; step < 40; ++step) {
+    ASSERT_TRUE(Press(RightButton())) << "step " << step;
+    for (int frame = 0; frame < 3; ++frame, Step()) {
+      for (Transform* root : items()->transform()->children()) {
+        Item* item = root->GetChild(0)->gameObject()->GetComponent<Item>();
+        if (item->gameObject()->CompareTag(names::kTagGem)) continue;
+        ++checked;
+        EXPECT_TRUE(item->timeText->gameObject()->activeSelf()) << "step " << step;
+        EXPECT_EQ(item->timeText->text, std::to_string(item->value)) << "step " << step << ", frame " << frame;
+        EXPECT_GT(item->value, 0) << "step " << step;
+      }
+    }
+    ASSERT_FALSE(player()->isDead);
+  }
+  EXPECT_GT(checked, 0);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // together) still take the item of the stair they pass, and an item always lies ahead.
 #include <cmath>
 
-#include "GameFixture.h"
+#include "support/GameFixture.h"
 
 namespace sf::test {
 namespace {
@@ -103,6 +103,38 @@ TEST_F(ItemsAheadTest, AnItemLeftBehindIsReplacedWithoutItsReward) {
   EXPECT_EQ(Taken(), 0) << "no pick-up sound";
   EXPECT_LE(player()->timeRemaining, time) << "no time added";
   EXPECT_EQ(controller()->current_collectedCoin, coins) << "no coins added";
+}
+
+TEST_F(ItemsAheadTest, OneStairBehindIsReplacedAtOnceAndAWrongStepReplacesNothing) {
+  // The item is put level with the stair stood on, three steps aside (out of the character's
+  // reach); then one step. A right step leaves it one stair behind: replaced. A wrong step
+  // scores nothing and may be continued from that stair: the item stays as it is.
+  struct Case {
+    const char* what;
+    bool wrongStep;
+  };
+  for (const Case c : {Case{"a right step", false}, Case{"a wrong step", true}}) {
+    SCOPED_TRACE(c.what);
+    StartRun();
+    ASSERT_TRUE(WaitPlayable());
+    ASSERT_EQ(items()->transform()->childCount(), 1);
+    Transform* item = items()->transform()->GetChild(0);
+    const Vector3 stood = stairs()->childTransformList.front()->position();
+    const Vector3 spot{stood.x + 3 * stairs()->distanceX, stood.y + 0.5f * stairs()->stairsHeight + 1.0f, 0};
+    item->SetPosition(spot);
+    const uint64_t id = item->gameObject()->id();
+    ASSERT_TRUE(c.wrongStep ? StepWrong() : StepRight());
+    bool alive = false;
+    engine_->ForEachObject([&](GameObject* o) { alive = alive || o->id() == id; });
+    if (c.wrongStep) {
+      ASSERT_TRUE(alive) << "the item is kept";
+      ASSERT_EQ(items()->transform()->childCount(), 1);
+      EXPECT_EQ(items()->transform()->GetChild(0)->position(), spot) << "where it was";
+    } else {
+      EXPECT_FALSE(alive) << "the item behind is gone";
+      EXPECT_TRUE(OneItemAhead());
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // What the automation interface's `get` shows of the world's components: every field of theirs,
 // under its own name.
-#include "GameFixture.h"
+#include "support/GameFixture.h"
 
 namespace sf::test {
 namespace {

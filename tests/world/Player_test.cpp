@@ -2,7 +2,7 @@
 // respawn after a continue.
 #include <cmath>
 
-#include "GameFixture.h"
+#include "support/GameFixture.h"
 
 namespace sf::test {
 namespace {

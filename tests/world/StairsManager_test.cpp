@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "GameFixture.h"
+#include "support/GameFixture.h"
 
 namespace sf::test {
 namespace {
@@ -175,6 +175,28 @@ TEST_F(Staircase, DoorMarkerOnTheRecycledStairWhenScorePlusFourteenIsTheTarget) 
   EXPECT_TRUE(DoorShown(door));
   EXPECT_EQ(gm().gameMode_normal_selectedLevel, 3);
   EXPECT_EQ(controller()->currentScore, 0);
+}
+
+TEST_F(Staircase, AWrongStepAsTheDoorIsLaidLeavesOneDoorThroughTheFall) {
+  // The step before the wrong one laid the door on the far stair; the wrong step scores nothing,
+  // and the stair it recycles must not take a second door.
+  struct Case {
+    int level;
+    int stepsBefore;  // target - 14: the last of them lays the door
+  };
+  for (const Case c : {Case{2, 4}, Case{3, 13}}) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    StartRun({.level = c.level, .seed = 7});
+    ASSERT_TRUE(WaitPlayable());
+    for (int step = 1; step <= c.stepsBefore; ++step) ASSERT_TRUE(StepRight()) << "score " << step;
+    ASSERT_EQ(DoorIndices(), std::vector<int>{14});
+    ASSERT_TRUE(Press(WrongButton()));
+    for (int frame = 0; frame < 240; ++frame) {
+      ASSERT_EQ(DoorIndices(), std::vector<int>{13}) << "frame " << frame << " after the wrong step";
+      Step();
+    }
+    EXPECT_NE(Obj("GameOverPanel"), nullptr) << "the game-over screen is up";
+  }
 }
 
 TEST_F(Staircase, TimeLimitRunNeverTouchesTheDoorMarkers) {

@@ -1,5 +1,5 @@
 // A first run, step by step: read this one to see how the world tests drive the game.
-#include "GameFixture.h"
+#include "support/GameFixture.h"
 
 namespace sf::test {
 namespace {

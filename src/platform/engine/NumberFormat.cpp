@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace sf {
 
@@ -41,22 +40,15 @@ std::string FormatF1(float v) {
   return v < 0 ? "-" + text : text;
 }
 
-std::string FormatPlain(float v) {
+std::string FormatG7(float v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
-  char buf[64];
-  for (int digits = 1; digits <= 9; ++digits) {
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, static_cast<double>(v));
-    if (std::strtof(buf, nullptr) != v && digits < 9) continue;
-    // As many decimals as those significant digits need at this magnitude.
-    const char* exp = std::strchr(buf, 'e');
-    const int e = exp ? std::atoi(exp + 1) : 0;
-    const int decimals = digits - 1 - e > 0 ? digits - 1 - e : 0;
-    char out[80];
-    std::snprintf(out, sizeof out, "%.*f", decimals, static_cast<double>(v));
-    return out;
-  }
-  return buf;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(v));
+  std::string text = buf;
+  for (char& c : text)
+    if (c == 'e') c = 'E';
+  return text;
 }
 
 }  // namespace sf

@@ -11,8 +11,9 @@ namespace sf {
 /// "0.0", never "-0.0" (a timer just past zero). NaN and infinities show as words.
 std::string FormatF1(float v);
 
-/// The shortest plain decimal that reads back as the same float, never with an exponent:
-/// 60 shows "60", 1.05f "1.05", 0.0001f "0.0001".
-std::string FormatPlain(float v);
+/// A float as the log writes it: seven significant digits, trailing zeros dropped, so
+/// 0.89552236f shows "0.8955224", 60 "60" and 1.05f "1.05". Plain decimal from 0.0001 up to
+/// 9999999; beyond, an exponent ("1E+10", "1E-05"). NaN and infinities show as words.
+std::string FormatG7(float v);
 
 }  // namespace sf

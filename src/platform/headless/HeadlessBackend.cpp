@@ -1,15 +1,12 @@
 // The test backend: no window, no sound device, a simulated clock of exactly 1/60 s a frame.
-// Pictures are drawn on demand by the shared renderer into a software renderer on a surface,
-// which needs no video driver (it works with no DISPLAY).
-#include <SDL.h>
-
+// Pictures are drawn on demand, off screen (no video driver, no DISPLAY); nothing here is SDL.
 #include <memory>
 
 #include "platform/Backend.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/headless/SilentAudio.h"
-#include "platform/sdl/Renderer.h"
+#include "platform/sdl/OffscreenPictures.h"
 #include "platform/services/Services.h"
 
 namespace sf {
@@ -39,9 +36,6 @@ class HeadlessBackend : public Backend {
   ~HeadlessBackend() override {
     if (Application::platform() == &platform_) Application::SetPlatform(nullptr);
     if (Resources::audioDevice() == &audio_) Resources::SetAudioDevice(nullptr);
-    renderer_.Close();
-    if (sdl_) SDL_DestroyRenderer(sdl_);
-    if (surface_) SDL_FreeSurface(surface_);
   }
 
   bool Open(std::string& /*error*/) override {
@@ -66,41 +60,14 @@ class HeadlessBackend : public Backend {
   double Now() const override { return static_cast<double>(frames_) * kFrame; }
 
   /// Draws the scene as it is now and writes a rectangle of it as PNG.
-  bool Picture(const std::string& file, Rect rect, std::string& error) {
-    if (!EnsureRenderer(error)) return false;
-    renderer_.Draw(Now());
-    return renderer_.SavePng(file, rect, error);
-  }
+  bool Picture(const std::string& file, Rect rect, std::string& error) { return pictures_.Save(file, rect, Now(), error); }
 
-  void ShowToast(const std::string& text) { renderer_.ShowToast(text, Now()); }
+  void ShowToast(const std::string& text) { pictures_.ShowToast(text, Now()); }
 
  private:
-  bool EnsureRenderer(std::string& error) {
-    if (sdl_) return true;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, Screen::width, Screen::height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface_) {
-      error = std::string("no memory for the picture (") + SDL_GetError() + ")";
-      return false;
-    }
-    sdl_ = SDL_CreateSoftwareRenderer(surface_);
-    if (!sdl_) {
-      error = std::string("no software renderer (") + SDL_GetError() + ")";
-      SDL_FreeSurface(surface_);
-      surface_ = nullptr;
-      return false;
-    }
-    // Pictures without the font still show everything else; the renderer logs it once.
-    std::string ignored;
-    renderer_.Open(sdl_, ignored, false);
-    return true;
-  }
-
   HeadlessPlatform platform_;
   SilentAudio audio_;
-  Renderer renderer_;
-  SDL_Surface* surface_ = nullptr;
-  SDL_Renderer* sdl_ = nullptr;
+  OffscreenPictures pictures_;
   uint64_t frames_ = 0;
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/sdl/DrawBatch.h"
+
 namespace sf {
 namespace {
 // Beyond either bound every texture is dropped; the plates in use are made again as drawn.
@@ -126,7 +128,7 @@ void Lay(float e0, float e1, float corner, Axis& a) {
 }  // namespace
 
 bool PlateTextures::Draw(float x0, float y0, float x1, float y1, float radius, float width, SDL_Color c) {
-  if (!r_) return false;
+  if (!r_ || !batch_) return false;
   if (x1 - x0 < 0.5f || y1 - y0 < 0.5f || c.a == 0) return true;
   // Radii and widths to half pixels, clamped to half the shorter side.
   const float half = std::floor(std::min(std::round((x1 - x0) * 2), std::round((y1 - y0) * 2)) * 0.5f) * 0.5f;
@@ -148,26 +150,19 @@ bool PlateTextures::Draw(float x0, float y0, float x1, float y1, float radius, f
   key.halves = (ax.half0 ? 1u : 0u) | (ay.half0 ? 2u : 0u) | (ax.half1 ? 4u : 0u) | (ay.half1 ? 8u : 0u);
   const Slices* sl = Get(key);
   if (!sl) return false;
-  SDL_SetTextureColorMod(sl->tex, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(sl->tex, c.a);
   for (int row = 0; row < ay.count; ++row) {
     if (ay.dstLen[row] <= 0) continue;
     for (int col = 0; col < ax.count; ++col) {
       if (ax.dstLen[col] <= 0) continue;
       SDL_Rect dst{ax.dst[col], ay.dst[row], ax.dstLen[col], ay.dstLen[row]};
       if (row == ay.stretched && col == ax.stretched) {
-        // The middle: solid for a plate, empty for a ring.
-        if (wid == 0) {
-          // An opaque middle is the same without blending, and much cheaper in software.
-          SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
-          if (c.a == 255) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-          SDL_RenderFillRect(r_, &dst);
-          if (c.a == 255) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
-        }
+        // The middle: solid for a plate (an opaque one written without blending, much cheaper
+        // in software), empty for a ring.
+        if (wid == 0) batch_->Fill(dst, c);
         continue;
       }
       SDL_Rect src{ax.src[col], ay.src[row], ax.srcLen[col], ay.srcLen[row]};
-      SDL_RenderCopy(r_, sl->tex, &src, &dst);
+      batch_->Copy(sl->tex, src, dst, c);
     }
   }
   return true;

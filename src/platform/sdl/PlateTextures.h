@@ -15,6 +15,8 @@
 
 namespace sf {
 
+class DrawBatch;
+
 class PlateTextures {
  public:
   PlateTextures() = default;
@@ -22,8 +24,12 @@ class PlateTextures {
   PlateTextures(const PlateTextures&) = delete;
   PlateTextures& operator=(const PlateTextures&) = delete;
 
-  /// Binds to `sdl` (not owned). Call Close before the SDL renderer is destroyed.
-  void Open(SDL_Renderer* sdl) { r_ = sdl; }
+  /// Binds to `sdl`, drawing through `batch` (neither owned). Call Close before the SDL
+  /// renderer is destroyed.
+  void Open(SDL_Renderer* sdl, DrawBatch* batch) {
+    r_ = sdl;
+    batch_ = batch;
+  }
   /// Frees every texture.
   void Close();
 
@@ -52,6 +58,7 @@ class PlateTextures {
   bool Draw(float x0, float y0, float x1, float y1, float radius, float width, SDL_Color c);
 
   SDL_Renderer* r_ = nullptr;
+  DrawBatch* batch_ = nullptr;
   std::unordered_map<uint64_t, Slices> slices_;
   size_t pixels_ = 0;
   std::vector<uint32_t> scratch_;

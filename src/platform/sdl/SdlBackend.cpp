@@ -13,13 +13,9 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
-#include "platform/headless/SilentAudio.h"
 #include "platform/sdl/FrameTimes.h"
-#include "platform/sdl/SdlAudio.h"
-#include "platform/sdl/SdlCanvas.h"
-#include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlBase.h"
 #include "platform/sdl/SdlPlatform.h"
-#include "platform/sdl/SystemClock.h"
 
 namespace sf {
 namespace {
@@ -45,28 +41,19 @@ const char* PadKey(Uint8 button) {
 class SdlBackend : public Backend {
  public:
   explicit SdlBackend(const BackendOptions& options)
-      : options_(options), platform_(canvas_, [this] { return Now(); }), silent_([this] { return Now(); }) {}
+      : options_(options), sdl_([this] { return Now(); }), platform_(sdl_.canvas(), [this] { return Now(); }) {}
 
   ~SdlBackend() override {
-    if (Application::platform() == &platform_) Application::SetPlatform(nullptr);
-    AudioDevice* dev = Resources::audioDevice();
-    if (dev == &mixer_ || dev == &silent_) Resources::SetAudioDevice(nullptr);
-    if (Engine::Exists()) Engine::Get().onRender = nullptr;
-    if (ownsClock_) DeviceClock::UseSystemClock(nullptr);
-    mixer_.Close();
     platform_.CloseGamepads();
-    canvas_.Close();
-    if (initialised_) SDL_Quit();
+    sdl_.Close();
   }
 
   bool Open(std::string& error) override {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-      error = std::string("No display found (SDL: ") + SDL_GetError() + "). Run with --headless to play without a window.";
+    if (!sdl_.InitVideo("No display found", error)) {
+      error += " Run with --headless to play without a window.";
       return false;
     }
-    initialised_ = true;
     // With no window system SDL falls back to its offscreen driver, which opens "windows" that
     // nobody sees. Only take it when asked for by name (SDL_VIDEODRIVER).
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -102,22 +89,12 @@ class SdlBackend : public Backend {
     setup.rendererFlags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC;
     setup.softwareFallback = true;
     setup.noRenderer = setup.cannotDraw = "The window cannot be drawn on";
-    if (!canvas_.Open(window, setup, error)) return false;
-    vsync_ = canvas_.vsync();
-
-    std::string reason;
-    if (mixer_.Open(reason)) {
-      Resources::SetAudioDevice(&mixer_);
-    } else {
-      Log::Write("No audio device (" + reason + "); the game runs silent.");
-      Resources::SetAudioDevice(&silent_);
-    }
-    Application::SetPlatform(&platform_);
-    DeviceClock::UseSystemClock(&SystemUtcSeconds);
-    ownsClock_ = true;
+    if (!sdl_.canvas().Open(window, setup, error)) return false;
+    vsync_ = sdl_.canvas().vsync();
+    sdl_.Install(&platform_, "No audio device");
 
     freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
-    start_ = last_ = SDL_GetPerformanceCounter();
+    start_ = SDL_GetPerformanceCounter();
     return true;
   }
 
@@ -127,25 +104,17 @@ class SdlBackend : public Backend {
     PumpEvents();
     if (quit_) return false;
 
-    Uint64 now = SDL_GetPerformanceCounter();
-    double dt = frames_ == 0 ? 1.0 / 60.0 : static_cast<double>(now - last_) / freq_;
-    last_ = now;
-    float delta = static_cast<float>(std::clamp(dt, 0.0, 0.1));
-    ++frames_;
-
-    Engine& engine = Engine::Get();
-    engine.onRender = [this] { canvas_.Render(Now()); };
-    engine.Frame(delta, delta);
-    canvas_.Present();
+    const double now = Now();
+    sdl_.RunFrame(sdl_.Delta(now));
     frameTimes_.Presented();
     // What the first picture does not need waits until it is shown.
-    if (frames_ == 1) LoadIcon();
+    if (sdl_.frames() == 1) LoadIcon();
     Pace(now);
     return true;
   }
 
   bool Screenshot(const std::string& file, std::string& error) override {
-    if (!canvas_.rendered()) canvas_.Render(Now());
+    if (!sdl_.canvas().rendered()) sdl_.canvas().Render(Now());
     return platform_.WriteCanvas(file, {0, 0, kCanvasWidth, kCanvasHeight}, error);
   }
 
@@ -163,7 +132,7 @@ class SdlBackend : public Backend {
       switch (e.type) {
         case SDL_KEYDOWN:
           if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
-          else input_.Translate(e);
+          else sdl_.input().Translate(e);
           break;
         case SDL_CONTROLLERDEVICEADDED:
           platform_.AddGamepad(e.cdevice.which);
@@ -172,10 +141,10 @@ class SdlBackend : public Backend {
           platform_.RemoveGamepad(e.cdevice.which);
           break;
         case SDL_CONTROLLERBUTTONDOWN:
-          if (const char* k = PadKey(e.cbutton.button)) input_.Key(k);
+          if (const char* k = PadKey(e.cbutton.button)) sdl_.input().Key(k);
           break;
         default:
-          WindowEvent(input_.Translate(e));
+          WindowEvent(sdl_.input().Translate(e));
           break;
       }
     }
@@ -184,13 +153,13 @@ class SdlBackend : public Backend {
   void LoadIcon() {
     std::string iconFile = Resources::assetRoot() + "/sprites/icon.png";
     if (SDL_Surface* icon = IMG_Load(iconFile.c_str())) {
-      SDL_SetWindowIcon(canvas_.window(), icon);
+      SDL_SetWindowIcon(sdl_.canvas().window(), icon);
       SDL_FreeSurface(icon);
     }
   }
 
   void ToggleFullscreen() {
-    SDL_Window* window = canvas_.window();
+    SDL_Window* window = sdl_.canvas().window();
     bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
       Log::Write(full ? "Window: windowed" : "Window: fullscreen");
@@ -219,26 +188,20 @@ class SdlBackend : public Backend {
 
   // Without vsync (or while minimised, where vsync may not wait) keep to about 60 frames a
   // second instead of spinning a core.
-  void Pace(Uint64 frameStart) {
+  void Pace(double frameStart) {
     double minFrame = vsync_ && !minimised_ ? 1.0 / 240.0 : 1.0 / 60.0;
-    double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / freq_;
+    double spent = Now() - frameStart;
     if (spent < minFrame) SDL_Delay(static_cast<Uint32>((minFrame - spent) * 1000.0));
   }
 
   BackendOptions options_;
-  SdlCanvas canvas_;  // before platform_, which reads it for screenshots and shows toasts on it
+  SdlBase sdl_;  // before platform_, which reads its canvas for screenshots and shows toasts on it
   SdlPlatform platform_;
-  MixerAudio mixer_;
-  SilentAudio silent_;
-  SdlInput input_;
-  bool initialised_ = false;
   bool vsync_ = false;
   bool quit_ = false;
-  bool ownsClock_ = false;
   bool focused_ = true, minimised_ = false, paused_ = false;
   double freq_ = 0;
-  Uint64 start_ = 0, last_ = 0;
-  uint64_t frames_ = 0;
+  Uint64 start_ = 0;
   FrameTimes frameTimes_;  // STAIRFALL_FRAMETIMES
 };
 

@@ -44,10 +44,10 @@ class Application {
   static std::string WebAddressFor(const std::string& url);
 };
 
-/// The screen the game draws on: the reference canvas.
+/// The screen the game draws on: the reference canvas (kCanvasWidth x kCanvasHeight) in pixels.
 struct Screen {
-  static constexpr int width = 1080;
-  static constexpr int height = 1920;
+  static constexpr int width = static_cast<int>(kCanvasWidth);
+  static constexpr int height = static_cast<int>(kCanvasHeight);
 };
 
 class Handheld {

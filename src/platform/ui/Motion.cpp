@@ -1,6 +1,7 @@
 #include "platform/ui/Motion.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/Time.h"
 
@@ -92,6 +93,115 @@ void PressShrink::Update() {
 void PressShrink::OnDisable() {
   running_ = false;
   if (auto* r = GetComponent<UIRect>()) r->scale = 1;
+}
+
+void PressFlash::Pressed() {
+  auto* img = GetComponent<Image>();
+  if (!img) return;
+  if (!lit_) base_ = img->color;
+  lit_ = true;
+  age_ = 0;
+  Apply(img);
+}
+
+void PressFlash::Update() {
+  if (!lit_) return;
+  age_ += Time::unscaledDeltaTime();
+  if (auto* img = GetComponent<Image>()) Apply(img);
+}
+
+void PressFlash::OnDisable() {
+  if (!lit_) return;
+  lit_ = false;
+  if (auto* img = GetComponent<Image>()) Restore(img);
+}
+
+void PressFlash::Apply(Image* img) {
+  float t = age_ / kSeconds;
+  if (t >= 1) {
+    lit_ = false;
+    Restore(img);
+    return;
+  }
+  float k = 0.45f * (1 - t) * (1 - t);
+  img->color = {base_.r + (1 - base_.r) * k, base_.g + (1 - base_.g) * k, base_.b + (1 - base_.b) * k, img->color.a};
+}
+
+void PressFlash::Restore(Image* img) const { img->color = {base_.r, base_.g, base_.b, img->color.a}; }
+
+void Bob::Start() {
+  if (auto* r = GetComponent<UIRect>()) baseY_ = r->rect.y;
+}
+
+void Bob::Update() {
+  age_ += Time::unscaledDeltaTime();
+  if (auto* r = GetComponent<UIRect>())
+    r->rect.y = baseY_ - amplitude * 0.5f * (1 - std::cos(6.2831853f * age_ / std::max(0.1f, period)));
+}
+
+void PanelFade::OnEnable() {
+  age_ = 0;
+  Apply();
+}
+
+void PanelFade::Update() {
+  age_ += Time::unscaledDeltaTime();
+  Apply();
+}
+
+void PanelFade::Apply() {
+  if (auto* img = GetComponent<Image>()) img->color.a = std::max(0.0f, 1.0f - age_ / seconds);
+}
+
+void FadeInChildren::OnEnable() {
+  if (!captured_) Capture();
+  age_ = 0;
+  Apply();
+}
+
+void FadeInChildren::OnDisable() {
+  age_ = seconds;
+  Apply();
+}
+
+void FadeInChildren::Update() {
+  if (age_ >= seconds) return;
+  age_ += Time::unscaledDeltaTime();
+  Apply();
+}
+
+void FadeInChildren::Capture() {
+  captured_ = true;
+  gameObject()->GetComponentsInChildren<Image>(images_, true);
+  gameObject()->GetComponentsInChildren<Label>(labels_, true);
+  for (Image* i : images_) alphas_.push_back(i->color.a);
+  for (Image* i : images_) alphas_.push_back(i->outlineColor.a);
+  for (Label* l : labels_) alphas_.push_back(l->color.a);
+}
+
+void FadeInChildren::Apply() {
+  float t = std::clamp((age_ - delay) / (seconds - delay), 0.0f, 1.0f);
+  float k = t * t * (3 - 2 * t);
+  size_t a = 0;
+  for (Image* i : images_) i->color.a = alphas_[a++] * k;
+  for (Image* i : images_) i->outlineColor.a = alphas_[a++] * k;
+  for (Label* l : labels_) l->color.a = alphas_[a++] * k;
+}
+
+void FadeOutAt::Start() { start_ = Time::time(); }
+
+void FadeOutAt::Update() {
+  auto* r = GetComponent<UIRect>();
+  if (!r || seconds <= 0) return;
+  const float left = static_cast<float>(start_ + at - Time::time());
+  r->alpha = std::clamp(left / seconds, 0.0f, 1.0f);
+}
+
+void FadeAway::Update() {
+  age_ += Time::unscaledDeltaTime();
+  auto* r = GetComponent<UIRect>();
+  if (r) r->alpha = 1 - ease::OutCubic(age_ / std::max(0.01f, seconds));
+  if (age_ >= seconds) gameObject()->SetActive(false);
 }
 
 }  // namespace sf

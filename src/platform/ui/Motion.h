@@ -1,7 +1,10 @@
 #pragma once
-// Motion of widgets: panels that ease in and out, buttons that give under a press. All of it is
-// looks only: a widget takes taps from the frame it is shown to the frame it is hidden, whatever
-// its motion, and no motion changes a rule's timing. Real time, so a paused game still animates.
+// Motion of widgets: panels that ease or fade in and out, buttons that give under a press,
+// widgets that float. All of it is looks only: a widget takes taps from the frame it is shown to
+// the frame it is hidden, whatever its motion, and no motion changes a rule's timing. Real time,
+// so a paused game still animates (FadeOutAt alone keeps game time: it ends with a scene's wait).
+#include <vector>
+
 #include "platform/ui/Widgets.h"
 
 namespace sf {
@@ -49,6 +52,94 @@ class PressShrink : public Component {
  private:
   float age_ = 0;
   bool running_ = false;
+};
+
+/// A press lights a button's plate up for a moment and lets it fade back: the tap, click or key
+/// is seen where the finger is. The plate's own colour comes back exactly; its alpha is left to
+/// whoever fades the button.
+class PressFlash : public Component {
+ public:
+  const char* TypeName() const override { return "PressFlash"; }
+  void Pressed();
+  void Update() override;
+  void OnDisable() override;
+
+ private:
+  static constexpr float kSeconds = 0.18f;
+  void Apply(Image* img);
+  void Restore(Image* img) const;
+  Color base_;
+  float age_ = 0;
+  bool lit_ = false;
+};
+
+/// Floats a widget up and down around the place it was built at.
+class Bob : public Component {
+ public:
+  const char* TypeName() const override { return "Bob"; }
+  float amplitude = 14, period = 1.6f;
+  void Start() override;
+  void Update() override;
+
+ private:
+  float baseY_ = 0, age_ = 0;
+};
+
+/// A full-screen panel that fades out while it shows (its image's alpha from 1 to 0).
+class PanelFade : public Component {
+ public:
+  const char* TypeName() const override { return "PanelFade"; }
+  float seconds = 0.5f;
+  void OnEnable() override;
+  void Update() override;
+
+ private:
+  void Apply();
+  float age_ = 0;
+};
+
+/// Fades every image and label under it in each time it is shown: nothing for `delay`, then in
+/// until `seconds` (counted from the start, the delay included). Its widgets can be pressed all
+/// along.
+class FadeInChildren : public Component {
+ public:
+  const char* TypeName() const override { return "FadeInChildren"; }
+  float delay = 0.4f, seconds = 0.7f;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+
+ private:
+  void Capture();
+  void Apply();
+  std::vector<Image*> images_;
+  std::vector<Label*> labels_;
+  std::vector<float> alphas_;
+  float age_ = 0;
+  bool captured_ = false;
+};
+
+/// Fades a canvas out over the last `seconds` before `at` (game time since the scene began).
+class FadeOutAt : public Component {
+ public:
+  const char* TypeName() const override { return "FadeOutAt"; }
+  float at = 2, seconds = 0.35f;
+  void Start() override;
+  void Update() override;
+
+ private:
+  double start_ = 0;
+};
+
+/// A full-screen colour that fades away when the scene starts, then hides. Catches no taps.
+class FadeAway : public Component {
+ public:
+  const char* TypeName() const override { return "FadeAway"; }
+  float seconds = 0.45f;
+  void Update() override;
+
+ private:
+  float age_ = 0;
 };
 
 /// Easing curves on 0..1.

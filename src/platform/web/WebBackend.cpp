@@ -3,17 +3,11 @@
 #include <SDL.h>
 #include <emscripten.h>
 
-#include <algorithm>
-
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
-#include "platform/headless/SilentAudio.h"
-#include "platform/sdl/SdlAudio.h"
-#include "platform/sdl/SdlCanvas.h"
-#include "platform/sdl/SdlInput.h"
-#include "platform/sdl/SystemClock.h"
+#include "platform/sdl/SdlBase.h"
 #include "platform/web/WebPlatform.h"
 #include "platform/web/WebStorage.h"
 
@@ -51,27 +45,15 @@ WebBackendImpl* g_live = nullptr;
 
 class WebBackendImpl : public WebBackend {
  public:
-  WebBackendImpl() : platform_(canvas_, [this] { return Now(); }), silent_([this] { return Now(); }) {}
+  WebBackendImpl() : sdl_([this] { return Now(); }), platform_(sdl_.canvas(), [this] { return Now(); }) {}
 
   ~WebBackendImpl() override {
     if (g_live == this) g_live = nullptr;
-    if (Application::platform() == &platform_) Application::SetPlatform(nullptr);
-    AudioDevice* dev = Resources::audioDevice();
-    if (dev == &mixer_ || dev == &silent_) Resources::SetAudioDevice(nullptr);
-    if (Engine::Exists()) Engine::Get().onRender = nullptr;
-    if (ownsClock_) DeviceClock::UseSystemClock(nullptr);
-    mixer_.Close();
-    canvas_.Close();
-    if (initialised_) SDL_Quit();
+    sdl_.Close();
   }
 
   bool Open(std::string& error) override {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-      error = std::string("The game cannot draw on this page (SDL: ") + SDL_GetError() + ").";
-      return false;
-    }
-    initialised_ = true;
+    if (!sdl_.InitVideo("The game cannot draw on this page", error)) return false;
     // The page sizes the canvas (the whole viewport); SDL follows it because it is resizable,
     // and draws at the device's pixel density.
     SDL_Window* window = SDL_CreateWindow("Stairfall", 0, 0, 540, 960, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -83,25 +65,15 @@ class WebBackendImpl : public WebBackend {
     setup.rendererFlags = SDL_RENDERER_ACCELERATED;
     setup.noRenderer = "This browser has no usable WebGL";
     setup.cannotDraw = "The game cannot draw on this page";
-    if (!canvas_.Open(window, setup, error)) return false;
+    if (!sdl_.canvas().Open(window, setup, error)) return false;
     platform_.beforeRead = [this] {
-      if (!canvas_.rendered()) canvas_.Render(Now());
+      if (!sdl_.canvas().rendered()) sdl_.canvas().Render(Now());
     };
-
-    std::string reason;
-    if (mixer_.Open(reason)) {
-      Resources::SetAudioDevice(&mixer_);
-    } else {
-      Log::Write("No sound in this browser (" + reason + "); the game runs silent.");
-      Resources::SetAudioDevice(&silent_);
-    }
-    Application::SetPlatform(&platform_);
     // The device clock is the browser's own UTC clock: a hidden tab or a phone that put the
     // page away loses no time from the rest.
-    DeviceClock::UseSystemClock(&SystemUtcSeconds);
-    ownsClock_ = true;
+    sdl_.Install(&platform_, "No sound in this browser");
 
-    start_ = last_ = emscripten_get_now() / 1000.0;
+    start_ = emscripten_get_now() / 1000.0;
     g_live = this;
     JsWatchVisibility();
     return true;
@@ -109,18 +81,10 @@ class WebBackendImpl : public WebBackend {
 
   bool Frame() override {
     PumpEvents();
-    double now = emscripten_get_now() / 1000.0;
-    double dt = stepping_ || frames_ == 0 || restartClock_ ? kStep : now - last_;
+    const float delta = sdl_.Delta(emscripten_get_now() / 1000.0, stepping_ || restartClock_);
     restartClock_ = false;
-    last_ = now;
-    float delta = static_cast<float>(std::clamp(dt, 0.0, 0.1));
-    ++frames_;
     if (stepping_) steppedNow_ += kStep;
-
-    Engine& engine = Engine::Get();
-    engine.onRender = [this] { canvas_.Render(Now()); };
-    engine.Frame(delta, delta);
-    canvas_.Present();
+    sdl_.RunFrame(delta);
     web::AfterFrame();
     if (!firstShown_) {
       firstShown_ = true;
@@ -151,7 +115,7 @@ class WebBackendImpl : public WebBackend {
     restartClock_ = true;
   }
 
-  uint64_t framesRun() const override { return frames_; }
+  uint64_t framesRun() const override { return sdl_.frames(); }
 
   void PageHidden(bool hidden) {
     if (hidden == hidden_) return;
@@ -167,7 +131,7 @@ class WebBackendImpl : public WebBackend {
   void PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      if (input_.Translate(e) == SdlInput::Outcome::Input) FirstInput();
+      if (sdl_.input().Translate(e) == SdlInput::Outcome::Input) FirstInput();
     }
   }
 
@@ -177,20 +141,14 @@ class WebBackendImpl : public WebBackend {
     JsResumeAudio();
   }
 
-  SdlCanvas canvas_;  // before platform_, which reads it for screenshots and shows toasts on it
+  SdlBase sdl_;  // before platform_, which reads its canvas for screenshots and shows toasts on it
   WebPlatform platform_;
-  MixerAudio mixer_;
-  SilentAudio silent_;
-  SdlInput input_;
-  bool initialised_ = false;
   bool firstShown_ = false;
   bool audioNudged_ = false;
   bool stepping_ = false;
   bool restartClock_ = false;
   bool hidden_ = false;
-  bool ownsClock_ = false;
-  double start_ = 0, last_ = 0, steppedNow_ = 0;
-  uint64_t frames_ = 0;
+  double start_ = 0, steppedNow_ = 0;
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "scenes/Feedback.h"
+#include "run/Feedback.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,34 +138,6 @@ void RunBanner::Update() {
     float phase = age_ * 9.0f + static_cast<float>(i) * 3.14159f;
     stars[i]->scale = 0.8f + 0.25f * std::sin(phase);
   }
-}
-
-// --- small looks -------------------------------------------------------------------------------
-
-void FadeWhenDisabled::Update() {
-  auto* b = GetComponent<Button>();
-  auto* r = GetComponent<UIRect>();
-  if (b && r) r->alpha = b->interactable ? 1.0f : alpha;
-}
-
-void VeilAlpha::Update() {
-  if (auto* img = GetComponent<Image>()) img->color.a = alpha;
-}
-
-void FadeOutAt::Start() { start_ = Time::time(); }
-
-void FadeOutAt::Update() {
-  auto* r = GetComponent<UIRect>();
-  if (!r || seconds <= 0) return;
-  const float left = static_cast<float>(start_ + at - Time::time());
-  r->alpha = std::clamp(left / seconds, 0.0f, 1.0f);
-}
-
-void FadeAway::Update() {
-  age_ += Time::unscaledDeltaTime();
-  auto* r = GetComponent<UIRect>();
-  if (r) r->alpha = 1 - ease::OutCubic(age_ / std::max(0.01f, seconds));
-  if (age_ >= seconds) gameObject()->SetActive(false);
 }
 
 }  // namespace sf

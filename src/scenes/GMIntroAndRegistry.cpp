@@ -3,7 +3,7 @@
 #include "core/SaveAndLoad.h"
 #include "core/SceneNames.h"
 #include "platform/render/Render.h"
-#include "scenes/Feedback.h"
+#include "platform/ui/Motion.h"
 #include "scenes/Scenes.h"
 #include "scenes/UiKit.h"
 

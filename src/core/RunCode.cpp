@@ -1,4 +1,4 @@
-#include "run/RunCode.h"
+#include "core/RunCode.h"
 
 #include <cctype>
 #include <cstring>
@@ -54,3 +54,18 @@ uint64_t StairSeed(const std::string& code) { return Hash(code, 0x57a125ull); }
 uint64_t ChanceSeed(const std::string& code) { return Hash(code, 0xc4a9ceull); }
 
 }  // namespace sf::runcode
+
+namespace sf {
+namespace {
+uint64_t g_stairSeed = 0;
+}
+
+void StairSides::Seed(uint64_t seed) { g_stairSeed = seed; }
+
+int StairSides::At(int64_t depth) {
+  // One draw of a stream seeded by the code and the depth together.
+  RandomStream stream(g_stairSeed ^ (static_cast<uint64_t>(depth) * 0x9e3779b97f4a7c15ull));
+  return stream.Range(0, 2);
+}
+
+}  // namespace sf

@@ -31,4 +31,15 @@ uint64_t StairSeed(const std::string& code);
 uint64_t ChanceSeed(const std::string& code);
 
 }  // namespace runcode
+
+/// The stair sides of the run under way. The run seeds them from its code as it begins; the
+/// staircase asks for the side of each stair it lays by the stair's depth, so a stair laid
+/// again (after a respawn) keeps its side.
+class StairSides {
+ public:
+  static void Seed(uint64_t seed);
+  /// The side of the stair `depth` steps below the first: 0 right, 1 left.
+  static int At(int64_t depth);
+};
+
 }  // namespace sf

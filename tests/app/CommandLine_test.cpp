@@ -14,7 +14,7 @@
 #include "app/CommandLine.h"
 #include "app/Launch.h"
 #include "app/Startup.h"
-#include "e2e/Process.h"
+#include "support/Process.h"
 #include "platform/services/Services.h"
 
 namespace sf {
@@ -53,6 +53,9 @@ TEST(CommandLine, ParsesGoodFlagsAndNamesTheBadOne) {
       {"missing value before another flag", {"--data-dir", "--headless"}, "--data-dir"},
       {"empty value", {"--data-dir="}, "--data-dir"},
       {"non-numeric seed", {"--seed", "abc"}, "--seed"},
+      {"the largest seed", {"--seed", "9007199254740992"}, "",
+       [](auto& o) { return o.hasSeed && o.seed == 9007199254740992u; }},
+      {"a seed past the largest says the range", {"--seed", "9007199254740993"}, "from 0 to 9007199254740992"},
       {"negative frames", {"--frames", "-5"}, "--frames"},
       {"frames in exponent form", {"--frames", "1e3"}, "--frames"},
       {"frames with trailing text", {"--frames", "10x"}, "--frames"},

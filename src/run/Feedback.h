@@ -1,7 +1,8 @@
 #pragma once
-// The game scene's feedback, all of it looks only: pick-up texts kept clear of the HUD, the
-// urgent countdown, the level and new-best banners, greyed page arrows and the intro's fade.
-// None of it changes a rule, a timing or what a button does.
+// The run's feedback, all of it looks only: pick-up texts kept clear of the HUD, the urgent
+// countdown, the level and new-best banners. None of it changes a rule, a timing or what a
+// button does. (The looks any screen may use are in platform/ui/Motion.h and Looks.h.)
+#include <string>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -68,48 +69,6 @@ class RunBanner : public Component {
   int startBest_ = 0;
   bool bestShown_ = false;
   float age_ = -1;
-};
-
-/// Greys a button further while it is not interactable (a page arrow with no page that way).
-class FadeWhenDisabled : public Component {
- public:
-  const char* TypeName() const override { return "FadeWhenDisabled"; }
-  float alpha = 0.35f;
-  void Update() override;
-};
-
-/// Keeps its image see-through whatever colour the game gives it (the pause panel: the run's
-/// random pause colour as a veil over the frozen game, not a wall).
-class VeilAlpha : public Component {
- public:
-  const char* TypeName() const override { return "VeilAlpha"; }
-  float alpha = 0.62f;
-  void OnEnable() override { Update(); }
-  void Update() override;
-};
-
-/// Fades a canvas out over the last `seconds` before `at` (game time since the scene began).
-class FadeOutAt : public Component {
- public:
-  const char* TypeName() const override { return "FadeOutAt"; }
-  float at = 2, seconds = 0.35f;
-  void Start() override;
-  void Update() override;
-
- private:
-  double start_ = 0;
-};
-
-/// A full-screen colour that fades away when the scene starts (the intro's colour over the
-/// menu, so the two scenes blend). Catches no taps.
-class FadeAway : public Component {
- public:
-  const char* TypeName() const override { return "FadeAway"; }
-  float seconds = 0.45f;
-  void Update() override;
-
- private:
-  float age_ = 0;
 };
 
 }  // namespace sf

@@ -7,7 +7,6 @@
 //   ASSERT_TRUE(WaitPlayable());      // staircase laid out, in-run buttons shown
 //   ASSERT_TRUE(StepRight());         // the right button for the next stair, seen by physics
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +32,8 @@
 #include "platform/ui/UISystem.h"
 #include "run/MainGameController.h"
 #include "scenes/Scenes.h"
+#include "support/AssetRoot.h"
+#include "support/TempDir.h"
 #include "world/CameraManager.h"
 #include "world/ItemManager.h"
 #include "world/Player.h"
@@ -63,17 +64,11 @@ class GameFixture : public ::testing::Test {
   static constexpr double kClock = 1'700'000'000;
 
   void SetUp() override {
-    namespace fs = std::filesystem;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    dir_ = fs::temp_directory_path() / ("sf_game_" + std::to_string(getpid()) + "_" + name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    temp_ = std::make_unique<TempDir>("stairfall-game");
+    ASSERT_FALSE(temp_->path().empty()) << "no temporary folder";
+    dir_ = temp_->path();
     Application::SetPersistentDataPath(dir_.string());
-    const char* assets = std::getenv("STAIRFALL_ASSETS");
-    Resources::SetAssetRoot(assets ? assets : STAIRFALL_ASSET_DIR);
+    Resources::SetAssetRoot(AssetRoot());
     Log::SetEcho(false);
     engine_ = std::make_unique<Engine>();
     RegisterScenes(*engine_);
@@ -84,7 +79,7 @@ class GameFixture : public ::testing::Test {
   void TearDown() override {
     engine_.reset();
     DrainRecords();
-    std::filesystem::remove_all(dir_);
+    temp_.reset();
   }
 
   static void DrainRecords() {
@@ -143,11 +138,16 @@ class GameFixture : public ::testing::Test {
 
   // --- input ----------------------------------------------------------------------------------
 
-  /// Why a tap on the button's centre would not click it ("" when it would).
+  /// Why a tap on the button's centre would not click it ("" when it would): the shown button
+  /// of that name, else a hidden one ("hidden"), else "no button NAME".
   std::string WhyNot(const std::string& name) {
     GameObject* o = GameObject::Find(name);
-    auto* b = o ? o->GetComponent<Button>() : nullptr;
-    if (!b) return "no shown button " + name;
+    Button* b = o ? o->GetComponent<Button>() : nullptr;
+    if (!b)
+      engine_->ForEachObject([&](GameObject* any) {
+        if (!b && any->name == name) b = any->GetComponent<Button>();
+      });
+    if (!b) return "no button " + name;
     return engine_->ui().WhyNotClickable(b);
   }
 
@@ -266,8 +266,12 @@ class GameFixture : public ::testing::Test {
     return out;
   }
 
+  /// The player's data folder, a fresh one for each test.
   std::filesystem::path dir_;
   std::unique_ptr<Engine> engine_;
+
+ private:
+  std::unique_ptr<TempDir> temp_;
 };
 
 }  // namespace sf::test

@@ -1,0 +1,55 @@
+#include "platform/sdl/OffscreenPictures.h"
+
+#include <SDL.h>
+
+#include "platform/sdl/Renderer.h"
+#include "platform/services/Services.h"
+
+namespace sf {
+
+struct OffscreenPictures::Surface {
+  Renderer renderer;
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* sdl = nullptr;
+
+  ~Surface() {
+    renderer.Close();
+    if (sdl) SDL_DestroyRenderer(sdl);
+    if (surface) SDL_FreeSurface(surface);
+  }
+
+  /// Made on the first picture: a run that takes none needs none.
+  bool Ensure(std::string& error) {
+    if (sdl) return true;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    surface = SDL_CreateRGBSurfaceWithFormat(0, Screen::width, Screen::height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+      error = std::string("no memory for the picture (") + SDL_GetError() + ")";
+      return false;
+    }
+    sdl = SDL_CreateSoftwareRenderer(surface);
+    if (!sdl) {
+      error = std::string("no software renderer (") + SDL_GetError() + ")";
+      SDL_FreeSurface(surface);
+      surface = nullptr;
+      return false;
+    }
+    // Pictures without the font still show everything else; the renderer logs it once.
+    std::string ignored;
+    renderer.Open(sdl, ignored, false);
+    return true;
+  }
+};
+
+OffscreenPictures::OffscreenPictures() : surface_(std::make_unique<Surface>()) {}
+OffscreenPictures::~OffscreenPictures() = default;
+
+bool OffscreenPictures::Save(const std::string& file, Rect canvasRect, double now, std::string& error) {
+  if (!surface_->Ensure(error)) return false;
+  surface_->renderer.Draw(now);
+  return surface_->renderer.SavePng(file, canvasRect, error);
+}
+
+void OffscreenPictures::ShowToast(const std::string& text, double now) { surface_->renderer.ShowToast(text, now); }
+
+}  // namespace sf

@@ -1,0 +1,163 @@
+#include "platform/sdl/SpriteTextures.h"
+
+#include <SDL_image.h>
+
+#include <string_view>
+
+#include "platform/engine/Log.h"
+#include "platform/audio/Audio.h"
+
+namespace sf {
+namespace {
+// Pictures scaled ahead for the software renderer, at most.
+constexpr size_t kMaxScaled = 96;
+constexpr size_t kMaxScaledPixels = 4u << 20;
+}  // namespace
+
+void SpriteTextures::Open(SDL_Renderer* sdl, DrawBatch* batch) {
+  r_ = sdl;
+  batch_ = batch;
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(sdl, &info) == 0 && info.name && std::string_view(info.name) == "software";
+}
+
+void SpriteTextures::Close() {
+  for (auto& [key, sc] : scaled_)
+    if (sc.tex) SDL_DestroyTexture(sc.tex);
+  scaled_.clear();
+  scaledPixels_ = scaledCount_ = 0;
+  for (auto& [name, s] : sprites_)
+    if (s.tex) SDL_DestroyTexture(s.tex);
+  sprites_.clear();
+  r_ = nullptr;
+}
+
+const SpriteTextures::Sprite* SpriteTextures::Get(const std::string& name) {
+  auto it = sprites_.find(name);
+  if (it == sprites_.end()) {
+    Sprite st;
+    std::string file = Resources::assetRoot() + "/sprites/" + name + ".png";
+    if (SDL_Surface* s = IMG_Load(file.c_str())) {
+      st.w = s->w;
+      st.h = s->h;
+      st.tex = SDL_CreateTextureFromSurface(r_, s);
+      SDL_FreeSurface(s);
+      if (st.tex) SDL_SetTextureBlendMode(st.tex, SDL_BLENDMODE_BLEND);
+    }
+    if (!st.tex) Log::Write("Sprite not found: " + file + " (a plain box is drawn instead).");
+    it = sprites_.emplace(name, st).first;
+  }
+  return it->second.tex ? &it->second : nullptr;
+}
+
+void SpriteTextures::Draw(SDL_Texture* tex, float cx, float cy, float w, float h, float angleDeg, bool flipX,
+                          bool flipY, SDL_Color c) {
+  cx = px_.X(cx);
+  cy = px_.Y(cy);
+  w *= px_.s;
+  h *= px_.s;
+  if (software_ && angleDeg == 0 && !flipX && !flipY) {
+    // SDL's software renderer scales a blended picture through a temporary surface on every
+    // copy. A picture drawn at one size frame after frame is scaled once and copied one to
+    // one (the same pixels: the same scaling, done ahead).
+    const int iw = static_cast<int>(w), ih = static_cast<int>(h);
+    if (SDL_Texture* scaled = Prescaled(tex, iw, ih)) {
+      batch_->Copy(scaled, nullptr, SDL_FRect{cx - w * 0.5f, cy - h * 0.5f, static_cast<float>(iw), static_cast<float>(ih)},
+                   c);
+      return;
+    }
+  }
+  DrawPx(tex, cx, cy, w, h, angleDeg, flipX, flipY, c);
+}
+
+void SpriteTextures::DropScaled(Scaled& sc) {
+  // Only a size that got its copy counts towards the bounds.
+  if (!sc.tex) return;
+  SDL_DestroyTexture(sc.tex);
+  sc.tex = nullptr;
+  scaledPixels_ -= static_cast<size_t>(sc.w) * static_cast<size_t>(sc.h);
+  --scaledCount_;
+}
+
+SDL_Texture* SpriteTextures::Prescaled(SDL_Texture* tex, int w, int h) {
+  int tw = 0, th = 0;
+  if (w <= 0 || h <= 0 || SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) != 0) return nullptr;
+  if (tw == w && th == h) return nullptr;  // already one to one
+  const uint64_t key = (reinterpret_cast<uintptr_t>(tex) * 0x9E3779B97F4A7C15ull) ^
+                       (static_cast<uint64_t>(w) << 32) ^ static_cast<uint64_t>(h);
+  auto it = scaled_.find(key);
+  if (it != scaled_.end() && (it->second.source != tex || it->second.w != w || it->second.h != h)) {
+    DropScaled(it->second);
+    scaled_.erase(it);
+    it = scaled_.end();
+  }
+  if (it == scaled_.end()) {
+    // Seen once: drawn the usual way. A size that is drawn again in the next frame (not one
+    // step of a size in motion) gets its copy.
+    if (scaled_.size() >= 4 * kMaxScaled) {
+      // Sizes seen in passing (a picture growing or shrinking) are forgotten.
+      for (auto s = scaled_.begin(); s != scaled_.end();) {
+        if (!s->second.tex && s->second.lastUsed + 1 < stamp_) s = scaled_.erase(s);
+        else ++s;
+      }
+    }
+    scaled_.emplace(key, Scaled{tex, nullptr, w, h, stamp_, stamp_});
+    return nullptr;
+  }
+  Scaled& sc = it->second;
+  const uint64_t seen = sc.lastUsed;
+  sc.lastUsed = stamp_;
+  if (sc.tex) return sc.tex;
+  if (seen + 1 < stamp_ || sc.firstSeen == stamp_) return nullptr;
+  // Room first: past either bound the copies not drawn in this frame go, oldest first.
+  const size_t area = static_cast<size_t>(w) * static_cast<size_t>(h);
+  while (scaledCount_ >= kMaxScaled || scaledPixels_ + area > kMaxScaledPixels) {
+    auto oldest = scaled_.end();
+    for (auto s = scaled_.begin(); s != scaled_.end(); ++s)
+      if (s->second.tex && s->second.lastUsed < stamp_ &&
+          (oldest == scaled_.end() || s->second.lastUsed < oldest->second.lastUsed))
+        oldest = s;
+    if (oldest == scaled_.end()) return nullptr;
+    DropScaled(oldest->second);
+  }
+  SDL_Texture* out = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!out) return nullptr;
+  batch_->Flush();  // what waits is drawn on the frame, not on the copy
+  SDL_Texture* before = SDL_GetRenderTarget(r_);
+  SDL_Rect clip;
+  const bool clipped = SDL_RenderIsClipEnabled(r_);
+  if (clipped) SDL_RenderGetClipRect(r_, &clip);
+  Uint8 cr = 255, cg = 255, cb = 255, ca = 255;
+  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureColorMod(tex, &cr, &cg, &cb);
+  SDL_GetTextureAlphaMod(tex, &ca);
+  SDL_GetTextureBlendMode(tex, &mode);
+  SDL_SetRenderTarget(r_, out);
+  SDL_SetTextureColorMod(tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex, 255);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+  const SDL_Rect all{0, 0, w, h};
+  const bool ok = SDL_RenderCopy(r_, tex, nullptr, &all) == 0;
+  SDL_SetTextureBlendMode(tex, mode);
+  SDL_SetTextureColorMod(tex, cr, cg, cb);
+  SDL_SetTextureAlphaMod(tex, ca);
+  SDL_SetRenderTarget(r_, before);
+  if (clipped) SDL_RenderSetClipRect(r_, &clip);
+  if (!ok) {
+    SDL_DestroyTexture(out);
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(out, SDL_BLENDMODE_BLEND);
+  sc.tex = out;
+  scaledPixels_ += area;
+  ++scaledCount_;
+  return out;
+}
+
+void SpriteTextures::DrawPx(SDL_Texture* tex, float cx, float cy, float w, float h, float angleDeg, bool flipX,
+                            bool flipY, SDL_Color c) {
+  const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+  batch_->Copy(tex, nullptr, SDL_FRect{cx - w * 0.5f, cy - h * 0.5f, w, h}, c, angleDeg, flip);
+}
+
+}  // namespace sf

@@ -1,0 +1,60 @@
+#pragma once
+// The sprites' textures, loaded from the asset root by name on first use and kept, and for SDL's
+// software renderer the pictures scaled ahead: a picture drawn at one size frame after frame is
+// scaled once and then copied one to one.
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "platform/sdl/DrawBatch.h"
+
+namespace sf {
+
+class SpriteTextures {
+ public:
+  struct Sprite {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+  };
+
+  void Open(SDL_Renderer* sdl, DrawBatch* batch);
+  void Close();
+  /// A new frame: `stamp` grows by one per frame, for the scaled copies' ages.
+  void Begin(const PixelSpace& px, uint64_t stamp) {
+    px_ = px;
+    stamp_ = stamp;
+  }
+
+  /// The sprite `name`, or null when it has no picture (logged once).
+  const Sprite* Get(const std::string& name);
+  /// `tex` at w x h canvas pixels centred on (cx, cy), turned and flipped, tinted by `c`.
+  void Draw(SDL_Texture* tex, float cx, float cy, float w, float h, float angleDeg, bool flipX, bool flipY,
+            SDL_Color c);
+  /// The same in the target's pixels.
+  void DrawPx(SDL_Texture* tex, float cx, float cy, float w, float h, float angleDeg, bool flipX, bool flipY,
+              SDL_Color c);
+
+ private:
+  struct Scaled {
+    SDL_Texture* source;
+    SDL_Texture* tex;  // null until the size is drawn in two frames in a row
+    int w, h;
+    uint64_t firstSeen, lastUsed;
+  };
+  /// `tex` scaled to w x h once, for a software renderer (null: draw it the usual way).
+  SDL_Texture* Prescaled(SDL_Texture* tex, int w, int h);
+  void DropScaled(Scaled& sc);
+
+  SDL_Renderer* r_ = nullptr;
+  DrawBatch* batch_ = nullptr;
+  PixelSpace px_;
+  uint64_t stamp_ = 0;
+  bool software_ = false;  // SDL's software renderer: pictures drawn at a size are scaled ahead
+  std::unordered_map<std::string, Sprite> sprites_;
+  std::unordered_map<uint64_t, Scaled> scaled_;
+  size_t scaledPixels_ = 0, scaledCount_ = 0;
+};
+
+}  // namespace sf

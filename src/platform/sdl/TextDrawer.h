@@ -1,0 +1,106 @@
+#pragma once
+// Texts: the font at every size in use, fixed lines cached whole as textures, lines with digits
+// (scores, timers: the texts that change) laid out from glyph atlases. All three are bounded by
+// count and size, the least recently used going first. Glyphs are made at the target's pixel
+// size and drawn white, tinted as they are copied.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/sdl/DrawBatch.h"
+#include "platform/sdl/GlyphAtlas.h"
+#include "platform/ui/Widgets.h"
+
+namespace sf {
+
+class TextDrawer {
+ public:
+  TextDrawer() = default;
+  ~TextDrawer() { Close(); }
+  TextDrawer(const TextDrawer&) = delete;
+  TextDrawer& operator=(const TextDrawer&) = delete;
+
+  /// Opens the font from the asset root. False with a message for the player when it is
+  /// missing; with `requireFont` off it still opens and draws no text (one log line).
+  bool Open(SDL_Renderer* sdl, DrawBatch* batch, std::string& error, bool requireFont);
+  void Close();
+  /// A new frame: `stamp` grows by one per frame; nothing used in it is evicted.
+  void Begin(const PixelSpace& px, uint64_t stamp) {
+    px_ = px;
+    stamp_ = stamp;
+  }
+
+  /// A text block in canvas pixels: lines split on '\n', aligned in `box` horizontally and
+  /// centred vertically. With `fit`, lines wider than the box are scaled down to fit it.
+  /// `drawScale` draws the glyphs made at `pixelSize` that much larger or smaller (a scaling
+  /// widget).
+  void Draw(const std::string& text, float pixelSize, Color color, TextAlign align, float outline,
+            Color outlineColor, const Rect& canvasBox, bool fit, float drawScale = 1);
+
+  bool fontLoaded() const { return fontOk_; }
+  /// Lines with digits from the glyph atlases (on) or as whole cached lines (the reference).
+  void SetGlyphAtlas(bool on) { glyphAtlas_ = on; }
+  size_t lineCount() const { return texts_.size(); }
+  size_t linePixels() const { return textPixels_; }
+  size_t atlasCount() const { return atlases_.size(); }
+  size_t atlasBytes() const;
+
+ private:
+  struct FontEntry {
+    TTF_Font* font = nullptr;
+    uint64_t lastUsed = 0;
+  };
+  struct TextLine {
+    std::string text;
+    int size = 0, outline = 0;
+    SDL_Texture* fill = nullptr;
+    SDL_Texture* stroke = nullptr;  // the outline, drawn first, `outline` px up and left
+    int w = 0, h = 0, sw = 0, sh = 0;
+    uint64_t lastUsed = 0;
+  };
+  // One line of a text block being drawn: its text (split once), and either a cached line or
+  // glyph copies quads_[begin, end).
+  struct LineDraw {
+    std::string_view text;
+    TextLine* cached = nullptr;
+    GlyphAtlas* atlas = nullptr;
+    GlyphAtlas* strokeAtlas = nullptr;
+    size_t fillBegin = 0, fillEnd = 0, strokeBegin = 0, strokeEnd = 0;
+    uint32_t generation = 0, strokeGeneration = 0;
+    int w = 0;
+  };
+
+  TTF_Font* Font(int size, int outline);
+  TextLine* Line(std::string_view text, int size, int outline);
+  GlyphAtlas* Atlas(int size, int outline);
+  /// `ld` as a whole cached line (its width 0 when none can be made).
+  void Whole(LineDraw& ld, int size, int stroke);
+  bool LayoutGlyphs(LineDraw& ld, int size, int stroke);
+  void DrawGlyphs(LineDraw& ld, float x, float y, float scale, int size, int stroke, SDL_Color fill,
+                  SDL_Color strokeColor);
+  void EvictText();
+
+  SDL_Renderer* r_ = nullptr;
+  DrawBatch* batch_ = nullptr;
+  PixelSpace px_;
+  uint64_t stamp_ = 0;
+  std::string fontFile_;
+  bool fontOk_ = false;
+  bool fontWarned_ = false;
+  bool glyphAtlas_ = true;
+  std::unordered_map<int, FontEntry> fonts_;
+  std::unordered_map<uint64_t, TextLine> texts_;
+  std::unordered_map<int, GlyphAtlas> atlases_;
+  size_t textPixels_ = 0;
+  // Scratch, reused every frame so that a steady frame allocates nothing.
+  std::vector<LineDraw> lines_;
+  std::vector<GlyphAtlas::Quad> quads_;
+  std::string lineBuf_;
+};
+
+}  // namespace sf
