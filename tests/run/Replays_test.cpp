@@ -12,6 +12,7 @@
 #include "run/RunRecording.h"
 #include "run/RunSession.h"
 #include "run/RunFixture.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace sf {
 namespace {
@@ -187,6 +188,60 @@ TEST_F(Replays, OneCodeLaysTheSameSidesWhateverThePlay) {
     ASSERT_TRUE(careful.count(depth) && careful.count(depth - 1) && clumsy.count(depth) && clumsy.count(depth - 1));
     EXPECT_EQ(careful[depth] > careful[depth - 1], clumsy[depth] > clumsy[depth - 1]) << "the side at depth " << depth;
   }
+}
+
+// The ghost of the best time-limit run stands where that run's character stood, frame for
+// frame, counted from each run's first step; it goes when that character fell, and takes and
+// sounds nothing.
+TEST_F(Replays, TheGhostStepsWhereTheBestRunSteppedFrameForFrame) {
+  // The best run: steps at an uneven pace, then a fall.
+  StartPlaying(Record(0, 0), Mode::TimeLimit, 1);
+  Step(7);
+  for (int i = 0; i < 8; ++i) {
+    ASSERT_TRUE(StepRight());
+    Step(i % 3 * 4);
+  }
+  Die();
+  GoHome();
+  RunRecording best;
+  ASSERT_EQ(runfile::Load(RunSession::RunsDir() + "/best-timelimit.run", best), "");
+  ASSERT_GE(best.moves.size(), 8u);
+  ASSERT_GE(best.deathFrame, 0);
+  // Where the best run's character stood at the end of each of its frames.
+  auto bestAt = [&](uint32_t frame) {
+    Vector3 at{0, 0, 0};
+    for (const RunMove& m : best.moves)
+      if (m.frame <= frame) at = {m.x, m.y, 0};
+    return at;
+  };
+
+  // The next time-limit run, played otherwise: it waits longer, then steps steadily.
+  StartPlaying(Record(0, 0), Mode::TimeLimit, 1);
+  GameObject* ghost = Obj("Ghost");
+  ASSERT_NE(ghost, nullptr) << "no ghost in a time-limit run with a best run kept";
+  EXPECT_EQ(ghost->GetComponent<Collider2D>(), nullptr) << "the ghost takes nothing";
+  EXPECT_EQ(ghost->GetComponent<AudioSource>(), nullptr) << "the ghost makes no sound";
+  Step(25);
+  EXPECT_EQ(ghost->transform().position(), (Vector3{0, 0, 0})) << "the ghost waits for the first step";
+  ASSERT_TRUE(Press(RightButton()));  // the first step, in this frame
+  const uint32_t first = best.moves[0].frame;
+  for (uint32_t k = 0; first + k < static_cast<uint32_t>(best.deathFrame); ++k) {
+    Vector3 want = bestAt(first + k);
+    ASSERT_TRUE(ghost->activeSelf()) << k << " frames after the first step";
+    ASSERT_EQ(ghost->transform().position(), want) << k << " frames after the first step";
+    if (k % 9 == 4 && !player()->isDead) {
+      ASSERT_TRUE(Press(RightButton()));
+    } else {
+      Step();
+    }
+  }
+  Step(2);
+  EXPECT_FALSE(ghost->activeSelf()) << "the ghost stays after the best run's fall";
+
+  // A classic run has no ghost.
+  GoHome();
+  StartPlaying(Record(0, 0), Mode::Normal, 1);
+  EXPECT_EQ(CountObjects("Ghost"), 0);
 }
 
 }  // namespace
