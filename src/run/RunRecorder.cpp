@@ -4,6 +4,7 @@
 #include "core/SceneNames.h"
 #include "platform/engine/Log.h"
 #include "platform/storage/File.h"
+#include "platform/ui/Widgets.h"
 #include "run/MainGameController.h"
 #include "run/RunRecording.h"
 #include "run/RunSession.h"
@@ -42,6 +43,13 @@ void RunRecorder::Start() {
 void RunRecorder::OnDestroy() { RunSession::Get().EndRun(); }
 
 void RunRecorder::Inspect(FieldWriter& out) const { out.Field("code", RunSession::Get().code()); }
+
+// --- RunCodeLabel ------------------------------------------------------------------------------
+
+void RunCodeLabel::OnEnable() {
+  const std::string& code = RunSession::Get().code();
+  if (auto* label = GetComponent<Label>()) label->text = code.empty() ? "" : "Run " + code;
+}
 
 // --- Ghost -------------------------------------------------------------------------------------
 

@@ -28,6 +28,14 @@ class RunRecorder : public Component {
   void Inspect(FieldWriter& out) const override;
 };
 
+/// On the game-over screen's corner label: shows the run's code ("Run K7QX2M9B") whenever the
+/// screen shows, so the shared picture carries it.
+class RunCodeLabel : public Component {
+ public:
+  const char* TypeName() const override { return "RunCodeLabel"; }
+  void OnEnable() override;
+};
+
 /// The best time-limit run's character, walking its moves again: it stands where that run
 /// stood, each move timed from the first step as the player's run is timed from theirs, and
 /// goes when that run's character fell. It takes nothing, blocks nothing and plays no sound.
