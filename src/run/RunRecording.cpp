@@ -23,7 +23,13 @@ enum Token : uint8_t {
   kExplicit = 0xc1,    // a frame: both deltas as 32-bit floats
   kTap = 0xd0, kDrag = 0xd1, kRelease = 0xd2, kKey = 0xd3,
   kBackground = 0xd4, kForeground = 0xd5, kAdReady = 0xd6, kAdFinish = 0xd7,
+  kTapAgain = 0xd8,    // 0xd8..0xdb: a tap where one of the last four distinct taps was
+  kKeyAgain = 0xdc,    // the last key again
 };
+constexpr int kTapsKept = 4;
+// A move of one stair (1.5 across, 2.5 down: 3 and 5 half units) fits one byte below 0x80: bit 6
+// the side (set: left), bits 0-5 the frames since the last move. 0x80: frames, x and y follow.
+constexpr uint8_t kMoveAny = 0x80;
 constexpr size_t kMaxKey = 32;
 constexpr size_t kMaxEventsPerFrame = 1024;
 const char* const kAdOutcomes[] = {"completed", "skipped", "failed"};
@@ -76,12 +82,54 @@ int32_t Half(float v) { return HalfUnits(v); }
 uint64_t ZigZag(int64_t v) { return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63); }
 int64_t UnZigZag(uint64_t v) { return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1); }
 
-void WriteEvent(Writer& w, const RunEvent& e) {
+// What the last tap and key were, so that a repeat takes one byte.
+struct Repeats {
+  int taps = 0;  // how many of `tap` are set, the latest first
+  float tap[kTapsKept][2] = {};
+  std::string key;
+  // The slot of a tap at (x, y) among the last ones, or -1; a new one goes in front.
+  int Find(float x, float y) const {
+    for (int i = 0; i < taps; ++i)
+      if (std::memcmp(&tap[i][0], &x, 4) == 0 && std::memcmp(&tap[i][1], &y, 4) == 0) return i;
+    return -1;
+  }
+  void Use(int slot, float x, float y) {
+    if (slot < 0) {
+      slot = taps < kTapsKept ? taps++ : kTapsKept - 1;
+    }
+    for (int i = slot; i > 0; --i) {
+      tap[i][0] = tap[i - 1][0];
+      tap[i][1] = tap[i - 1][1];
+    }
+    tap[0][0] = x;
+    tap[0][1] = y;
+  }
+};
+
+void WriteEvent(Writer& w, const RunEvent& e, Repeats& last) {
   switch (e.kind) {
-    case RunEvent::Kind::Tap: w.U8(kTap); w.F32(e.x); w.F32(e.y); break;
+    case RunEvent::Kind::Tap:
+      if (int slot = last.Find(e.x, e.y); slot >= 0) {
+        w.U8(static_cast<uint8_t>(kTapAgain + slot));
+        last.Use(slot, e.x, e.y);
+        break;
+      }
+      last.Use(-1, e.x, e.y);
+      w.U8(kTap);
+      w.F32(e.x);
+      w.F32(e.y);
+      break;
     case RunEvent::Kind::Drag: w.U8(kDrag); w.F32(e.x); w.F32(e.y); break;
     case RunEvent::Kind::Release: w.U8(kRelease); break;
-    case RunEvent::Kind::Key: w.U8(kKey); w.Str(e.text.substr(0, kMaxKey)); break;
+    case RunEvent::Kind::Key:
+      if (!last.key.empty() && e.text.substr(0, kMaxKey) == last.key) {
+        w.U8(kKeyAgain);
+        break;
+      }
+      last.key = e.text.substr(0, kMaxKey);
+      w.U8(kKey);
+      w.Str(last.key);
+      break;
     case RunEvent::Kind::Background: w.U8(kBackground); break;
     case RunEvent::Kind::Foreground: w.U8(kForeground); break;
     case RunEvent::Kind::AdReady: w.U8(kAdReady); w.U8(e.flag ? 1 : 0); break;
@@ -102,6 +150,7 @@ std::vector<uint8_t> EncodeFrames(const RunRecording& run) {
   float lastDt = 0, lastReal = 0;
   int64_t lastUnits = -1;
   uint32_t repeats = 0;
+  Repeats last;
   auto flushRepeats = [&] {
     while (repeats > 0) {
       uint32_t n = repeats > 64 ? 64 : repeats;
@@ -111,7 +160,7 @@ std::vector<uint8_t> EncodeFrames(const RunRecording& run) {
   };
   for (const RunFrame& f : run.frames) {
     if (f.eventCount > 0) flushRepeats();
-    for (uint32_t i = 0; i < f.eventCount; ++i) WriteEvent(w, run.events[f.firstEvent + i]);
+    for (uint32_t i = 0; i < f.eventCount; ++i) WriteEvent(w, run.events[f.firstEvent + i], last);
     const bool same = have && std::memcmp(&f.dt, &lastDt, 4) == 0 && std::memcmp(&f.realDt, &lastReal, 4) == 0;
     if (same) {
       ++repeats;
@@ -135,7 +184,7 @@ std::vector<uint8_t> EncodeFrames(const RunRecording& run) {
     lastUnits = units;
   }
   flushRepeats();
-  for (uint32_t i = 0; i < run.trailingCount; ++i) WriteEvent(w, run.events[run.trailingFirst + i]);
+  for (uint32_t i = 0; i < run.trailingCount; ++i) WriteEvent(w, run.events[run.trailingFirst + i], last);
   return w.out;
 }
 
@@ -214,6 +263,7 @@ void ReadFrames(Reader& r, size_t end, uint32_t frameCount, RunRecording& run) {
   int64_t lastUnits = -1;
   bool have = false;
   uint32_t pending = 0;  // events read for the frame to come
+  Repeats last;
   auto addFrame = [&](float dt, float real) {
     if (run.frames.size() >= frameCount) {
       r.Fail("the file has more frames than it says (" + std::to_string(frameCount) + ")");
@@ -269,6 +319,22 @@ void ReadFrames(Reader& r, size_t end, uint32_t frameCount, RunRecording& run) {
       e.x = r.F32("an input");
       e.y = r.F32("an input");
       if (!Finite(e.x) || !Finite(e.y)) return r.Fail("an input is not a number");
+      if (t == kTap) last.Use(last.Find(e.x, e.y), e.x, e.y);
+      addEvent(e);
+    } else if (t >= kTapAgain && t < kTapAgain + kTapsKept) {
+      const int slot = t - kTapAgain;
+      if (slot >= last.taps) return r.Fail("a tap repeats one that was not there");
+      RunEvent e;
+      e.kind = RunEvent::Kind::Tap;
+      e.x = last.tap[slot][0];
+      e.y = last.tap[slot][1];
+      last.Use(slot, e.x, e.y);
+      addEvent(e);
+    } else if (t == kKeyAgain) {
+      if (last.key.empty()) return r.Fail("a key repeats one before the first");
+      RunEvent e;
+      e.kind = RunEvent::Kind::Key;
+      e.text = last.key;
       addEvent(e);
     } else if (t == kRelease || t == kBackground || t == kForeground) {
       RunEvent e;
@@ -282,6 +348,7 @@ void ReadFrames(Reader& r, size_t end, uint32_t frameCount, RunRecording& run) {
       for (char c : e.text)
         if (c < 0x21 || c > 0x7e) return r.Fail("a key's name is not plain text");
       if (r.error.empty() && e.text.empty()) return r.Fail("a key has no name");
+      last.key = e.text;
       addEvent(e);
     } else if (t == kAdReady || t == kAdFinish) {
       RunEvent e;
@@ -363,9 +430,16 @@ std::vector<uint8_t> Encode(const RunRecording& run) {
   uint32_t lastFrame = 0;
   int32_t lastX = 0, lastY = 0;
   for (const RunMove& m : run.moves) {
-    w.Var(m.frame - lastFrame);
-    w.Var(ZigZag(Half(m.x) - lastX));
-    w.Var(ZigZag(Half(m.y) - lastY));
+    const uint32_t frames = m.frame - lastFrame;
+    const int32_t dx = Half(m.x) - lastX, dy = Half(m.y) - lastY;
+    if (frames < 64 && (dx == 3 || dx == -3) && dy == -5) {
+      w.U8(static_cast<uint8_t>(frames | (dx < 0 ? 0x40 : 0)));
+    } else {
+      w.U8(kMoveAny);
+      w.Var(frames);
+      w.Var(ZigZag(dx));
+      w.Var(ZigZag(dy));
+    }
     lastFrame = m.frame;
     lastX = Half(m.x);
     lastY = Half(m.y);
@@ -435,14 +509,23 @@ std::string Decode(std::span<const uint8_t> bytes, RunRecording& run) {
 
   const uint32_t moves = r.U32("the moves");
   if (!r.error.empty()) return r.error;
-  // Each move takes three bytes at least: a count beyond that is a damaged file, not a long run.
-  if (moves > (r.in.size() - r.at) / 3) return "it says it holds " + std::to_string(moves) + " moves, more than fit";
+  // Each move takes a byte at least: a count beyond that is a damaged file, not a long run.
+  if (moves > r.in.size() - r.at) return "it says it holds " + std::to_string(moves) + " moves, more than fit";
   uint64_t frame = 0;
   int64_t x = 0, y = 0;
   for (uint32_t i = 0; i < moves && r.error.empty(); ++i) {
-    frame += r.Var("the moves");
-    x += UnZigZag(r.Var("the moves"));
-    y += UnZigZag(r.Var("the moves"));
+    const uint8_t b = r.U8("the moves");
+    if (b < kMoveAny) {
+      frame += b & 0x3f;
+      x += b & 0x40 ? -3 : 3;
+      y -= 5;
+    } else if (b == kMoveAny) {
+      frame += r.Var("the moves");
+      x += UnZigZag(r.Var("the moves"));
+      y += UnZigZag(r.Var("the moves"));
+    } else {
+      return "a move holds an unknown mark";
+    }
     if (frame >= frameCount || x < -(1 << 30) || x > (1 << 30) || y < -(1 << 30) || y > (1 << 30))
       return "a move lies outside the run";
     run.moves.push_back({static_cast<uint32_t>(frame), static_cast<float>(x) / 2, static_cast<float>(y) / 2});

@@ -21,7 +21,7 @@ RunRecording SmallRun() {
   run.start.gameTime = 12.5;
   run.start.realTime = 12.5;
   run.start.physicsCarry = 0.0125;
-  // Three steady headless frames, two window frames that vary, and input in between.
+  // The events of a frame are added in order. Three steady headless frames, two window frames that vary, and input in between.
   const float deltas[] = {1.0f / 60, 1.0f / 60, 1.0f / 60, runfile::RoundDelta(0.0171f), runfile::RoundDelta(0.0158f)};
   for (float dt : deltas) run.frames.push_back({dt, dt, 0, 0});
   auto add = [&](size_t frame, RunEvent e) {
@@ -34,10 +34,13 @@ RunRecording SmallRun() {
   add(3, {RunEvent::Kind::Background, 0, 0, "", false});
   add(3, {RunEvent::Kind::Drag, 100.5f, 20, "", false});
   add(4, {RunEvent::Kind::AdFinish, 0, 0, "skipped", false});
+  add(4, {RunEvent::Kind::Tap, 540, 1700, "", false});  // the same button and key again
+  add(4, {RunEvent::Kind::Key, 0, 0, "space", false});
   run.trailingFirst = static_cast<uint32_t>(run.events.size());
   run.events.push_back({RunEvent::Kind::Background, 0, 0, "", false});
   run.trailingCount = 1;
-  run.moves = {{1, 1.5f, -2.5f}, {3, 0, -5}};
+  // A step right, a step left, and a respawn back up (which takes the long form).
+  run.moves = {{1, 1.5f, -2.5f}, {3, 0, -5}, {4, 1.5f, -2.5f}};
   run.deathFrame = 4;
   run.outcome = {3, 2, 0, 1};
   run.leftScene = true;
