@@ -25,7 +25,7 @@ EM_JS(int, JsShareFile, (const char* pathPtr, const char* textPtr, const char* q
   var text = UTF8ToString(textPtr);
   var query = UTF8ToString(queryPtr);
   // The link to this staircase: the page's own address with the run's code.
-  var url = query ? window.location.origin + window.location.pathname + query : "";
+  var link = query ? window.location.origin + window.location.pathname + query : "";
   var bytes;
   try { bytes = FS.readFile(path); } catch (e) { return 0; }
   var name = path.substring(path.lastIndexOf("/") + 1);
@@ -41,15 +41,15 @@ EM_JS(int, JsShareFile, (const char* pathPtr, const char* textPtr, const char* q
     a.click();
     document.body.removeChild(a);
     setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
-    shared.push({ name: name, how: "download", bytes: bytes.length, text: text, url: url });
+    shared.push({ name: name, how: "download", bytes: bytes.length, text: text, url: link });
   };
   var file = null;
   try { file = new File([blob], name, { type: "image/png" }); } catch (e) { file = null; }
   var offer = { files: [file], title: "Stairfall" };
-  if (text) offer.text = url ? text + " " + url : text;
-  if (url) offer.url = url;
+  if (text) offer.text = link ? text + " " + link : text;
+  if (link) offer.url = link;
   if (file && navigator.share && navigator.canShare && navigator.canShare(offer)) {
-    shared.push({ name: name, how: "share", bytes: bytes.length, text: text, url: url });
+    shared.push({ name: name, how: "share", bytes: bytes.length, text: text, url: link });
     navigator.share(offer).catch(function (err) {
       // The player closing the sheet is an AbortError: nothing to do then.
       if (!err || err.name !== "AbortError") download();
