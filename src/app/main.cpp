@@ -13,7 +13,6 @@
 #include "automation/Automation.h"
 #include "automation/LineReader.h"
 #include "core/SaveAndLoad.h"
-#include "core/SceneNames.h"
 #include "platform/Backend.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
@@ -184,17 +183,8 @@ int main(int argc, char** argv) {
     if (o.headless) RunAutomationHeadless(automation);
     else RunAutomationWindow(automation);
   } else {
-    while (o.frames < 0 || engine.frame() < static_cast<uint64_t>(o.frames)) {
+    while (o.frames < 0 || engine.frame() < static_cast<uint64_t>(o.frames))
       if (!backend->Frame()) break;
-      // A watched replay that has ended (or that the player left) gives the window back to the game.
-      if (replaying && session.replay() != sf::RunSession::Replay::Playing &&
-          session.replay() != sf::RunSession::Replay::None) {
-        sf::Log::Write(session.ReplaySummary());
-        if (sf::Application::platform()) sf::Application::platform()->Toast(session.ReplaySummary());
-        session.ClearReplay();
-        engine.LoadScene(sf::names::kMenuScene);
-      }
-    }
   }
 
   bool shotWritten = true;

@@ -447,6 +447,11 @@ void RunSession::FinishReplay() {
   // The scene plays on untaped until it goes; EndRun gives back what the replay borrowed.
   running_ = false;
   Log::Write(ReplaySummary());
+  // A replay watched in the window gives it back to the game: the menu, and a word on screen.
+  if (leaveOnInput_) {
+    if (Application::platform()) Application::platform()->Toast(ReplaySummary());
+    engine.LoadScene(names::kMenuScene);
+  }
 }
 
 void RunSession::ClearReplay() {

@@ -51,7 +51,8 @@ class RunSession : public FrameTape {
   // --- replays ---------------------------------------------------------------------------------
   enum class Replay { None, Playing, Matched, Diverged, Left };
   /// Plays `run` as the next game-scene run, frame for frame, saving nothing; asks for the game
-  /// scene. `leaveOnInput`: the player's Escape or pause button ends it (the window).
+  /// scene. `leaveOnInput` (a replay watched in the window): the player's Escape or pause button
+  /// ends it, and at its end the menu loads with the summary on screen.
   void StartReplay(RunRecording run, bool leaveOnInput);
   Replay replay() const { return replay_; }
   bool replaying() const { return replay_ == Replay::Playing; }

@@ -470,6 +470,11 @@ async function playthrough(context) {
   const inNewTab = (await new Game(again).ask('playerdata')).playerdata;
   check(inNewTab.coin === banked.coin && inNewTab.progress_lv === banked.progress_lv,
         'a new tab finds them as well', JSON.stringify(inNewTab));
+  // The runs played are recorded, and kept in IndexedDB beside the save.
+  const runs = await again.evaluate(() => ['last.run', 'best-classic.run'].map((f) => {
+    try { return window.Module.FS.stat('/data/runs/' + f).size; } catch (e) { return 0; }
+  }));
+  check(runs[0] > 0 && runs[1] > 0, 'the recordings of the runs are kept for a new tab', JSON.stringify(runs));
 
   // Two tabs of the page at once: the second says that the game is open in the other, plays on
   // what was saved, and writes nothing, so the first tab's progress is what stays.

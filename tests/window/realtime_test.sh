@@ -157,5 +157,20 @@ for run in last.run best-timelimit.run; do
     fail "runs/$run, recorded in the window, replayed headless: '$out' (status $rc) $(tail -n 3 "$TMP/replay.err")"
 done
 [ "$(md5sum <"$TMP/data/save.dat")" = "$kept" ] || fail "a replay changed save.dat"
+
+# --- a recording watched in the window: the badge, then Escape (a real key) leaves it ----------
+STEP="watch a replay"
+rm -f "$TMP/in" "$TMP/out"
+start_game --replay "$TMP/data/runs/last.run"
+must "wait 0.5"
+must "find lab_replay"
+[[ "$ANSWER" == *lab_replay* ]] || fail "no Replay badge while a replay plays: $ANSWER"
+WID=""
+find_window
+xdotool key --clearmodifiers Escape || fail "xdotool could not press Escape"
+wait_for_scene MenuScene
+must "quit"
+wait_game_end quit
+[ "$(md5sum <"$TMP/data/save.dat")" = "$kept" ] || fail "watching a replay changed save.dat"
 echo "realtime_test: passed (stopped $STOP_SECONDS s: rest $before s -> $after s; slider $value0 -> $value1;" \
-  "$coins coins kept over SIGTERM; both runs replayed headless)"
+  "$coins coins kept over SIGTERM; both runs replayed headless; one watched and left with Escape)"
