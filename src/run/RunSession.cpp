@@ -333,8 +333,8 @@ void RunSession::Sample() {
   }
   if (replay_ != Replay::Playing) {
     if (moved) rec_.moves.push_back({frame, p.x, p.y});
+    // After a continue the first death stays the recorded one (where the ghost ends).
     if (dead && rec_.deathFrame < 0) rec_.deathFrame = static_cast<int32_t>(frame);
-    if (!dead && rec_.deathFrame >= 0 && moved) {}  // a respawn: the first death stays the ghost's end
     return;
   }
   // A replay checks every move against the recording's, as it happens.
