@@ -3,7 +3,7 @@ BUILD      ?= build
 BUILD_ASAN ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: setup setup-test build play test test-fast asan clean web web-play test-web
+.PHONY: setup setup-test build play test test-fast asan clean web web-play test-web web-dist deb check-fresh
 
 # What building and playing needs; `make test` adds what the tests need.
 setup:
@@ -21,7 +21,9 @@ $(BUILD_ASAN)/build.ninja:
 build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# Only the game and its assets: the tests and the benchmarks are built by `make test`.
+play: setup $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target stairfall
 	./$(BUILD)/stairfall
 
 # Every test: the normal build, then the whole suite again under ASan + UBSan. A build folder
@@ -54,14 +56,29 @@ web: setup $(WEB_HOST)/build.ninja
 web-play: web
 	node web/serve.mjs --host $(HOST) --port $(PORT) $(WEB)
 
+# The page as a folder for any static host (docs/WEB-HOSTING.md lists the headers it wants).
+WEB_DIST ?= dist/web
+web-dist: web
+	bash scripts/web-dist.sh $(WEB) $(WEB_DIST)
+
 # The page in headless Chromium, played through its automation function.
 test-web: web
-	bash tests/web/test-web.sh $(WEB)
+	bash tests/web/test-web.sh $(WEB) $(WEB_HOST)
 
 ifneq ($(WEB_HOST),$(BUILD))
 $(WEB_HOST)/build.ninja:
 	cmake -S . -B $(WEB_HOST) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 
+# --- the Debian package --------------------------------------------------------------------------
+# dist/stairfall_<version>_<arch>.deb, with dpkg-buildpackage on debian/ (sudo apt-get build-dep ./
+# installs what it needs).
+deb:
+	JOBS=$(JOBS) bash scripts/make-deb.sh dist
+
+# The README's commands on a stock Debian 12 in a throw-away root (debootstrap; needs root; slow).
+check-fresh:
+	JOBS=$(JOBS) bash scripts/fresh-debian.sh
+
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) build-web
+	rm -rf $(BUILD) $(BUILD_ASAN) build-web dist

@@ -20,11 +20,15 @@ BUILD_PACKAGES=(
   libvorbis-dev fonttools   # the Ogg Vorbis encoder (and the tests' decoder), the font subsetter
 )
 # The tests on top: GoogleTest, the benchmarks, the window tests' X server and input, picture
-# checks, and the validators of the desktop entry and the AppStream metadata.
+# checks, the validators of the desktop entry and the AppStream metadata, clang with its
+# libFuzzer runtime for the save-file fuzzer, and what building and checking the Debian package
+# takes. A fresh machine runs every test: none is skipped for a missing tool.
 TEST_PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   xvfb xdotool imagemagick
   desktop-file-utils appstream
+  clang libclang-rt-14-dev
+  build-essential debhelper dpkg-dev lintian help2man
 )
 case "${1:-build}" in
   build) PACKAGES=("${BUILD_PACKAGES[@]}") ;;

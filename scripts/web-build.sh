@@ -44,4 +44,29 @@ cmake --build "$web"
 for f in index.html stairfall.js stairfall.wasm stairfall.data sw.js manifest.webmanifest icon-192.png icon-512.png; do
   [ -f "$web/$f" ] || die "$web/$f was not made"
 done
+
+# Precompressed copies for web/serve.mjs: Brotli (Debian's brotli) for the browsers that accept
+# it, gzip for the rest, each with its file's modification time, which tells the server that the
+# copy is of the file as it is. Only a file newer than its copies is compressed again.
+command -v brotli >/dev/null 2>&1 || die "no brotli (Debian's brotli package; scripts/web-setup.sh installs it)"
+compressed=0
+for f in "$web"/*.html "$web"/*.js "$web"/*.wasm "$web"/*.data "$web"/*.webmanifest; do
+  [ -f "$f" ] || continue
+  if [ "$f.br" -nt "$f" ] || [ "$f.br" -ot "$f" ] || [ ! -f "$f.br" ]; then
+    brotli -q 11 -f -o "$f.br.tmp" "$f"
+    mv -f "$f.br.tmp" "$f.br"
+    touch -r "$f" "$f.br"
+    compressed=$((compressed + 1))
+  fi
+  if [ "$f.gz" -nt "$f" ] || [ "$f.gz" -ot "$f" ] || [ ! -f "$f.gz" ]; then
+    gzip -9 -n -c "$f" >"$f.gz.tmp"
+    mv -f "$f.gz.tmp" "$f.gz"
+    touch -r "$f" "$f.gz"
+  fi
+done
+# Copies of files that are gone (an older build's hashed names) go too.
+for c in "$web"/*.br "$web"/*.gz; do
+  if [ -f "$c" ] && [ ! -f "${c%.*}" ]; then rm -f "$c"; fi
+done
+[ "$compressed" -eq 0 ] || say "compressed $compressed files (br and gzip)"
 say "the page is in $web/ (serve it with: make web-play)"

@@ -39,7 +39,7 @@ SOURCES=(
   libsdl2-mixer=2.6.2+dfsg-2
   box2d=2.4.1-3
 )
-TOOL_PACKAGES=(emscripten dpkg-dev cmake ninja-build)
+TOOL_PACKAGES=(emscripten dpkg-dev cmake ninja-build brotli)  # brotli: the page's precompressed copies
 
 PRINT_PREFIX=0
 RESOLVE_ONLY=0

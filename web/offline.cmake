@@ -1,6 +1,12 @@
 # Writes the page's service worker: web/sw.js with the build's files and a hash of their content
 # filled in, so that every new build is a new worker with a cache of its own.
-#   cmake -DSW_IN=web/sw.js -DSW_OUT=<build>/sw.js -DDIR=<build> -DFILES="index.html;stairfall.js;..." -P web/offline.cmake
+#   cmake -DSW_IN=web/sw.js -DSW_OUT=<build>/sw.js -DDIR=<build> -DFILES="index.html;..." \
+#         [-DHASHED=<build>/page-files.txt] -P web/offline.cmake
+# HASHED names more files, one a line (the script, wasm and data under their hashed names).
+if(HASHED)
+  file(STRINGS "${HASHED}" hashed_files)
+  list(APPEND FILES ${hashed_files})
+endif()
 set(all "")
 set(listed "")
 foreach(f IN LISTS FILES)

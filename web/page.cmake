@@ -1,7 +1,35 @@
-# Writes the page of the browser build: web/index.html with the size of the wasm filled in.
-#   cmake -DPAGE_IN=web/index.html -DPAGE_OUT=<build>/index.html -DWASM=<build>/stairfall.wasm -P web/page.cmake
-file(SIZE "${WASM}" wasm_bytes)
+# Writes the page of the browser build: the script, wasm and data copied to names that carry a
+# hash of their content (stairfall.<hash>.js, ...), and web/index.html with those names and the
+# size of the wasm filled in. A host may keep a hashed file for a year: a new build is a new name.
+# The hashed names, one a line, go to page-files.txt (for the service worker and make web-dist);
+# older hashed copies are removed.
+#   cmake -DPAGE_IN=web/index.html -DDIR=<build> -P web/page.cmake
+set(names "")
+foreach(f stairfall.js stairfall.wasm stairfall.data)
+  if(NOT EXISTS "${DIR}/${f}")
+    message(FATAL_ERROR "the page's file ${DIR}/${f} is missing")
+  endif()
+  file(SHA256 "${DIR}/${f}" h)
+  string(SUBSTRING "${h}" 0 12 h)
+  string(REGEX REPLACE "^stairfall\\." "" ext "${f}")
+  set(hashed "stairfall.${h}.${ext}")
+  file(GLOB older RELATIVE "${DIR}" "${DIR}/stairfall.*.${ext}")
+  foreach(o IN LISTS older)
+    if(o MATCHES "^stairfall\\.[0-9a-f]+\\.${ext}$" AND NOT o STREQUAL hashed)
+      file(REMOVE "${DIR}/${o}")
+    endif()
+  endforeach()
+  file(COPY_FILE "${DIR}/${f}" "${DIR}/${hashed}" ONLY_IF_DIFFERENT)
+  set(name_${ext} "${hashed}")
+  string(APPEND names "${hashed}\n")
+endforeach()
+file(SIZE "${DIR}/stairfall.wasm" wasm_bytes)
 file(READ "${PAGE_IN}" page)
 string(REPLACE "@STAIRFALL_WASM_BYTES@" "${wasm_bytes}" page "${page}")
-file(WRITE "${PAGE_OUT}.tmp" "${page}")
-file(RENAME "${PAGE_OUT}.tmp" "${PAGE_OUT}")
+string(REPLACE "@STAIRFALL_JS@" "${name_js}" page "${page}")
+string(REPLACE "@STAIRFALL_WASM@" "${name_wasm}" page "${page}")
+string(REPLACE "@STAIRFALL_DATA@" "${name_data}" page "${page}")
+file(WRITE "${DIR}/index.html.tmp" "${page}")
+file(RENAME "${DIR}/index.html.tmp" "${DIR}/index.html")
+file(WRITE "${DIR}/page-files.txt.tmp" "${names}")
+file(RENAME "${DIR}/page-files.txt.tmp" "${DIR}/page-files.txt")

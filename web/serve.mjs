@@ -1,7 +1,13 @@
 #!/usr/bin/env node
-// A small static server for the browser build: the files of one folder, gzipped when the browser
-// accepts it (the page, script, wasm and data shrink to what a phone would download), on
+// A small static server for the browser build: the files of one folder, compressed when the
+// browser accepts it (the page, script, wasm and data shrink to what a phone would download), on
 // 127.0.0.1 unless told otherwise. No packages beyond node's own.
+//
+// Compression: scripts/web-build.sh writes a Brotli copy (name.br) and a gzip copy (name.gz)
+// beside each file, with the file's own modification time. A browser that accepts br gets the
+// Brotli copy, one that accepts only gzip the gzip copy; a copy whose time is not its file's
+// (the file changed since) is not used, and the file is gzipped here instead, as is any file
+// without copies. PNG files go as they are.
 //
 // Caching: every answer carries a validator (an ETag from the file's content, and Last-Modified),
 // and a request that names the current one gets a bodiless 304. Names that hold a content hash
@@ -85,6 +91,27 @@ function tagOf(file, stat) {
   return hit.tag;
 }
 
+// The encodings a request accepts ("gzip, deflate, br", "br;q=0, gzip;q=0.8").
+function acceptedEncodings(header) {
+  const accepted = new Set();
+  for (const part of String(header || '').split(',')) {
+    const [name, ...params] = part.trim().toLowerCase().split(';');
+    const q = params.map((p) => p.trim()).find((p) => p.startsWith('q='));
+    if (name && !(q && !(Number(q.slice(2)) > 0))) accepted.add(name);
+  }
+  return accepted;
+}
+
+// The build's precompressed copy of a file in one encoding, when it is of the file as it is now.
+function precompressed(file, stat, suffix) {
+  try {
+    const copy = fs.statSync(file + suffix);
+    return copy.isFile() && copy.mtimeMs === stat.mtimeMs ? file + suffix : null;
+  } catch {
+    return null;
+  }
+}
+
 const hashedName = /[.-][0-9a-f]{8,}\.[A-Za-z0-9]+$/;
 
 // Whether the request's validators (If-None-Match first, else If-Modified-Since) match.
@@ -139,10 +166,12 @@ const server = http.createServer((req, res) => {
       res.writeHead(status, { 'Content-Type': 'text/plain' }).end('not found\n');
       return done();
     }
-    const acceptsGzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '');
-    const gzip = acceptsGzip && path.extname(file) !== '.png';
-    // One tag per encoding: the compressed and the plain bytes are two representations.
-    const etag = `"${tagOf(file, stat)}${gzip ? '-gz' : ''}"`;
+    const accepted = acceptedEncodings(req.headers['accept-encoding']);
+    const compressible = path.extname(file) !== '.png';
+    const brFile = compressible && accepted.has('br') ? precompressed(file, stat, '.br') : null;
+    const encoding = brFile ? 'br' : compressible && accepted.has('gzip') ? 'gzip' : null;
+    // One tag per encoding: the compressed and the plain bytes are different representations.
+    const etag = `"${tagOf(file, stat)}${encoding === 'br' ? '-br' : encoding === 'gzip' ? '-gz' : ''}"`;
     const headers = {
       'Content-Type': types[path.extname(file)] || 'application/octet-stream',
       'Cache-Control': hashedName.test(path.basename(file)) ? 'public, max-age=31536000, immutable' : 'no-cache',
@@ -158,12 +187,15 @@ const server = http.createServer((req, res) => {
       return done();
     }
     let body;
-    if (gzip) {
-      body = gzipOf(file, stat);
-      headers['Content-Encoding'] = 'gzip';
+    if (encoding === 'br') {
+      body = fs.readFileSync(brFile);
+    } else if (encoding === 'gzip') {
+      const gzFile = precompressed(file, stat, '.gz');
+      body = gzFile ? fs.readFileSync(gzFile) : gzipOf(file, stat);
     } else {
       body = fs.readFileSync(file);
     }
+    if (encoding) headers['Content-Encoding'] = encoding;
     headers['Content-Length'] = body.length;
     res.writeHead(status, headers);
     if (req.method === 'HEAD') res.end();

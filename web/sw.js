@@ -6,13 +6,22 @@
 const CACHE = 'stairfall-@STAIRFALL_BUILD_HASH@';
 const FILES = [@STAIRFALL_BUILD_FILES@];
 
-self.addEventListener('install', (event) => {
+// A name with a content hash in it (stairfall.<hash>.wasm) stands for those bytes only: a new
+// build that kept the file takes it from the old build's cache and does not fetch it again.
+const HASHED = /\.[0-9a-f]{8,}\.[A-Za-z0-9]+$/;
+
+function keep(cache, file) {
+  const kept = HASHED.test(file) ? caches.match(file) : Promise.resolve(undefined);
   // no-cache: revalidated against the server, so the cache holds this build's bytes (a 304
-  // reuses what the page has just downloaded). One missing file fails the whole install, and the
-  // page goes on working from the network.
+  // reuses what the page has just downloaded).
+  return kept.then((hit) => (hit ? cache.put(file, hit) : cache.add(new Request(file, { cache: 'no-cache' }))));
+}
+
+self.addEventListener('install', (event) => {
+  // One missing file fails the whole install, and the page goes on working from the network.
   event.waitUntil(
     caches.open(CACHE)
-      .then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'no-cache' }))))
+      .then((cache) => Promise.all(FILES.map((f) => keep(cache, f))))
       .then(() => self.skipWaiting(), (err) => caches.delete(CACHE).then(() => { throw err; })),
   );
 });

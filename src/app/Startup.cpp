@@ -11,6 +11,7 @@
 #include "core/SceneNames.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/OggInfo.h"
+#include "platform/engine/MadeAssets.h"
 #include "platform/storage/File.h"
 
 namespace sf {
@@ -62,20 +63,23 @@ std::string ExecutableDir(const char* argv0) {
   return slash == 0 ? "/" : exe.substr(0, slash);
 }
 
-std::string FindAssetRoot(const char* envAssets, const std::string& exeDir) {
+std::string FindAssetRoot(const char* envAssets, const std::string& exeDir, const char* installed) {
   if (envAssets && *envAssets) return WithoutTrailingSlash(envAssets);
   std::string beside = exeDir + "/assets";
   if (IsDirectory(beside)) return beside;
-  std::string installed = exeDir + "/../share/stairfall/assets";
-  if (IsDirectory(installed)) return installed;
+  std::string there = exeDir + "/" + installed;
+  if (IsDirectory(there)) return there;
   return beside;
 }
 
 std::string FirstMissingAsset(const std::string& root) {
   std::string font = root + "/" + kFontFile;
   if (!IsFile(font)) return font;
-  for (const char* dir : {"sprites", "Sound"})
+  for (const char* dir : {"sprites", "Sound"}) {
+    // The asset maker (the page's) draws every sprite: no folder of them.
+    if (assetMaker() && std::strcmp(dir, "sprites") == 0) continue;
     if (!IsDirectory(root + "/" + dir)) return root + "/" + dir;
+  }
   return "";
 }
 
@@ -90,7 +94,11 @@ std::vector<std::string> GameSoundFiles() {
 std::string FirstBadSound(const std::string& root, bool& missing, std::string& why) {
   missing = false;
   why.clear();
+  AssetMaker* maker = assetMaker();
   for (const std::string& file : GameSoundFiles()) {
+    // A sound the program makes itself is no file.
+    double seconds = 0;
+    if (maker && maker->MakesSound(file.substr(0, file.size() - std::strlen(kClipExtension)), seconds)) continue;
     const std::string path = root + "/" + file;
     if (!IsFile(path)) {
       missing = true;

@@ -21,16 +21,25 @@ inline constexpr const char* kLockFile = ".lock";
 /// The directory the running program lives in (through /proc/self/exe, else argv[0]).
 std::string ExecutableDir(const char* argv0);
 
+/// Where an installed game's assets are, seen from the folder of its program (the build sets it
+/// from the install layout: ../share/games/stairfall/assets for /usr/games/stairfall).
+#ifdef STAIRFALL_ASSETS_FROM_BINDIR
+inline constexpr const char* kInstalledAssets = STAIRFALL_ASSETS_FROM_BINDIR;
+#else
+inline constexpr const char* kInstalledAssets = "../share/stairfall/assets";
+#endif
+
 /// The asset root: `envAssets` (STAIRFALL_ASSETS) when set, else <exeDir>/assets, else
-/// <exeDir>/../share/stairfall/assets (an installed game); <exeDir>/assets when neither exists,
-/// so the missing-file message names the usual place.
-std::string FindAssetRoot(const char* envAssets, const std::string& exeDir);
+/// <exeDir>/<installed> (an installed game); <exeDir>/assets when neither exists, so the
+/// missing-file message names the usual place.
+std::string FindAssetRoot(const char* envAssets, const std::string& exeDir, const char* installed = kInstalledAssets);
 
 /// The font every text uses, relative to the asset root.
 inline constexpr const char* kFontFile = "fonts/DejaVuSans-Bold.ttf";
 
 /// The first file or folder the game cannot start without (the font, sprites/, Sound/) that is
-/// missing under `root`, as a full path; "" when all are there.
+/// missing under `root`, as a full path; "" when all are there. With an asset maker (the
+/// page's, platform/engine/MadeAssets.h) there is no sprites/ to look for.
 std::string FirstMissingAsset(const std::string& root);
 
 /// Every sound the game plays, relative to the asset root: the effects played by name, the
@@ -39,7 +48,8 @@ std::vector<std::string> GameSoundFiles();
 
 /// The first of the game's sounds under `root` that is missing or not a whole Ogg Vorbis
 /// stream, as a full path; "" when all are good. `missing` tells which of the two; `why` says
-/// what is wrong with a damaged one ("page 3 fails its checksum").
+/// what is wrong with a damaged one ("page 3 fails its checksum"). A sound the asset maker makes
+/// (the page's music, platform/engine/MadeAssets.h) is no file and is not looked for.
 std::string FirstBadSound(const std::string& root, bool& missing, std::string& why);
 
 }  // namespace sf

@@ -9,6 +9,11 @@
 // stairfall_command(line), which returns the JSON answer of one command line. It steps the game
 // itself: `frames N` and `wait S` run their frames inside the call, at fixed 1/60 s steps, and
 // the browser's animation frames go on from there afterwards.
+//
+// The page makes its sprites and its music itself (src/platform/web/PageAssets.h): the first
+// screen's sprites right after the first frame, the rest between the frames that follow.
+// stairfall_made_digests() lists what it made, for the browser test to set against the
+// desktop build's assets.
 #include <emscripten.h>
 
 #include <memory>
@@ -25,6 +30,7 @@
 #include "platform/engine/Log.h"
 #include "platform/services/Services.h"
 #include "platform/storage/File.h"
+#include "platform/web/PageAssets.h"
 #include "platform/web/WebBackend.h"
 #include "platform/web/WebStorage.h"
 #include "run/RunSession.h"
@@ -33,13 +39,17 @@ namespace {
 
 constexpr const char* kDataDir = "/data";
 constexpr const char* kAssetRoot = "/assets";
+// How long each animation frame may spend making the page's assets, after its own work.
+constexpr double kMakeSecondsAFrame = 0.006;
 
 sf::CommandLineOptions g_options;
 std::vector<sf::StartupProblem> g_problems;  // bad parameters, shown once the game is up
 std::unique_ptr<sf::Engine> g_engine;
 std::unique_ptr<sf::WebBackend> g_backend;
 std::unique_ptr<sf::Automation> g_automation;
+std::unique_ptr<sf::PageAssets> g_assets;
 std::string g_answer;
+std::string g_digests;
 
 // clang-format off
 EM_JS(void, JsShowError, (const char* text), {
@@ -59,6 +69,10 @@ void AnimationFrame() {
     return;
   }
   g_backend->Frame();
+  // The first frame is drawn: from now on every sprite is made as soon as it is asked for.
+  if (g_assets) g_assets->DeferImages(false);
+  if (g_assets && !g_assets->finished())
+    g_assets->Work(kMakeSecondsAFrame, [] { return emscripten_get_now() / 1000.0; });
 }
 
 void Start(int storage) {
@@ -74,6 +88,14 @@ void Start(int storage) {
 
   // --- assets ----------------------------------------------------------------------------------
   sf::Resources::SetAssetRoot(kAssetRoot);
+  // A picture or the music that cannot be made shows the page's error box: never a game
+  // without its sprites or silent.
+  g_assets = std::make_unique<sf::PageAssets>();
+  g_assets->onFailure = [](const char* why) { JsShowError(why); };
+  sf::SetAssetMaker(g_assets.get());
+  // Nothing is drawn for the first frame that it would wait for; the page's loading cover fades
+  // out over the sprites that come right after.
+  g_assets->DeferImages(true);
   if (sf::StartupProblem p = sf::CheckGameFiles(kAssetRoot, "Reload the page.")) return Fail(p.message);
 
   // --- randomness, services, the engine and its scenes ---------------------------------------
@@ -126,6 +148,12 @@ EMSCRIPTEN_KEEPALIVE const char* stairfall_command(const char* line) {
   g_backend->EndStepping();
   if (g_answer.empty()) g_answer = sf::ErrorAnswer("no answer");
   return g_answer.c_str();
+}
+
+/// One line per sprite and sound the page made (tools/gen/Digest.h), everything made first.
+EMSCRIPTEN_KEEPALIVE const char* stairfall_made_digests() {
+  g_digests = g_assets ? g_assets->Digests() : "";
+  return g_digests.c_str();
 }
 
 }  // extern "C"

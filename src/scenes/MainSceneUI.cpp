@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GameManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Looks.h"
@@ -32,6 +33,55 @@ namespace pal = ui::palette;
 constexpr Color kSubText{1, 1, 1, 0.85f};
 constexpr Color kPill{0.13f, 0.15f, 0.24f, 0.72f};
 constexpr Color kBestIdle{1, 1, 1, 128.0f / 255.0f};
+
+/// The how-to's control lines follow what the player holds: the pad's buttons while a gamepad is
+/// connected, the keys otherwise. Checked every frame the card shows, so a pad plugged in while
+/// it is open changes them at once.
+class PadOrKeyLines : public Component {
+ public:
+  const char* TypeName() const override { return "PadOrKeyLines"; }
+  std::vector<GameObject*> keyLines, padLines;
+  void OnEnable() override { Apply(); }
+  void Update() override { Apply(); }
+
+ private:
+  void Apply() {
+    Platform* platform = Application::platform();
+    bool pad = platform && platform->HasGamepad();
+    for (GameObject* o : keyLines) o->SetActive(!pad);
+    for (GameObject* o : padLines) o->SetActive(pad);
+  }
+};
+
+/// Keeps the screen on while a run is played: from the staircase being ready until a pause, the
+/// fall or the game going to the background; a continue or a resume takes it again. The
+/// platform is told only of changes.
+class ScreenOnWhilePlaying : public Component {
+ public:
+  const char* TypeName() const override { return "ScreenOnWhilePlaying"; }
+  Player* player = nullptr;
+  MainGameController* controller = nullptr;
+  void Update() override { Tell(!background_ && Playing()); }
+  void OnApplicationPause(bool paused) override {
+    background_ = paused;
+    if (paused) Tell(false);
+  }
+  void OnDisable() override { Tell(false); }
+  void OnDestroy() override { Tell(false); }
+
+ private:
+  bool Playing() const {
+    GameManager* gm = GameManager::instance;
+    if (!gm || gm->isGamePause || !player || player->isDead || !player->stairsReady()) return false;
+    return !(controller && controller->GameOverPanel && controller->GameOverPanel->activeSelf());
+  }
+  void Tell(bool on) {
+    if (on == on_) return;
+    on_ = on;
+    if (Platform* platform = Application::platform()) platform->KeepScreenOn(on);
+  }
+  bool on_ = false, background_ = false;
+};
 
 GameObject* Shade(GameObject* parent, const std::string& name, Color color = pal::kShade) {
   // Full screen and tap-catching: nothing under it can be pressed while it shows.
@@ -315,10 +365,17 @@ void BuildHowTo(MainGameController* mgc) {
                 TextAlign::Center, 3);
   ui::MakeLabel(card, "lab_tip2", {40, 1130, 880, 80}, "out of time, and you fall!", 42, kSubText,
                 TextAlign::Center, 3);
-  ui::MakeLabel(card, "lab_keys", {40, 1215, 880, 60}, "Keys: Left / Right  step down that way", 38,
-                {1, 1, 1, 0.75f}, TextAlign::Center, 2);
-  ui::MakeLabel(card, "lab_keys2", {40, 1275, 880, 60}, "F  turn,  J / Space  step,  Esc  pause", 38,
-                {1, 1, 1, 0.75f}, TextAlign::Center, 2);
+  Label* keys = ui::MakeLabel(card, "lab_keys", {40, 1215, 880, 60}, "Keys: Left / Right  step down that way", 38,
+                              {1, 1, 1, 0.75f}, TextAlign::Center, 2);
+  Label* keys2 = ui::MakeLabel(card, "lab_keys2", {40, 1275, 880, 60}, "F  turn,  J / Space  step,  Esc  pause", 38,
+                               {1, 1, 1, 0.75f}, TextAlign::Center, 2);
+  Label* pad = ui::MakeLabel(card, "lab_pad", {40, 1215, 880, 60}, "Pad: d-pad Left / Right  step down that way",
+                             38, {1, 1, 1, 0.75f}, TextAlign::Center, 2);
+  Label* pad2 = ui::MakeLabel(card, "lab_pad2", {40, 1275, 880, 60}, "X  turn,  A  step,  Start  pause,  B  close", 38,
+                              {1, 1, 1, 0.75f}, TextAlign::Center, 2);
+  auto* controls = card->AddComponent<PadOrKeyLines>();
+  controls->keyLines = {keys->gameObject(), keys2->gameObject()};
+  controls->padLines = {pad->gameObject(), pad2->gameObject()};
   Ease(panel, card);
   panel->SetActive(false);
 }
@@ -397,6 +454,8 @@ void BindKeys(Player* player) {
     ui.BindKey(key, "btn_resume");
   }
   ui.BindKey("return", "btn_restart");
+  // The pad going away in a run pauses it (and does nothing more when it is paused already).
+  ui.BindKey(kPadGoneKey, "btn_pause");
 }
 
 
@@ -415,6 +474,9 @@ void BuildMainSceneUI(const MainSceneWorld& world) {
   BuildLoading(mgc);
   BuildAdBreak();
   ui::MakeFocusRing(110);
+  auto* screenOn = mgc->gameObject()->AddComponent<ScreenOnWhilePlaying>();
+  screenOn->player = world.player;
+  screenOn->controller = mgc;
   BindKeys(world.player);
 }
 

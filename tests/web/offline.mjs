@@ -5,10 +5,14 @@
 //
 // Transfers are counted where they happen: in the test server's request log (one line a request,
 // "GET /path STATUS BYTES B ..."), so that the service worker's own requests count too.
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = fileURLToPath(new URL('../..', import.meta.url));
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -138,7 +142,26 @@ async function validators(base, check) {
 }
 
 // --- the checks -----------------------------------------------------------------------------------
-export async function offlineChecks({ chromium, browser, launch, phone, base, check, serverLog }) {
+/// A new build in the served folder that changed one file, the script: the build's own page and
+/// worker steps (web/page.cmake, web/offline.cmake) run again on the changed files. Returns the
+/// new names.
+function rebuildWithANewScript(site) {
+  const files = (text) => [...text.match(/const FILES = \[([^\]]*)\]/)[1].matchAll(/'([^']+)'/g)].map((m) => m[1]);
+  const before = files(fs.readFileSync(path.join(site, 'sw.js'), 'utf8'));
+  fs.appendFileSync(path.join(site, 'stairfall.js'), '\n// another build\n');
+  execFileSync('cmake', [`-DPAGE_IN=${path.join(root, 'web/index.html')}`, `-DDIR=${site}`, '-P',
+    path.join(root, 'web/page.cmake')], { stdio: 'pipe' });
+  const plain = before.filter((f) => !/\.[0-9a-f]{8,}\.[a-z]+$/.test(f));
+  execFileSync('cmake', [`-DSW_IN=${path.join(root, 'web/sw.js')}`, `-DSW_OUT=${path.join(site, 'sw.js')}`, `-DDIR=${site}`,
+    `-DFILES=${plain.join(';')}`, `-DHASHED=${path.join(site, 'page-files.txt')}`, '-P', path.join(root, 'web/offline.cmake')],
+  { stdio: 'pipe' });
+  const sw = fs.readFileSync(path.join(site, 'sw.js'), 'utf8');
+  const after = files(sw);
+  return { cache: /const CACHE = '([^']+)'/.exec(sw)[1], added: after.filter((f) => !before.includes(f)),
+           kept: after.filter((f) => before.includes(f) && /\.[0-9a-f]{8,}\.[a-z]+$/.test(f)) };
+}
+
+export async function offlineChecks({ chromium, browser, launch, phone, base, check, serverLog, site }) {
   const log = new ServerLog(serverLog);
   const out = {};
   await validators(base, check);
@@ -157,10 +180,10 @@ export async function offlineChecks({ chromium, browser, launch, phone, base, ch
     const cached = await page.evaluate(async () => {
       const keys = await caches.keys();
       const files = keys.length === 1 ? (await (await caches.open(keys[0])).keys()).map((r) => new URL(r.url).pathname) : [];
-      return { keys, files };
+      return { keys, files, build: Object.values(window.stairfallFiles || {}).map((f) => `/${f}`) };
     });
-    check(cached.keys.length === 1 && /^stairfall-[0-9a-f]{16}$/.test(cached.keys[0]) &&
-          ['/index.html', '/stairfall.js', '/stairfall.wasm', '/stairfall.data', '/manifest.webmanifest'].every((f) => cached.files.includes(f)),
+    check(cached.keys.length === 1 && /^stairfall-[0-9a-f]{16}$/.test(cached.keys[0]) && cached.build.length === 3 &&
+          ['/index.html', '/manifest.webmanifest', ...cached.build].every((f) => cached.files.includes(f)),
           'the first visit keeps the build in one cache named by its hash', JSON.stringify(cached));
     const cold = log.since(mark);
     out.cold = { bytes: total(cold), requests: cold.length, list: list(cold) };
@@ -217,6 +240,25 @@ export async function offlineChecks({ chromium, browser, launch, phone, base, ch
     check(swapped, 'a new build gets its own cache and the old one is removed',
           JSON.stringify(await page.evaluate(() => caches.keys())));
     await context.unroute('**/sw.js');
+
+    // A real rebuild that changed the script only: the worker and the reload fetch the new
+    // script, the page and the worker, and take the unchanged wasm and data from the cache.
+    if (site) {
+      const rebuilt = rebuildWithANewScript(site);
+      mark = log.mark();
+      await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+      const installed = await page.waitForFunction((name) => caches.keys().then((k) => k.length === 1 && k[0] === name),
+        rebuilt.cache, { timeout: 60000 }).then(() => true, () => false);
+      await page.reload();
+      const rebuiltProblem = await firstFrame(page);
+      const fetched = log.since(mark);
+      const bodies = fetched.filter((r) => r.status === 200 && r.bytes > 0).map((r) => r.path.replace(/^\/|\?.*$/g, ''));
+      const onPage = await page.evaluate(() => Object.values(window.stairfallFiles || {}));
+      check(installed && !rebuiltProblem && rebuilt.added.length === 1 && onPage.includes(rebuilt.added[0]) &&
+            bodies.includes(rebuilt.added[0]) && bodies.every((f) => ['sw.js', 'index.html', rebuilt.added[0]].includes(f)) &&
+            rebuilt.kept.every((f) => !fetched.some((r) => r.path.endsWith(`/${f}`))),
+            'after a rebuild the reload fetches only what changed', JSON.stringify({ installed, rebuiltProblem, rebuilt, requests: list(fetched) }));
+    }
   } finally {
     await context.close();
     fs.rmSync(profile, { recursive: true, force: true });

@@ -5,11 +5,14 @@
 // against a bare SDL program, the transferred sizes and the frame rate while the bot plays.
 //
 //   node tests/web/test-web.mjs --url http://127.0.0.1:PORT/ --tools DIR [--shots DIR] [--metrics FILE]
-//                               [--server-log FILE]
+//                               [--server-log FILE] [--site DIR]
 //     --tools    the folder where npm ci installed web/package-lock.json (playwright-core)
 //     --server-log  the test server's request log: with it, the offline checks (offline.mjs) run
+//     --site     the folder the server serves (the offline checks build a new page into it)
 //     --shots    where web-menu.png and web-run.png go (default: the system's temporary folder)
 //     --metrics  a JSON file for the measurements (default: none)
+//     --desktop-digests  the desktop build's digests/ folder (sprites.txt, sounds.txt): the page's
+//                own sprites and music are set against them
 //
 // The browser is the system's Chromium (CHROMIUM=path to choose another); nothing here downloads
 // one. Every request that is not for the test server is refused, so a link the game opens never
@@ -19,10 +22,12 @@ import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
+import http from 'node:http';
 import { offlineChecks } from './offline.mjs';
 
 // --- arguments and tools -------------------------------------------------------------------------
-const opts = { url: null, tools: null, shots: path.join(os.tmpdir(), 'stairfall-web-shots'), metrics: null, 'server-log': null };
+const opts = { url: null, tools: null, shots: path.join(os.tmpdir(), 'stairfall-web-shots'), metrics: null, 'server-log': null,
+               'desktop-digests': null, site: null };
 for (let i = 2; i < process.argv.length; ++i) {
   const key = process.argv[i].replace(/^--/, '');
   if (!(key in opts)) throw new Error(`unknown argument ${process.argv[i]}`);
@@ -280,6 +285,18 @@ async function playthrough(context) {
         'the canvas draws at the device pixel ratio', JSON.stringify(layout));
   check(layout.scroll <= 0 && layout.cover === 'none', 'nothing to scroll and the loader is gone', JSON.stringify(layout));
   check(layout.loaded === '100', 'the loading bar filled before the game showed', JSON.stringify(layout));
+  // The build's files under their content-hashed names, which the server lets a browser keep.
+  const loaded = await page.evaluate(() => ({
+    files: window.stairfallFiles,
+    fetched: performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname.slice(1)),
+  }));
+  const names = Object.values(loaded.files || {});
+  const immutable = await Promise.all(names.map((n) =>
+    fetch(new URL(n, base)).then((r) => (r.ok && /immutable/.test(r.headers.get('cache-control') || '') ? n : ''))));
+  check(names.length === 3 && names.every((n) => /^stairfall\.[0-9a-f]{12}\.(js|wasm|data)$/.test(n)) &&
+        names.every((n) => loaded.fetched.includes(n)) && !loaded.fetched.some((n) => /^stairfall\.(js|wasm|data)$/.test(n)) &&
+        immutable.every((n) => n),
+        'the page loads its script, wasm and data by their hashed names, kept a year by the browser', JSON.stringify(loaded));
   const audioState = () => page.evaluate(() => {
     const sdl = window.Module.SDL2;
     return sdl && sdl.audioContext ? sdl.audioContext.state : 'none';
@@ -332,6 +349,10 @@ async function playthrough(context) {
   await game.press('btn_closeHowTo');
   await game.until(async () => (await game.get('Player Parent/Player')).Player.isStairsReady &&
                                (await game.clickable('btn_move')), 'the staircase and the in-run buttons');
+  // The screen stays on while the run is played: the page holds a wake lock.
+  const wakeLock = () => page.evaluate(() => window.stairfallWakeLock);
+  const heldNow = await game.until(async () => (await wakeLock()).held, 'the wake lock', 5000).catch(() => false);
+  check(heldNow, 'a run in play holds a screen wake lock', JSON.stringify(await wakeLock()));
 
   // Right steps until level 1 is cleared and a coin is taken (items lie 2 to 5 stairs ahead).
   await game.ask('sounds');
@@ -372,19 +393,30 @@ async function playthrough(context) {
   }, hidden);
   await setVisibility(true);
   check(await game.shown('panel_pause'), 'hiding the page pauses the run');
+  check(!(await wakeLock()).held, 'hiding the page lets the wake lock go', JSON.stringify(await wakeLock()));
   await game.until(() => page.evaluate((n) => window.Module.stairfallStorage.flushes > n, flushesBefore),
                    'the write to IndexedDB on hiding', 5000);
   check(true, 'hiding the page writes the data to IndexedDB');
   await setVisibility(false);
+  check(!(await wakeLock()).held, 'back on the page, paused, the screen may dim', JSON.stringify(await wakeLock()));
   await game.press('btn_resume');
   await game.until(async () => !(await game.shown('panel_pause')) && (await game.clickable('btn_move')), 'the run to resume');
   check(true, 'the run resumes from the pause panel');
+  const retaken = await game.until(async () => (await wakeLock()).held, 'the wake lock again', 5000).catch(() => false);
+  check(retaken, 'the resumed run takes the wake lock again', JSON.stringify(await wakeLock()));
+  // The pause button: the lock goes, and comes back with the resume.
+  await game.press('btn_pause');
+  await game.until(() => game.shown('panel_pause'), 'the pause panel');
+  check(!(await wakeLock()).held, 'a pause lets the wake lock go', JSON.stringify(await wakeLock()));
+  await game.press('btn_resume');
+  await game.until(async () => !(await game.shown('panel_pause')) && (await game.clickable('btn_move')), 'the run to resume');
 
   // A wrong step: the character falls, the phone vibrates, the game-over screen comes.
   await game.ask('vibrations');
   await dieByAWrongStep(game);
   check((await game.ask('vibrations')).count >= 1 && (await page.evaluate(() => window.stairfallVibrations)) >= 1,
         'a fall vibrates through navigator.vibrate');
+  check(!(await wakeLock()).held, 'the fall lets the wake lock go', JSON.stringify(await wakeLock()));
 
   // Sharing: no share sheet in a desktop Chromium, so the picture downloads.
   const download = page.waitForEvent('download', { timeout: 10000 }).catch(() => null);
@@ -525,6 +557,106 @@ async function playthrough(context) {
   check(problems.length === 0, 'no script errors on the page', problems.join(' | '));
 }
 
+// --- the page's own sprites and music --------------------------------------------------------------
+/// The page draws its sprites and makes its music with the generators the desktop's tools run:
+/// every one must come out as the desktop build's, sample for sample and pixel for pixel.
+async function madeAssets(browser) {
+  const dir = opts['desktop-digests'];
+  const desktop = new Map();
+  for (const f of ['sprites.txt', 'sounds.txt']) {
+    for (const line of fs.readFileSync(path.join(dir, f), 'utf8').split('\n').filter(Boolean)) {
+      const [kind, name, shape, digest] = line.split(' ');
+      desktop.set(`${kind} ${name}`, { shape, digest });
+    }
+  }
+  const context = await browser.newContext(phone);
+  await context.route('**/*', (route) => (new URL(route.request().url()).host === base.host ? route.continue() : route.abort()));
+  const page = await context.newPage();
+  await page.goto(base.href);
+  await waitFirstFrame(page);
+  const lines = (await page.evaluate(() => window.Module.cwrap('stairfall_made_digests', 'string', [])()))
+    .split('\n').filter(Boolean);
+  const problem = await page.evaluate(() => window.stairfallProblem || '');
+  await context.close();
+  const made = new Map(lines.map((l) => {
+    const [kind, name, shape, digest] = l.split(' ');
+    return [`${kind} ${name}`, { shape, digest }];
+  }));
+  // What the page must make: every sprite the game draws (the application icon is a file of
+  // the page) and the music.
+  const wanted = [...desktop.keys()].filter((k) => (k.startsWith('sprite ') && k !== 'sprite icon') || k === 'sound Sound/Music/bgm');
+  const differ = wanted.filter((k) => !made.has(k) || made.get(k).shape !== desktop.get(k).shape ||
+                                      made.get(k).digest !== desktop.get(k).digest);
+  check(differ.length === 0 && problem === '',
+        `the page makes ${wanted.filter((k) => k.startsWith('sprite ')).length} sprites and the music as the desktop build has them`,
+        problem || differ.map((k) => `${k}: page ${made.has(k) ? `${made.get(k).shape} ${made.get(k).digest}` : 'not made'}, ` +
+                                     `desktop ${desktop.get(k).shape} ${desktop.get(k).digest}`).join('; '));
+  return { made: made.size, differ };
+}
+
+/// A phone without the memory to make the sprites and the music: the page says so in its box
+/// instead of playing on without pictures or silent. Right after the first frame (inside it, from
+/// the page's own first-frame call) the heap is taken up to its last 64 KB and may no longer grow.
+async function madeAssetsFail(browser) {
+  const context = await browser.newContext(phone);
+  await context.route('**/*', (route) => (new URL(route.request().url()).host === base.host ? route.continue() : route.abort()));
+  await context.addInitScript(() => {
+    const grow = WebAssembly.Memory.prototype.grow;
+    WebAssembly.Memory.prototype.grow = function (pages) {
+      if (window.stairfallNoMoreMemory) throw new RangeError('no more memory (test)');
+      return grow.call(this, pages);
+    };
+    let module;
+    Object.defineProperty(window, 'Module', {
+      configurable: true,
+      get() { return module; },
+      set(m) {
+        module = m;
+        const first = m.onFirstFrame;
+        m.onFirstFrame = function () {
+          window.stairfallNoMoreMemory = true;
+          for (let size = 1 << 24; size >= 1 << 16; size >>= 1) while (m._malloc(size)) { /* hold it */ }
+          if (first) first.apply(this, arguments);
+        };
+      },
+    });
+  });
+  const page = await context.newPage();
+  await page.goto(base.href);
+  await page.waitForFunction(() => window.stairfallProblem, null, { timeout: 30000 }).catch(() => null);
+  const shown = await page.evaluate(() => {
+    const el = document.getElementById('problem');
+    return getComputedStyle(el).display !== 'none' ? el.textContent : '';
+  });
+  await context.close();
+  check(/could not make its (picture|music) .*out of memory/.test(shown), 'sprites that cannot be made show the page\'s error box',
+        shown || 'no message');
+}
+
+/// The bytes of a file as the server sends it to a browser that accepts `encoding`.
+function sentBytes(file, encoding) {
+  return new Promise((resolve, reject) => {
+    http.get(new URL(file, base), { headers: { 'Accept-Encoding': encoding } }, (res) => {
+      let n = 0;
+      res.on('data', (c) => { n += c.length; });
+      res.on('end', () => resolve({ bytes: n, encoding: res.headers['content-encoding'] || 'identity' }));
+    }).on('error', reject);
+  });
+}
+
+/// A first visit's files, as they come to a browser with Brotli and to one with gzip only.
+async function firstVisitBytes(resources) {
+  const out = { br: 0, gzip: 0, files: {} };
+  for (const name of Object.keys(resources)) {
+    const br = await sentBytes(name, 'gzip, deflate, br');
+    const gz = await sentBytes(name, 'gzip, deflate');
+    out.files[name] = { br: br.bytes, brEncoding: br.encoding, gzip: gz.bytes };
+    out.br += br.bytes;
+    out.gzip += gz.bytes;
+  }
+  return out;
+}
+
 // --- measurements ---------------------------------------------------------------------------------
 async function timeToFirstFrame(browser, page, samples) {
   const times = [];
@@ -547,7 +679,9 @@ async function timeToFirstFrame(browser, page, samples) {
         const all = [nav, ...performance.getEntriesByType('resource')];
         for (const e of all) {
           const name = new URL(e.name).pathname.split('/').pop() || 'index.html';
-          out[name] = { transferred: e.transferSize, body: e.encodedBodySize, decoded: e.decodedBodySize };
+          const seen = out[name] ? out[name].requests : 0;
+          out[name] = { transferred: e.transferSize, body: e.encodedBodySize, decoded: e.decodedBodySize,
+                        initiator: e.initiatorType, requests: seen + 1 };
         }
         return out;
       });
@@ -620,6 +754,48 @@ async function launchSeeds(browser) {
         'a bad ?run= is named and the game plays on', bad.log.filter((l) => l.includes('--run')).join(' | ') || 'no line');
 }
 
+/// The phone's own settings: with less motion asked for, a panel only fades, in a shorter time
+/// than with full motion; on a phone without the vibration API a fall just does not vibrate.
+async function phoneSettings(browser) {
+  try {
+    await phoneSettingsRuns(browser);
+  } catch (e) {
+    if (!(e instanceof Stop)) throw e;
+    check(false, 'the runs with the phone\'s settings went to their end', e.message);
+  }
+}
+async function phoneSettingsRuns(browser) {
+  const settingsEase = async (options, init) => {
+    const c = await browser.newContext({ ...phone, ...options });
+    if (init) await c.addInitScript(init);
+    const page = await c.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    try {
+      await page.goto(new URL('index.html?seed=7&scene=MainScene', base).href);
+      await waitFirstFrame(page);
+      const game = new Game(page);
+      await game.until(() => game.clickable('btn_closeHowTo'), 'the how-to');
+      const motion = (await game.get('instructionPanel')).PanelMotion;
+      await game.press('btn_closeHowTo');
+      await game.until(async () => (await game.get('Player Parent/Player')).Player.isStairsReady &&
+                                   (await game.clickable('btn_move')), 'the staircase and the in-run buttons');
+      await game.ask('vibrations');
+      await dieByAWrongStep(game);
+      const vibrated = (await game.ask('vibrations')).count;
+      return { motion, vibrated, errors };
+    } finally {
+      await c.close();
+    }
+  };
+  const full = await settingsEase({ reducedMotion: 'no-preference' });
+  const less = await settingsEase({ reducedMotion: 'reduce' }, () => { delete Navigator.prototype.vibrate; });
+  check(full.motion && less.motion && !full.motion.reduced && less.motion.reduced && less.motion.seconds < full.motion.seconds,
+        'with reduced motion asked for, the panels ease in a shorter plain fade', JSON.stringify({ full: full.motion, less: less.motion }));
+  check(less.vibrated >= 1 && less.errors.length === 0,
+        'without a vibration API a fall plays on, with no error', JSON.stringify({ vibrated: less.vibrated, errors: less.errors }));
+}
+
 /// A browser without WebGL or WebAssembly gets a message instead of a broken page.
 async function unsupported(word, flag, initScript) {
   const b = await chromium.launch({ ...launch, args: [...chromiumArgs, ...(flag ? [flag] : [])] });
@@ -672,16 +848,33 @@ try {
   browser = await chromium.launch(launch);
   metrics.browser = browser.version();
   await launchSeeds(browser);
+  if (opts['desktop-digests']) metrics.made = await madeAssets(browser);
+  await madeAssetsFail(browser);
+  await phoneSettings(browser);
   metrics.game = await timeToFirstFrame(browser, 'index.html', 5);
   metrics.bare = await timeToFirstFrame(browser, 'bare.html', 5);
   check(metrics.game.median > 0 && metrics.bare.median > 0, 'start-up times measured',
         `game ${metrics.game.median.toFixed(0)} ms, bare ${metrics.bare.median.toFixed(0)} ms`);
+  // The wasm and the data are asked for by the page's preload links, once each: the loader's
+  // own requests are answered by those downloads.
+  const r = metrics.game.resources || {};
+  const named = (ext) => Object.keys(r).find((f) => new RegExp(`^stairfall\\.[0-9a-f]+\\.${ext}$`).test(f)) || `stairfall.*.${ext}`;
+  const once = [named('wasm'), named('data')].map((f) => [f, r[f] ? `${r[f].requests} by ${r[f].initiator}` : 'not loaded']);
+  check(once.every(([, how]) => how === '1 by link'), 'the wasm and the data download once, from the preload links',
+        once.map(([f, how]) => `${f}: ${how}`).join(', '));
+  // What a first visit downloads: Brotli where the browser takes it, gzip where not.
+  metrics.firstVisit = await firstVisitBytes(r);
+  metrics.bareFirstVisit = await firstVisitBytes(metrics.bare.resources || {});
+  const mb = (n) => (n / 1e6).toFixed(3);
+  check(metrics.firstVisit.br < metrics.firstVisit.gzip && (metrics.firstVisit.files[named('wasm')] || {}).brEncoding === 'br',
+        'a browser that takes Brotli downloads less', `first visit ${mb(metrics.firstVisit.br)} MB br, ${mb(metrics.firstVisit.gzip)} MB gzip`);
   metrics.bot = await botFrameRate(browser);
   check(metrics.bot.fps > 0 && metrics.bot.steps > 0, 'the bot plays in the page',
         `${metrics.bot.fps.toFixed(1)} frames/s, ${metrics.bot.steps} steps in ${metrics.bot.seconds.toFixed(1)} s, ` +
         `${metrics.bot.msPerSteppedFrame.toFixed(2)} ms a frame stepped`);
   if (opts['server-log']) {
-    metrics.offline = await offlineChecks({ chromium, browser, launch, phone, base, check, serverLog: opts['server-log'] });
+    metrics.offline = await offlineChecks({ chromium, browser, launch, phone, base, check, serverLog: opts['server-log'],
+                                           site: opts.site });
   }
   console.log(JSON.stringify(metrics, null, 1));
   if (opts.metrics) fs.writeFileSync(opts.metrics, JSON.stringify(metrics, null, 1) + '\n');

@@ -4,20 +4,27 @@
 # web/package-lock.json, with `npm ci`), checks the web libraries under node (smoke.sh), serves the
 # built page on 127.0.0.1 and plays it in headless Chromium (test-web.mjs).
 #
-#   tests/web/test-web.sh [WEB_DIR]     default build-web, as built by `make web`
+#   tests/web/test-web.sh [WEB_DIR [HOST_BUILD]]   default build-web, as built by `make web`, and
+#                                                  the desktop build whose assets it took (build)
 #
 # The screenshots go to WEB_DIR/screenshots/web-*.png (scripts/screenshots.sh copies them into
 # docs/screenshots) and the measurements to WEB_DIR/web-metrics.json: the tree is left as it was.
+# The sprites and the music the page makes are set against the desktop build's (HOST_BUILD/digests/,
+# written by its sfxgen and spritegen).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 web=$(cd "${1:-$root/build-web}" && pwd)
+host=$(cd "${2:-$root/build}" && pwd)
 say() { echo "test-web: $*" >&2; }
 die() { echo "test-web: error: $*" >&2; exit 1; }
 
 for f in index.html stairfall.js stairfall.wasm stairfall.data sw.js manifest.webmanifest bare.html bare_sdl.js; do
   [ -f "$web/$f" ] || die "$web/$f is missing; build the page first (make web)"
+done
+for f in sprites.txt sounds.txt; do
+  [ -f "$host/digests/$f" ] || die "$host/digests/$f is missing; build the desktop build's assets first (make web does)"
 done
 
 # --- tools -----------------------------------------------------------------------------------------
@@ -35,6 +42,15 @@ if [ ${#need[@]} -gt 0 ]; then
   as_root apt-get install -y -qq --no-install-recommends "${need[@]}" >&2
 fi
 
+# Debian 12's node is 18; the pinned driver and the scripts here need no newer one, and nothing
+# older. Said plainly here, before npm would fail on it with a long trace.
+node_version=$(node --version 2>/dev/null || true)
+node_major=${node_version#v}
+node_major=${node_major%%.*}
+if ! [[ "$node_major" =~ ^[0-9]+$ ]] || [ "$node_major" -lt 18 ]; then
+  die "node ${node_version:-(not runnable)} is too old: the page's tests need Node.js 18 or newer (Debian 12's nodejs package is 18)"
+fi
+
 # The browser driver, exactly as locked; installed again only when the lock file changes.
 tools="$web/node-tools"
 if ! cmp -s "$root/web/package-lock.json" "$tools/package-lock.json" || [ ! -d "$tools/node_modules/playwright-core" ]; then
@@ -42,19 +58,27 @@ if ! cmp -s "$root/web/package-lock.json" "$tools/package-lock.json" || [ ! -d "
   rm -rf "$tools"
   mkdir -p "$tools"
   cp "$root/web/package.json" "$root/web/package-lock.json" "$tools/"
-  # playwright-core brings no browser and downloads none; this only makes sure of it.
-  (cd "$tools" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error) >&2
+  # playwright-core brings no browser and downloads none; this only makes sure of it. With
+  # --engine-strict a driver that wants a newer node stops here, by name, and not later.
+  (cd "$tools" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --engine-strict --no-audit --no-fund --loglevel=error) >&2
 fi
 
-# --- the libraries under node ------------------------------------------------------------------------
+# --- the libraries under node, and the server ---------------------------------------------------------
 bash "$here/smoke.sh"
+node "$here/serve-test.mjs"
 
 # --- the page in the browser ------------------------------------------------------------------------
+# Served as make web-dist lays it out for a host, with the test's own pages beside it and the
+# build's unhashed files (the offline checks make a new build from them, in this folder only).
+site=$(mktemp -d "${TMPDIR:-/tmp}/stairfall-site.XXXXXX")
 log=$(mktemp "${TMPDIR:-/tmp}/stairfall-serve.XXXXXX")
+trap 'rm -rf "$site"; rm -f "$log"' EXIT
+bash "$root/scripts/web-dist.sh" "$web" "$site" 2>/dev/null
+cp -p "$web/bare.html" "$web"/bare_sdl.* "$web/stairfall.js" "$web/stairfall.wasm" "$web/stairfall.data" "$site/"
 # Its request log (one line a request) counts the offline checks' transfers.
-node "$root/web/serve.mjs" --host 127.0.0.1 --port 0 "$web" >"$log" 2>&1 &
+node "$root/web/serve.mjs" --host 127.0.0.1 --port 0 "$site" >"$log" 2>&1 &
 server=$!
-trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -f "$log"' EXIT
+trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -rf "$site"; rm -f "$log"' EXIT
 url=""
 for _ in $(seq 1 100); do
   url=$(sed -n 's/^serving .* at \(http[^ ]*\)$/\1/p' "$log" | head -n 1)
@@ -67,4 +91,4 @@ say "page at $url"
 
 cd "$root"
 node "$here/test-web.mjs" --url "$url" --tools "$tools" --shots "$web/screenshots" --metrics "$web/web-metrics.json" \
-  --server-log "$log"
+  --server-log "$log" --site "$site" --desktop-digests "$host/digests"

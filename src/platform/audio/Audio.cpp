@@ -6,6 +6,7 @@
 #include "platform/audio/OggInfo.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/MadeAssets.h"
 #include "platform/engine/RingBuffer.h"
 
 namespace sf {
@@ -37,6 +38,13 @@ std::shared_ptr<AudioClip> Resources::LoadClip(const std::string& resourcePath) 
   clip->path = resourcePath;
   clip->name = resourcePath.substr(resourcePath.find_last_of('/') + 1);
   clip->file = g_root + "/" + resourcePath + kClipExtension;
+  // A sound the program makes itself (the page's music) has no file to read.
+  double madeSeconds = 0;
+  if (AssetMaker* maker = assetMaker(); maker && maker->MakesSound(resourcePath, madeSeconds)) {
+    clip->length = static_cast<float>(madeSeconds);
+    cache[resourcePath] = clip;
+    return clip;
+  }
   const OggInfo info = ReadOggInfo(clip->file);
   if (info.ok()) {
     clip->length = static_cast<float>(info.seconds());

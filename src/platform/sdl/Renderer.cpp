@@ -191,12 +191,14 @@ void Renderer::DrawSprite(const SpriteRenderer* s) {
   if (cx + reach < 0 || cx - reach > kW || cy + reach < 0 || cy - reach > kH) return;
   float angle = -t->rotation();  // counter-clockwise in the world, y points down on the canvas
   const SpriteTextures::Sprite* tex = s->sprite.empty() ? nullptr : sprites_.Get(s->sprite);
+  if (tex == &SpriteTextures::kNotMadeYet) return;
   if (tex) sprites_.Draw(tex->tex, cx, cy, w, h, angle, flipX, flipY, ToSdl(s->color));
   else shapes_.FillRoundRect(cx, cy, w, h, 0.18f * std::min(w, h), angle, ToSdl(s->color));
 }
 
 void Renderer::DrawBurst(const ParticleBurst* b) {
   const SpriteTextures::Sprite* tex = b->sprite.empty() ? nullptr : sprites_.Get(b->sprite);
+  if (tex == &SpriteTextures::kNotMadeYet) return;
   for (const ParticleBurst::Particle& p : b->particles()) {
     float size = b->SizeOf(p) * ppu_;
     if (size < 0.5f) continue;
@@ -267,6 +269,7 @@ void Renderer::DrawImage(const Image* img, const Rect& r, bool dim, float scale,
   c.a *= alpha;
   if (r.w <= 0 || r.h <= 0) return;
   const SpriteTextures::Sprite* tex = img->sprite.empty() ? nullptr : sprites_.Get(img->sprite);
+  if (tex == &SpriteTextures::kNotMadeYet) return;
   if (tex) {
     float w = r.w, h = r.h;
     if (img->preserveAspect && tex->w > 0 && tex->h > 0) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/MadeAssets.h"
 
 namespace sf {
 namespace {
@@ -13,7 +14,10 @@ constexpr int kMaxChannels = 256;
 int MixerVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 }  // namespace
 
-MixerAudio::~MixerAudio() { Close(); }
+MixerAudio::~MixerAudio() {
+  Close();
+  *self_ = nullptr;
+}
 
 bool MixerAudio::Open(std::string& reason) {
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
@@ -55,6 +59,10 @@ void MixerAudio::Close() {
   for (auto& [file, chunk] : chunks_)
     if (chunk) Mix_FreeChunk(chunk);
   chunks_.clear();
+  for (auto& [path, chunk] : madeChunks_)
+    if (chunk) Mix_FreeChunk(chunk);
+  madeChunks_.clear();
+  waiting_.clear();
   voiceChannel_.clear();
   channelVoice_.clear();
   Mix_CloseAudio();
@@ -70,6 +78,57 @@ Mix_Chunk* MixerAudio::Chunk(const std::string& file) {
   if (!chunk) Log::Write("Sound cannot be loaded: " + file + " (" + Mix_GetError() + "); it stays silent.");
   chunks_.emplace(file, chunk);
   return chunk;
+}
+
+Mix_Chunk* MixerAudio::MadeChunk(const std::string& path, const MadeSound& sound) {
+  auto it = madeChunks_.find(path);
+  if (it != madeChunks_.end()) return it->second;
+  Mix_Chunk* chunk = nullptr;
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  SDL_AudioCVT cvt;
+  if (Mix_QuerySpec(&rate, &format, &channels) &&
+      SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(sound.channels), sound.rate, format,
+                        static_cast<Uint8>(channels), rate) >= 0) {
+    const size_t bytes = sound.frames * static_cast<size_t>(sound.channels) * sizeof(int16_t);
+    cvt.len = static_cast<int>(bytes);
+    cvt.buf = static_cast<Uint8*>(SDL_malloc(bytes * static_cast<size_t>(cvt.len_mult)));
+    if (cvt.buf) {
+      SDL_memcpy(cvt.buf, sound.samples, bytes);
+      if (!cvt.needed || SDL_ConvertAudio(&cvt) == 0) {
+        chunk = Mix_QuickLoad_RAW(cvt.buf, static_cast<Uint32>(cvt.needed ? cvt.len_cvt : cvt.len));
+        if (chunk) chunk->allocated = 1;  // the mixer frees the samples with the chunk
+      }
+      if (!chunk) SDL_free(cvt.buf);
+    }
+  }
+  if (!chunk) Log::Write("Sound cannot be played: " + path + " (" + SDL_GetError() + "); it stays silent.");
+  madeChunks_.emplace(path, chunk);
+  return chunk;
+}
+
+int MixerAudio::PlayMade(const AudioClip& clip, float volume, bool loop) {
+  AssetMaker* maker = assetMaker();
+  MadeSound sound;
+  if (maker->Sound(clip.path, sound)) return PlayChunk(MadeChunk(clip.path, sound), clip.name, volume, loop, NextVoice());
+  // Not made yet: the voice counts as playing and starts once the sound is ready.
+  const int id = NextVoice();
+  waiting_[id] = {clip.path, clip.name, volume, loop};
+  std::weak_ptr<MixerAudio*> self = self_;
+  maker->WhenReady(clip.path, [self, id] {
+    if (auto alive = self.lock(); alive && *alive) (*alive)->StartWaiting(id);
+  });
+  return id;
+}
+
+void MixerAudio::StartWaiting(int voice) {
+  auto it = waiting_.find(voice);
+  if (it == waiting_.end() || !open_) return;
+  const Waiting w = it->second;
+  waiting_.erase(it);
+  MadeSound sound;
+  AssetMaker* maker = assetMaker();
+  if (maker && maker->Sound(w.path, sound)) PlayChunk(MadeChunk(w.path, sound), w.name, w.volume, w.loop, voice);
 }
 
 int MixerAudio::FreeChannel() {
@@ -131,20 +190,24 @@ int MixerAudio::NextVoice() {
 
 int MixerAudio::Play(const AudioClip& clip, float volume, bool loop) {
   if (!open_) return 0;
+  double seconds = 0;
+  if (AssetMaker* maker = assetMaker(); maker && maker->MakesSound(clip.path, seconds)) return PlayMade(clip, volume, loop);
   // One loop at a time streams (the mixer has one music stream); a second loop plays from
   // memory like an effect.
   if (loop && (!musicVoice_ || !Mix_PlayingMusic())) return PlayMusic(clip, volume);
-  Mix_Chunk* chunk = Chunk(clip.file);
+  return PlayChunk(Chunk(clip.file), clip.name, volume, loop, NextVoice());
+}
+
+int MixerAudio::PlayChunk(Mix_Chunk* chunk, const std::string& name, float volume, bool loop, int id) {
   if (!chunk) return 0;
   int ch = FreeChannel();
   if (ch < 0) return 0;
   // Volume first: the channel is idle, so no sample of this sound plays at the old volume.
   Mix_Volume(ch, MixerVolume(volume));
   if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
-    Log::Write("Sound cannot be played: " + clip.name + " (" + Mix_GetError() + ").");
+    Log::Write("Sound cannot be played: " + name + " (" + Mix_GetError() + ").");
     return 0;
   }
-  int id = NextVoice();
   int previous = channelVoice_[static_cast<size_t>(ch)];
   if (previous) voiceChannel_.erase(previous);
   channelVoice_[static_cast<size_t>(ch)] = id;
@@ -154,6 +217,7 @@ int MixerAudio::Play(const AudioClip& clip, float volume, bool loop) {
 
 bool MixerAudio::IsPlaying(int voice) {
   if (!open_ || voice <= 0) return false;
+  if (waiting_.count(voice)) return true;
   if (voice == musicVoice_) return Mix_PlayingMusic() != 0;
   return ChannelOf(voice) >= 0;
 }
@@ -161,6 +225,10 @@ bool MixerAudio::IsPlaying(int voice) {
 void MixerAudio::SetVolume(int voice, float volume) {
   if (open_ && voice > 0 && voice == musicVoice_) {
     Mix_VolumeMusic(MixerVolume(volume));
+    return;
+  }
+  if (auto w = waiting_.find(voice); w != waiting_.end()) {
+    w->second.volume = volume;
     return;
   }
   int ch = open_ ? ChannelOf(voice) : -1;
@@ -173,6 +241,7 @@ void MixerAudio::Stop(int voice) {
     musicVoice_ = 0;
     return;
   }
+  if (waiting_.erase(voice)) return;
   int ch = open_ ? ChannelOf(voice) : -1;
   if (ch < 0) return;
   Mix_HaltChannel(ch);

@@ -16,6 +16,7 @@
 #include "platform/sdl/FrameTimes.h"
 #include "platform/sdl/SdlBase.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "platform/ui/UISystem.h"
 
 namespace sf {
 namespace {
@@ -134,11 +135,16 @@ class SdlBackend : public Backend {
           if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
           else sdl_.input().Translate(e);
           break;
+        case SDL_JOYDEVICEADDED:
+          platform_.NoteJoystick(e.jdevice.which);
+          break;
         case SDL_CONTROLLERDEVICEADDED:
           platform_.AddGamepad(e.cdevice.which);
           break;
         case SDL_CONTROLLERDEVICEREMOVED:
-          platform_.RemoveGamepad(e.cdevice.which);
+          // The player's pad went (unplugged, out of battery): the game hears it as a key, and
+          // a run in play pauses, as a phone game does when its controller goes.
+          if (platform_.RemoveGamepad(e.cdevice.which)) sdl_.input().Key(kPadGoneKey);
           break;
         case SDL_CONTROLLERBUTTONDOWN:
           if (const char* k = PadKey(e.cbutton.button)) sdl_.input().Key(k);

@@ -93,21 +93,41 @@ void SdlPlatform::AddGamepad(int deviceIndex) {
     SDL_GameControllerClose(pad);
     return;
   }
-  pads_.push_back(pad);
   const char* name = SDL_GameControllerName(pad);
-  Log::Write(std::string("Gamepad connected: ") + (name ? name : "unknown") + ".");
+  std::string shown = name && *name ? name : "unknown";
+  // A mapping that gives none of the buttons the game is played with (a pad that reports no
+  // buttons) would sit there doing nothing: say so once and leave it.
+  bool playable = false;
+  for (SDL_GameControllerButton b : {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+                                     SDL_CONTROLLER_BUTTON_DPAD_RIGHT})
+    playable = playable || SDL_GameControllerHasButton(pad, b);
+  if (!playable) {
+    Log::Write("Gamepad ignored: " + shown + " has none of the buttons the game uses.");
+    SDL_GameControllerClose(pad);
+    return;
+  }
+  pads_.push_back(pad);
+  Log::Write("Gamepad connected: " + shown + ".");
 }
 
-void SdlPlatform::RemoveGamepad(SDL_JoystickID instance) {
+void SdlPlatform::NoteJoystick(int deviceIndex) {
+  if (SDL_IsGameController(deviceIndex)) return;  // its own device event follows
+  const char* name = SDL_JoystickNameForIndex(deviceIndex);
+  Log::Write(std::string("Joystick ignored: ") + (name && *name ? name : "unknown") +
+             " has no gamepad mapping.");
+}
+
+bool SdlPlatform::RemoveGamepad(SDL_JoystickID instance) {
   for (size_t i = 0; i < pads_.size(); ++i) {
     SDL_Joystick* joy = SDL_GameControllerGetJoystick(pads_[i]);
     if (joy && SDL_JoystickInstanceID(joy) == instance) {
       SDL_GameControllerClose(pads_[i]);
       pads_.erase(pads_.begin() + static_cast<long>(i));
       Log::Write("Gamepad disconnected.");
-      return;
+      return true;
     }
   }
+  return false;
 }
 
 void SdlPlatform::CloseGamepads() {

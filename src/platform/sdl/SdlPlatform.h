@@ -30,11 +30,16 @@ class SdlPlatform : public Platform {
   /// Draws the scene at 1080 x 1920 and writes the rectangle as PNG (SdlCanvas::SavePng).
   bool WriteCanvas(const std::string& file, Rect canvasRect, std::string& error);
 
-  /// Gamepads come and go while the game runs (SDL's device events).
+  /// Gamepads come and go while the game runs (SDL's device events). A pad without the buttons
+  /// the game uses is ignored with one log line.
   void AddGamepad(int deviceIndex);
-  void RemoveGamepad(SDL_JoystickID instance);
+  /// A joystick SDL has no gamepad mapping for: one log line, and nothing else.
+  void NoteJoystick(int deviceIndex);
+  /// True when the device was one of the game's pads (it is closed now).
+  bool RemoveGamepad(SDL_JoystickID instance);
   void CloseGamepads();
   int gamepadCount() const { return static_cast<int>(pads_.size()); }
+  bool HasGamepad() const override { return !pads_.empty(); }
 
   /// Collects openers that have exited, so none is left a zombie; logs the ones that failed.
   void ReapChildren();

@@ -4,8 +4,9 @@
 
 #include <string_view>
 
-#include "platform/engine/Log.h"
 #include "platform/audio/Audio.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/MadeAssets.h"
 
 namespace sf {
 namespace {
@@ -32,12 +33,28 @@ void SpriteTextures::Close() {
   r_ = nullptr;
 }
 
+const SpriteTextures::Sprite SpriteTextures::kNotMadeYet{};
+
 const SpriteTextures::Sprite* SpriteTextures::Get(const std::string& name) {
   auto it = sprites_.find(name);
   if (it == sprites_.end()) {
     Sprite st;
     std::string file = Resources::assetRoot() + "/sprites/" + name + ".png";
-    if (SDL_Surface* s = IMG_Load(file.c_str())) {
+    AssetMaker* maker = assetMaker();
+    MadeImage made;
+    SDL_Surface* s = nullptr;
+    if (maker && maker->MakesImage(name)) {
+      // Drawn by the program itself (the page): no file to read.
+      file = "the made sprite '" + name + "'";
+      const AssetMaker::State state = maker->Image(name, made);
+      if (state == AssetMaker::State::NotYet) return &kNotMadeYet;
+      if (state == AssetMaker::State::Ready)
+        s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(made.rgba), made.w, made.h, 32, made.w * 4,
+                                               SDL_PIXELFORMAT_RGBA32);
+    } else {
+      s = IMG_Load(file.c_str());
+    }
+    if (s) {
       st.w = s->w;
       st.h = s->h;
       st.tex = SDL_CreateTextureFromSurface(r_, s);

@@ -1,5 +1,6 @@
 #pragma once
-// The sprites' textures, loaded from the asset root by name on first use and kept, and for SDL's
+// The sprites' textures, loaded from the asset root by name on first use and kept (or taken
+// from the asset maker, which draws them in the page), and for SDL's
 // software renderer the pictures scaled ahead: a picture drawn at one size frame after frame is
 // scaled once and then copied one to one.
 #include <SDL.h>
@@ -27,8 +28,11 @@ class SpriteTextures {
     stamp_ = stamp;
   }
 
-  /// The sprite `name`, or null when it has no picture (logged once).
+  /// The sprite `name`, or null when it has no picture (logged once); &kNotMadeYet for one the
+  /// asset maker (platform/engine/MadeAssets.h) has not made yet: nothing is drawn for it this
+  /// frame, and the next asks again.
   const Sprite* Get(const std::string& name);
+  static const Sprite kNotMadeYet;
   /// `tex` at w x h canvas pixels centred on (cx, cy), turned and flipped, tinted by `c`.
   void Draw(SDL_Texture* tex, float cx, float cy, float w, float h, float angleDeg, bool flipX, bool flipY,
             SDL_Color c);

@@ -28,6 +28,12 @@ class Platform {
   virtual void Share(const std::string& file, const std::string& /*message*/, const std::string& /*query*/) {
     Open(file);
   }
+  /// Whether a gamepad the game can be played with is connected now.
+  virtual bool HasGamepad() const { return false; }
+  /// Keeps the screen from dimming (true) or lets it dim again (false): on while a run is played.
+  virtual void KeepScreenOn(bool /*on*/) {}
+  /// Whether the player asked the system for less motion on screen.
+  virtual bool PrefersReducedMotion() const { return false; }
 };
 
 class Application {

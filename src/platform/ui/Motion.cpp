@@ -3,9 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/FieldWriter.h"
 #include "platform/engine/Time.h"
+#include "platform/services/Services.h"
 
 namespace sf {
+
+bool MotionReduced() {
+  Platform* platform = Application::platform();
+  return platform && platform->PrefersReducedMotion();
+}
 
 namespace ease {
 float OutCubic(float t) {
@@ -22,6 +29,7 @@ float OutBack(float t) {
 }  // namespace ease
 
 void PanelMotion::OnEnable() {
+  reduced_ = MotionReduced();
   since_ = Time::realtimeSinceStartup();
   closing_ = false;
   shown_ = false;
@@ -34,6 +42,7 @@ void PanelMotion::OnDisable() {
   // leaves no trace.
   closing_ = easeOut && shown_;
   shown_ = false;
+  reduced_ = MotionReduced();
   since_ = Time::realtimeSinceStartup();
   if (!closing_) Apply(1);
 }
@@ -41,14 +50,14 @@ void PanelMotion::OnDisable() {
 void PanelMotion::Update() {
   shown_ = true;
   if (progress_ >= 1) return;
-  float t = seconds > 0 ? static_cast<float>((Time::realtimeSinceStartup() - since_) / seconds) : 1;
+  float t = Length() > 0 ? static_cast<float>((Time::realtimeSinceStartup() - since_) / Length()) : 1;
   progress_ = std::min(1.0f, t);
   Apply(progress_);
 }
 
 bool PanelMotion::Closing() {
   if (!closing_) return false;
-  float t = seconds > 0 ? static_cast<float>((Time::realtimeSinceStartup() - since_) / seconds) : 1;
+  float t = Length() > 0 ? static_cast<float>((Time::realtimeSinceStartup() - since_) / Length()) : 1;
   if (t >= 1) {
     closing_ = false;
     Apply(1);  // laid out as built for the next time it shows
@@ -59,7 +68,7 @@ bool PanelMotion::Closing() {
   auto* self = GetComponent<UIRect>();
   UIRect* grow = body ? body : self;
   if (self) self->alpha = k;
-  if (grow) grow->scale = fromScale + (1 - fromScale) * k;
+  if (grow) grow->scale = reduced_ ? 1 : fromScale + (1 - fromScale) * k;
   return true;
 }
 
@@ -67,10 +76,17 @@ void PanelMotion::Apply(float t) {
   auto* self = GetComponent<UIRect>();
   UIRect* grow = body ? body : self;
   if (self) self->alpha = ease::OutCubic(t);
-  if (grow) grow->scale = fromScale + (1 - fromScale) * ease::OutBack(t);
+  // Less motion: the panel fades in place, at its own size.
+  if (grow) grow->scale = reduced_ ? 1 : fromScale + (1 - fromScale) * ease::OutBack(t);
+}
+
+void PanelMotion::Inspect(FieldWriter& out) const {
+  out.Field("seconds", Length());
+  out.Field("reduced", reduced_);
 }
 
 void PressShrink::Pressed() {
+  if (MotionReduced()) return;  // the flash shows the press
   age_ = 0;
   running_ = true;
 }
@@ -135,8 +151,13 @@ void Bob::Start() {
 
 void Bob::Update() {
   age_ += Time::unscaledDeltaTime();
-  if (auto* r = GetComponent<UIRect>())
+  if (auto* r = GetComponent<UIRect>()) {
+    if (MotionReduced()) {
+      r->rect.y = baseY_;
+      return;
+    }
     r->rect.y = baseY_ - amplitude * 0.5f * (1 - std::cos(6.2831853f * age_ / std::max(0.1f, period)));
+  }
 }
 
 void PanelFade::OnEnable() {

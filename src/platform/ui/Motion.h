@@ -3,11 +3,17 @@
 // widgets that float. All of it is looks only: a widget takes taps from the frame it is shown to
 // the frame it is hidden, whatever its motion, and no motion changes a rule's timing. Real time,
 // so a paused game still animates (FadeOutAt alone keeps game time: it ends with a scene's wait).
+#include <algorithm>
 #include <vector>
 
 #include "platform/ui/Widgets.h"
 
 namespace sf {
+
+/// Whether the player asked for less motion (the system's setting, through the platform): panels
+/// then only fade, and in less time, and pressed buttons and floating widgets keep still. Read
+/// when a motion starts. It changes looks only, never a rule's timing.
+bool MotionReduced();
 
 /// Eases a panel in when it is shown (a fade of the whole panel and a grow of its `body` from
 /// `fromScale`) and out when it is hidden. A hidden panel still easing out is drawn by the UI
@@ -15,8 +21,9 @@ namespace sf {
 class PanelMotion : public Component {
  public:
   const char* TypeName() const override { return "PanelMotion"; }
-  /// Length of each way, real seconds.
+  /// Length of each way, real seconds; with less motion asked for, the shorter fade's.
   float seconds = 0.2f;
+  float reducedSeconds = 0.1f;
   /// The part that grows (a card on a full-screen shade); null: the panel itself.
   UIRect* body = nullptr;
   float fromScale = 0.88f;
@@ -30,9 +37,13 @@ class PanelMotion : public Component {
   bool Closing();
   /// 0 at the start of the way in, 1 when the panel is fully in (1 when no motion runs).
   float progress() const { return progress_; }
+  /// The length of this way and whether it is the plain fade of reduced motion.
+  void Inspect(FieldWriter& out) const override;
 
  private:
   void Apply(float k);
+  float Length() const { return reduced_ ? std::min(seconds, reducedSeconds) : seconds; }
+  bool reduced_ = false;
   double since_ = 0;
   float progress_ = 1;
   bool shown_ = false;    // drawn at least one frame since it was shown

@@ -10,6 +10,9 @@
 
 namespace sf {
 
+/// The key a backend presses when the player's gamepad goes away (a scene binds it to its pause).
+inline constexpr const char* kPadGoneKey = "pad_gone";
+
 /// Input for the UI: taps, mouse clicks and touches hit the top-most shown widget; keys and
 /// gamepad buttons press named buttons by tapping their centre, so they obey the same rules.
 class UISystem {

@@ -63,6 +63,18 @@ EM_JS(int, JsShareFile, (const char* pathPtr, const char* textPtr, const char* q
 EM_JS(void, JsVibrate, (int ms), {
   if (navigator.vibrate) { try { navigator.vibrate(ms); } catch (e) { } }
 });
+
+EM_JS(void, JsKeepScreenOn, (int on), {
+  if (typeof Module["stairfallScreenOn"] === "function") Module["stairfallScreenOn"](on !== 0);
+});
+
+// The media query is made once; its `matches` follows the system's setting as it changes.
+EM_JS(int, JsReducedMotion, (), {
+  if (!window.matchMedia) return 0;
+  var q = Module["stairfallReducedMotion"];
+  if (!q) q = Module["stairfallReducedMotion"] = window.matchMedia("(prefers-reduced-motion: reduce)");
+  return q.matches ? 1 : 0;
+});
 // clang-format on
 
 }  // namespace
@@ -91,6 +103,10 @@ void WebPlatform::Share(const std::string& target, const std::string& message, c
 }
 
 void WebPlatform::Vibrate() { JsVibrate(200); }
+
+void WebPlatform::KeepScreenOn(bool on) { JsKeepScreenOn(on ? 1 : 0); }
+
+bool WebPlatform::PrefersReducedMotion() const { return JsReducedMotion() != 0; }
 
 bool WebPlatform::WriteCanvas(const std::string& file, Rect canvasRect, std::string& error) {
   if (!canvas_.sdl()) {

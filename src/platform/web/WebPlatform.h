@@ -31,6 +31,10 @@ class WebPlatform : public Platform {
   void Vibrate() override;
   bool SaveScreenshot(const std::string& file, Rect canvasRect) override;
   void Toast(const std::string& text) override;
+  /// The page holds a screen wake lock while on (index.html; a browser without one plays on).
+  void KeepScreenOn(bool on) override;
+  /// The browser's prefers-reduced-motion.
+  bool PrefersReducedMotion() const override;
 
   /// Draws the scene at 1080 x 1920 and writes the rectangle as PNG (SdlCanvas::SavePng).
   bool WriteCanvas(const std::string& file, Rect canvasRect, std::string& error);

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The Debian package: built twice from this checkout (scripts/make-deb.sh, as `make deb` does), the
+# two builds compared byte for byte, checked with lintian, and installed with dpkg into a
+# throw-away root, where the installed program must find its data under
+# /usr/share/games/stairfall and play a short headless game. Purging it must leave nothing of
+# its own behind.
+#
+#   tests/install/package_test.sh
+#
+# Exits 77 (skipped) when the packaging tools are missing; `make test` installs them.
+set -uo pipefail
+
+SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
+fail() { echo "package_test: FAILED: $*" >&2; exit 1; }
+for tool in dpkg-buildpackage dh lintian help2man; do
+  command -v "$tool" >/dev/null 2>&1 ||
+    { echo "package_test: $tool not found (make test installs it). Skipped."; exit 77; }
+done
+TMP=$(mktemp -d "${TMPDIR:-/tmp}/stairfall-package.XXXXXX")
+trap 'rm -rf "$TMP"' EXIT
+
+# What the package must build from is what `make setup` installs for building the game.
+build_packages=$(sed -n '/^BUILD_PACKAGES=(/,/^)/p' "$SOURCE/scripts/setup.sh" | sed '1d;$d;s/#.*//')
+build_depends=$(sed -n '/^Build-Depends:/,/^[A-Z]/p' "$SOURCE/debian/control" | sed '$d;s/^Build-Depends://' |
+  tr ',' '\n' | sed 's/(.*)//;s/\[.*\]//;s/[[:space:]]//g' | sed '/^$/d')
+for p in $build_packages; do
+  grep -qx "$p" <<<"$build_depends" || fail "debian/control's Build-Depends lacks $p, which scripts/setup.sh build installs"
+done
+
+# --- two builds of the same files, byte for byte ---------------------------------------------------
+version=$(cd "$SOURCE" && dpkg-parsechangelog -S Version)
+for n in 1 2; do
+  JOBS=${JOBS:-4} bash "$SOURCE/scripts/make-deb.sh" "$TMP/out$n" >"$TMP/build$n.log" 2>&1 ||
+    { cat "$TMP/build$n.log" >&2; fail "package build $n"; }
+done
+deb="$TMP/out1/stairfall_${version}_$(dpkg --print-architecture).deb"
+[ -f "$deb" ] || fail "no $(basename "$deb") was built (the builds made: $(ls "$TMP/out1"))"
+for f in "$TMP"/out1/*.deb; do
+  if ! cmp -s "$f" "$TMP/out2/$(basename "$f")"; then
+    # Which member differs, to start looking from.
+    for d in 1 2; do
+      mkdir -p "$TMP/x$d" && dpkg-deb -R "$TMP/out$d/$(basename "$f")" "$TMP/x$d"
+    done
+    diff -r "$TMP/x1" "$TMP/x2" | head -n 20 >&2
+    fail "two builds of one checkout gave different $(basename "$f")"
+  fi
+done
+
+# --- lintian: no error and no warning ---------------------------------------------------------------
+lintian --fail-on error,warning --pedantic --display-info "$deb" >"$TMP/lintian.log" 2>&1 ||
+  { cat "$TMP/lintian.log" >&2; fail "lintian"; }
+grep -E '^[EW]: ' "$TMP/lintian.log" && fail "lintian reported errors or warnings"
+
+# --- where things go: Debian's games layout, the freedesktop places ---------------------------------
+dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's:^\./:/:' >"$TMP/files"
+for f in /usr/games/stairfall \
+         /usr/share/games/stairfall/assets/Sound/Player/move.ogg \
+         /usr/share/games/stairfall/assets/sprites/player.png \
+         /usr/share/games/stairfall/assets/fonts/DejaVuSans-Bold.ttf \
+         /usr/share/applications/stairfall.desktop \
+         /usr/share/icons/hicolor/256x256/apps/stairfall.png \
+         /usr/share/metainfo/org.stairfall.stairfall.metainfo.xml \
+         /usr/share/man/man6/stairfall.6.gz \
+         /usr/share/doc/stairfall/copyright; do
+  grep -qx "$f" "$TMP/files" || fail "the package has no $f"
+done
+grep -q '^/usr/bin/\|^/usr/share/stairfall/' "$TMP/files" && fail "the package puts files outside the games layout: $(grep '^/usr/bin/\|^/usr/share/stairfall/' "$TMP/files" | head -n 3)"
+
+# The copyright file is machine-readable and says where each kind of asset comes from.
+dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/stairfall/copyright >"$TMP/copyright"
+head -n 1 "$TMP/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "debian/copyright is not in the machine-readable format"
+for dir in $(grep '^/usr/share/games/stairfall/assets/[^/]*/$' "$TMP/files" | sed 's:.*/assets/\([^/]*\)/$:\1:'); do
+  grep -q "usr/share/games/stairfall/assets/$dir/" "$TMP/copyright" || fail "debian/copyright does not say where assets/$dir/ comes from"
+done
+grep -q 'fonts-dejavu-core' "$TMP/copyright" || fail "debian/copyright does not name the font's package"
+
+# --- installed with dpkg into a throw-away root, played, purged ---------------------------------------
+root="$TMP/root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+touch "$root/var/lib/dpkg/status"
+# The font comes from its own package, as on a real system.
+mkdir -p "$root/usr/share/fonts/truetype/dejavu"
+cp /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf "$root/usr/share/fonts/truetype/dejavu/"
+find "$root" | sort >"$TMP/before"
+dpkg_root() { dpkg --root="$root" --force-not-root --force-depends --log=/dev/null "$@"; }
+dpkg_root -i "$deb" >"$TMP/dpkg.log" 2>&1 || { cat "$TMP/dpkg.log" >&2; fail "dpkg -i into the throw-away root"; }
+
+game="$root/usr/games/stairfall"
+[ "$("$game" --version)" = "stairfall $version" ] ||
+  fail "the installed game says '$("$game" --version)', the package is version $version"
+mkdir -p "$TMP/home" "$TMP/elsewhere"
+(
+  cd "$TMP/elsewhere" &&
+    printf 'wait 8\nscene\nsounds\nquit\n' |
+    env -u STAIRFALL_ASSETS -u XDG_DATA_HOME HOME="$TMP/home" SDL_AUDIODRIVER=dummy \
+      "$game" --headless --autoplay --seed 3 --automation
+) >"$TMP/run.out" 2>"$TMP/run.err" || { cat "$TMP/run.err" >&2; fail "the installed game did not run"; }
+grep -q '"scene":"MainScene"' "$TMP/run.out" || { cat "$TMP/run.out" "$TMP/run.err" >&2; fail "the installed game's bot did not start a run"; }
+grep -q '"name":"move"' "$TMP/run.out" || { cat "$TMP/run.out" >&2; fail "the installed game's character did not step"; }
+[ -f "$TMP/home/.local/share/stairfall/save.dat" ] || fail "the installed game saved nothing in the player's data folder"
+
+dpkg_root --purge stairfall >"$TMP/dpkg.log" 2>&1 || { cat "$TMP/dpkg.log" >&2; fail "dpkg --purge"; }
+find "$root" | grep -v "^$root/var/lib/dpkg/" | sort >"$TMP/after"
+grep -v "^$root/var/lib/dpkg/" "$TMP/before" >"$TMP/before.files"
+left=$(comm -13 "$TMP/before.files" "$TMP/after")
+[ -z "$left" ] || fail "purging the package left: $(head -n 5 <<<"$left")"
+echo "package_test: passed ($(basename "$deb"), $(wc -c <"$deb") bytes; lintian: $(grep -c '^[IP]: ' "$TMP/lintian.log") informational tags)"
