@@ -84,8 +84,11 @@ TEST_F(RecordedRun, AReplayThatGoesAnotherWayExitsOneAndSaysWhere) {
 }
 
 TEST_F(RecordedRun, TheAutomationsReplayAnswersAndGoesBackToTheMenu) {
-  const std::string script = "replay " + last + "\nscene\nframes 2\nscene\nreplay " + dir / "none.run" + "\nquit\n";
-  test::RunResult r = RunGame({"--headless", "--automation", "--data-dir", data}, {}, script);
+  // The game that replays has a record of its own (a new one): the replay borrows the recorded
+  // one for its run and gives it back.
+  const std::string script = "playerdata\nreplay " + last + "\nscene\nframes 2\nscene\nreplay " + dir / "none.run" +
+                             "\nplayerdata\nquit\n";
+  test::RunResult r = RunGame({"--headless", "--automation", "--data-dir", dir / "other"}, {}, script);
   ASSERT_EQ(r.status, 0) << r.err;
   std::istringstream lines(r.out);
   std::vector<test::Json> answers;
@@ -95,12 +98,16 @@ TEST_F(RecordedRun, TheAutomationsReplayAnswersAndGoesBackToTheMenu) {
     ASSERT_TRUE(test::JsonReader::Parse(line, j, error)) << line;
     answers.push_back(j);
   }
-  ASSERT_EQ(answers.size(), 6u) << r.out;
-  EXPECT_TRUE(answers[0]["matched"].b) << r.out;
-  EXPECT_GT(answers[0]["frame"].n, 0);
-  EXPECT_EQ(answers[3]["scene"].s, "MenuScene");
-  EXPECT_FALSE(answers[4]["ok"].b);
-  EXPECT_NE(answers[4]["error"].s.find("cannot replay"), std::string::npos) << answers[4]["error"].s;
+  ASSERT_EQ(answers.size(), 8u) << r.out;
+  EXPECT_TRUE(answers[1]["matched"].b) << r.out;
+  EXPECT_GT(answers[1]["frame"].n, 0);
+  EXPECT_EQ(answers[4]["scene"].s, "MenuScene");
+  EXPECT_FALSE(answers[5]["ok"].b);
+  EXPECT_NE(answers[5]["error"].s.find("cannot replay"), std::string::npos) << answers[5]["error"].s;
+  for (const char* field : {"coin", "gem", "best_score", "progress_lv", "first_shown_howToPlay"})
+    EXPECT_EQ(answers[6]["playerdata"][field].n, answers[0]["playerdata"][field].n) << field;
+  EXPECT_EQ(answers[6]["playerdata"]["first_shown_howToPlay"].b, answers[0]["playerdata"]["first_shown_howToPlay"].b);
+  EXPECT_FALSE(FileExists(dir / "other/runs")) << "a replay is not recorded";
 }
 
 // A file the game cannot replay: one line that names the file and what is wrong, status 2.
