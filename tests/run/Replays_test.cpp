@@ -190,6 +190,44 @@ TEST_F(Replays, OneCodeLaysTheSameSidesWhateverThePlay) {
   }
 }
 
+// A replay watched in the window takes one live input: Escape or the pause button leaves it,
+// and the menu comes back; nothing else the player does reaches the replayed run.
+TEST_F(Replays, AWatchedReplayIsLeftByEscapeOrThePauseButton) {
+  StartPlaying(Record(0, 0), Mode::Normal, 1);
+  StepDown(6);
+  Die();
+  GoHome();
+  const RunRecording run = LastRun();
+  for (const char* leave : {"escape", "btn_pause", ""}) {
+    SCOPED_TRACE(*leave ? leave : "a tap on the move button");
+    engine_.reset();
+    engine_ = std::make_unique<Engine>();
+    RegisterScenes(*engine_);
+    RunSession& session = RunSession::Get();
+    session.StartReplay(run, /*leaveOnInput=*/true);
+    ASSERT_TRUE(StepUntil([&] { return Obj("btn_pause") && Obj("lab_replay"); }, 120, "the run and its badge"));
+    if (std::string(leave) == "escape") {
+      engine_->ui().QueueKey("escape");
+    } else {
+      Button* b = Find<Button>(*leave ? leave : "btn_move");
+      ASSERT_NE(b, nullptr);
+      Rect r = b->GetComponent<UIRect>()->ScreenRect();
+      engine_->ui().QueueTap(r.cx(), r.cy());
+    }
+    Step(2);
+    if (*leave) {
+      EXPECT_EQ(session.replay(), RunSession::Replay::Left);
+      EXPECT_EQ(engine_->activeSceneName(), names::kMenuScene);
+    } else {
+      // Had the tap stepped the replayed run, it would not end as recorded.
+      EXPECT_TRUE(session.replaying()) << "a tap on a game button is not the replay's";
+      for (int i = 0; i < 600 && session.replaying(); ++i) Step();
+      EXPECT_EQ(session.replay(), RunSession::Replay::Matched) << session.ReplaySummary();
+    }
+    session.ClearReplay();
+  }
+}
+
 // The ghost of the best time-limit run stands where that run's character stood, frame for
 // frame, counted from each run's first step; it goes when that character fell, and takes and
 // sounds nothing.
