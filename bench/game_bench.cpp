@@ -36,6 +36,7 @@
 #include "platform/engine/Time.h"
 #include "platform/services/Services.h"
 #include "scenes/Scenes.h"
+#include "support/AssetRoot.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/UISystem.h"
 #include "world/AutoPlayer.h"
@@ -60,8 +61,7 @@ class Game {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     sf::Application::SetPersistentDataPath(dir_.string());
-    const char* assets = std::getenv("STAIRFALL_ASSETS");
-    sf::Resources::SetAssetRoot(assets ? assets : STAIRFALL_ASSET_DIR);
+    sf::Resources::SetAssetRoot(sf::test::AssetRoot());
     sf::Log::SetEcho(false);
     sf::Advertising::SetReady(true);
     sf::PlayerData record;

@@ -28,6 +28,7 @@
 #include "platform/engine/Time.h"
 #include "platform/services/Services.h"
 #include "scenes/Scenes.h"
+#include "support/AssetRoot.h"
 #include "world/AutoPlayer.h"
 
 namespace {
@@ -86,8 +87,7 @@ int main(int argc, char** argv) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   sf::Application::SetPersistentDataPath(dir.string());
-  const char* assets = std::getenv("STAIRFALL_ASSETS");
-  sf::Resources::SetAssetRoot(assets && *assets ? assets : STAIRFALL_ASSET_DIR);
+  sf::Resources::SetAssetRoot(sf::test::AssetRoot());
   sf::Log::SetEcho(false);
   sf::Random::Seed(seed);
   sf::Advertising::SetReady(true);

@@ -1,7 +1,8 @@
 // The window build against the bare SDL program, side by side in one run, under a virtual X
 // server: start-up from exec to the first presented frame, each frame's time from its start to
 // its present (the pacing sleep left out), over the same number of frames, and resident memory
-// (its peak, and sampled four times a second: at the end of the first minute and at the end).
+// (its peak, and sampled four times a second: at the end of the first minute and at the end;
+// "not measured" after the first minute for a shorter run), and the game's draw calls per frame.
 // Both programs write their frame times through STAIRFALL_FRAMETIMES.
 //
 //   window_frames --game build-rel/stairfall --bare build-rel/bench/bare_sdl
@@ -45,8 +46,10 @@ struct Run {
   long rssAtMinuteKb = 0;  // the last sample taken in the first 60 s
   long rssLastKb = 0;      // the last sample before the program ended
   long rssMaxAfterMinuteKb = 0;
+  bool sampledAfterMinute = false;  // a run shorter than a minute has no such figure
   uint64_t execAt = 0;
   std::vector<std::pair<uint64_t, uint64_t>> frames;  // start, presented
+  std::vector<uint32_t> drawCalls;                      // per frame, when the program writes them
 };
 
 Run Launch(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& timesFile) {
@@ -81,7 +84,10 @@ Run Launch(const std::vector<std::string>& args, const std::vector<std::string>&
       if (kb <= 0) break;
       r.rssLastKb = kb;
       if (MonotonicNs() - r.execAt <= 60'000'000'000ULL) r.rssAtMinuteKb = kb;
-      else r.rssMaxAfterMinuteKb = std::max(r.rssMaxAfterMinuteKb, kb);
+      else {
+        r.rssMaxAfterMinuteKb = std::max(r.rssMaxAfterMinuteKb, kb);
+        r.sampledAfterMinute = true;
+      }
       break;
     }
     ::usleep(250'000);
@@ -89,8 +95,15 @@ Run Launch(const std::vector<std::string>& args, const std::vector<std::string>&
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   r.maxRssKb = usage.ru_maxrss;
   std::ifstream in(timesFile);
-  unsigned long long a = 0, b = 0;
-  while (in >> a >> b) r.frames.emplace_back(a, b);
+  // "<start> <presented>", and from the game " <draw calls>".
+  std::string line;
+  while (std::getline(in, line)) {
+    unsigned long long a = 0, b = 0, calls = 0;
+    const int n = std::sscanf(line.c_str(), "%llu %llu %llu", &a, &b, &calls);
+    if (n < 2) continue;
+    r.frames.emplace_back(a, b);
+    if (n == 3) r.drawCalls.push_back(static_cast<uint32_t>(calls));
+  }
   return r;
 }
 
@@ -217,10 +230,22 @@ int main(int argc, char** argv) {
   auto mb = [](long kb) { return static_cast<double>(kb) / 1024.0; };
   std::printf("| resident memory at 1 min (MB) | %.1f | %.1f | %.1f |\n", mb(g.rssAtMinuteKb), mb(b.rssAtMinuteKb),
               ratio(mb(g.rssAtMinuteKb), mb(b.rssAtMinuteKb)));
-  std::printf("| resident memory, most after 1 min (MB) | %.1f | %.1f | %.1f |\n", mb(g.rssMaxAfterMinuteKb),
-              mb(b.rssMaxAfterMinuteKb), ratio(mb(g.rssMaxAfterMinuteKb), mb(b.rssMaxAfterMinuteKb)));
+  if (g.sampledAfterMinute && b.sampledAfterMinute)
+    std::printf("| resident memory, most after 1 min (MB) | %.1f | %.1f | %.1f |\n", mb(g.rssMaxAfterMinuteKb),
+                mb(b.rssMaxAfterMinuteKb), ratio(mb(g.rssMaxAfterMinuteKb), mb(b.rssMaxAfterMinuteKb)));
+  else
+    std::printf("| resident memory, most after 1 min (MB) | not measured | not measured | not measured (a run "
+                "under a minute) |\n");
   std::printf("| resident memory at the end (MB) | %.1f | %.1f | %.1f |\n", mb(g.rssLastKb), mb(b.rssLastKb),
               ratio(mb(g.rssLastKb), mb(b.rssLastKb)));
+  if (g.drawCalls.size() > skip) {
+    std::vector<uint32_t> calls(g.drawCalls.begin() + static_cast<std::ptrdiff_t>(skip), g.drawCalls.end());
+    std::sort(calls.begin(), calls.end());
+    std::printf("| draw calls per frame: median, 99th percentile, most | %u, %u, %u | - | - |\n", calls[calls.size() / 2],
+                calls[std::min(calls.size() - 1, calls.size() * 99 / 100)], calls.back());
+  } else {
+    std::printf("| draw calls per frame | not measured | - | - |\n");
+  }
   std::string cleanup = "rm -rf '" + dir + "'";
   if (std::system(cleanup.c_str()) != 0) return 0;
   return 0;

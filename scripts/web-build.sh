@@ -52,6 +52,8 @@ command -v brotli >/dev/null 2>&1 || die "no brotli (Debian's brotli package; sc
 compressed=0
 for f in "$web"/*.html "$web"/*.js "$web"/*.wasm "$web"/*.data "$web"/*.webmanifest; do
   [ -f "$f" ] || continue
+  # The page loads the script, wasm and data by their hashed names only.
+  case "${f##*/}" in stairfall.js|stairfall.wasm|stairfall.data) rm -f "$f.br" "$f.gz"; continue ;; esac
   if [ "$f.br" -nt "$f" ] || [ "$f.br" -ot "$f" ] || [ ! -f "$f.br" ]; then
     brotli -q 11 -f -o "$f.br.tmp" "$f"
     mv -f "$f.br.tmp" "$f.br"

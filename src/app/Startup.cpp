@@ -1,6 +1,5 @@
 #include "app/Startup.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,10 +23,6 @@ bool IsFile(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
-std::string WithoutTrailingSlash(std::string dir) {
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return dir;
-}
 }  // namespace
 
 std::string DefaultDataDir(const char* xdgDataHome, const char* home) {
@@ -41,16 +36,16 @@ std::string PrepareDataDir(const std::string& dir) {
   if (!IsDirectory(dir)) return "not a directory";
   // Permissions alone do not tell (read-only mounts, ACLs): try the real thing, in a new file of
   // a unique name (O_EXCL: a link planted in the folder is never followed).
-  std::string probe = dir + "/.write-test-XXXXXX";
-  int fd = ::mkostemp(probe.data(), O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
+  UniqueFile probe = OpenUniqueFile(dir + "/.write-test-");
+  if (probe.fd < 0) return std::strerror(probe.error);
+  const int fd = probe.fd;
   bool wrote = ::write(fd, "ok", 2) == 2;
   int writeErrno = errno;
   if (::close(fd) != 0 && wrote) {
     wrote = false;
     writeErrno = errno;
   }
-  ::unlink(probe.c_str());
+  ::unlink(probe.path.c_str());
   return wrote ? "" : std::strerror(writeErrno);
 }
 

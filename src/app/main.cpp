@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
   // --- 2. the data directory: a problem costs the saves, not the game ------------------------
   std::string dataDir = o.dataDir.empty() ? sf::DefaultDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))
                                           : o.dataDir;
-  while (dataDir.size() > 1 && dataDir.back() == '/') dataDir.pop_back();
+  dataDir = sf::WithoutTrailingSlash(dataDir);
   bool sharedDataDir = false;
   if (std::string why = sf::PrepareDataDir(dataDir); !why.empty()) {
     sf::Log::Write("Cannot write to the data directory " + dataDir + " (" + why + "); progress will not be saved.");

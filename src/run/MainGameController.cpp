@@ -17,22 +17,11 @@
 #include "platform/render/Render.h"
 #include "run/CoinAndGemController.h"
 #include "run/GameBoostController.h"
+#include "run/OptionalWidgets.h"
 #include "world/ItemManager.h"
 #include "world/Player.h"
 
 namespace sf {
-
-namespace {
-
-void SetActive(GameObject* o, bool active) {
-  if (o) o->SetActive(active);
-}
-
-void SetText(Label* label, const std::string& text) {
-  if (label) label->text = text;
-}
-
-}  // namespace
 
 void MainGameController::Awake() { gm = FindComponent<GameManager>(names::kGM); }
 

@@ -10,27 +10,11 @@
 #include "platform/services/Services.h"
 #include "run/CoinAndGemController.h"
 #include "run/MainGameController.h"
+#include "run/OptionalWidgets.h"
 #include "run/RunSession.h"
 #include "world/Player.h"
 
 namespace sf {
-
-namespace {
-
-void SetActive(GameObject* o, bool active) {
-  if (o) o->SetActive(active);
-}
-
-void SetInteractable(GameObject* o, bool interactable) {
-  if (!o) return;
-  if (auto* b = o->GetComponent<Button>()) b->interactable = interactable;
-}
-
-void SetColor(Label* label, Color c) {
-  if (label) label->color = c;
-}
-
-}  // namespace
 
 // --- ad events -------------------------------------------------------------------------------
 

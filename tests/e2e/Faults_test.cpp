@@ -35,6 +35,7 @@
 #include "core/PlayerData.h"
 #include "core/PlayerDataCodec.h"
 #include "e2e/Json.h"
+#include "support/AssetRoot.h"
 #include "support/Process.h"
 #include "e2e/Xvfb.h"
 
@@ -334,8 +335,7 @@ TEST(MissingGameFiles, TheWindowNamesEachFileOnceAndPlaysOn) {
   if (test::VirtualDisplay::Program().empty()) GTEST_SKIP() << "Xvfb is not installed";
   test::VirtualDisplay x("1280x1024x24");
   ASSERT_TRUE(x.ok()) << x.error();
-  const char* assetEnv = std::getenv("STAIRFALL_ASSETS");
-  const std::string assets = assetEnv && *assetEnv ? assetEnv : STAIRFALL_ASSET_DIR;
+  const std::string assets = test::AssetRoot();
 
   // One window run with all of them gone (a window takes seconds to open): each is named once.
   namespace fs = std::filesystem;
@@ -364,8 +364,7 @@ TEST(MissingGameFiles, TheWindowNamesEachFileOnceAndPlaysOn) {
 
 TEST(DamagedSounds, StopTheGameAtStartWithTheFileNamed) {
   namespace fs = std::filesystem;
-  const char* assetEnv = std::getenv("STAIRFALL_ASSETS");
-  const std::string assets = assetEnv && *assetEnv ? assetEnv : STAIRFALL_ASSET_DIR;
+  const std::string assets = test::AssetRoot();
   TempDir t;
   const std::string root = t / "assets", data = t / "data";
   fs::copy(assets, root, fs::copy_options::recursive);

@@ -4,8 +4,11 @@
 // no device file are needed.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,10 +30,14 @@ class GamepadTest : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     // SDL drops a pad's events while no window of the program has the keyboard focus, and the
     // dummy driver's window never gets it: here it stands for the focused window of a player.
+    for (const char* name : kVariables) {
+      const char* was = std::getenv(name);
+      saved_.push_back(was ? std::optional<std::string>(was) : std::nullopt);
+    }
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     ::setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
     backend_ = MakeSdlBackend(BackendOptions{});
     std::string error;
@@ -40,7 +47,15 @@ class GamepadTest : public GameFixture {
     Unplug();
     backend_.reset();
     GameFixture::TearDown();
+    // The other tests of this program start games of their own: they get the variables back as
+    // they were.
+    for (size_t i = 0; i < saved_.size(); ++i) {
+      if (saved_[i]) ::setenv(kVariables[i], saved_[i]->c_str(), 1);
+      else ::unsetenv(kVariables[i]);
+    }
   }
+  static constexpr const char* kVariables[] = {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS"};
+  std::vector<std::optional<std::string>> saved_;
 
   /// Plugs a virtual pad in and runs a frame, in which the backend hears of it.
   void Plug(const PadKind& kind = PadKind{}) {

@@ -99,7 +99,11 @@ TEST_F(EngineTest, FramePhasesRunInOrder) {
       }
     }
   };
-  engine.onInput = [] { Calls().push_back("input"); };
+  // A key bound to no button: its binding is asked in the input phase, every frame it is queued.
+  engine.ui().BindKey("f9", [] {
+    Calls().push_back("input");
+    return std::string();
+  });
   engine.onRender = [] { Calls().push_back("render"); };
   GameObject* mover = GameObject::Create("mover");
   mover->AddComponent<Phases>();
@@ -112,7 +116,10 @@ TEST_F(EngineTest, FramePhasesRunInOrder) {
   Calls().clear();
   mover->transform().localPosition = {0, 0, 0};
   // Two frames: the physics step of 0.02 s needs more than one 1/60 s frame of game time.
-  Step(2);
+  for (int i = 0; i < 2; ++i) {
+    engine.ui().QueueKey("f9");
+    Step(1);
+  }
   std::vector<std::string> calls = Calls();
   auto pos = [&](const std::string& s) {
     for (size_t i = 0; i < calls.size(); ++i)

@@ -169,5 +169,35 @@ TEST_F(FileOnDisk, EnsureDirectoryCreatesParentsAndReportsWhatIsInTheWay) {
   EXPECT_FALSE(EnsureDirectory(nested + "/save.dat").ok) << "a file is not a directory";
 }
 
+TEST(FilePaths, WithoutTrailingSlashKeepsTheRoot) {
+  const struct {
+    const char* path;
+    const char* want;
+  } cases[] = {
+      {"/home/a/", "/home/a"}, {"/home/a///", "/home/a"}, {"/home/a", "/home/a"}, {"rel/", "rel"},
+      {"/", "/"},              {"///", "/"},              {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithoutTrailingSlash(c.path), c.want) << "'" << c.path << "'";
+}
+
+TEST_F(FileOnDisk, UniqueFilesAreNewAndPrivate) {
+  UniqueFile a = OpenUniqueFile(Path("shot.png.tmp-"));
+  UniqueFile b = OpenUniqueFile(Path("shot.png.tmp-"));
+  ASSERT_GE(a.fd, 0) << a.error;
+  ASSERT_GE(b.fd, 0) << b.error;
+  ::close(a.fd);
+  ::close(b.fd);
+  EXPECT_NE(a.path, b.path);
+  EXPECT_EQ(a.path.rfind(Path("shot.png.tmp-"), 0), 0u) << a.path;
+  struct stat st {};
+  ASSERT_EQ(::lstat(a.path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  UniqueFile none = OpenUniqueFile(Path("missing/x-"));
+  EXPECT_LT(none.fd, 0);
+  EXPECT_NE(none.error, 0);
+}
+
 }  // namespace
 }  // namespace sf

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,6 +181,158 @@ TEST_F(RendererTargetsTest, PlatesFromTexturesMatchTheTriangleDrawing) {
       }
     }
   }
+}
+
+// --- batches -----------------------------------------------------------------------------------
+
+TEST_F(RendererTargetsTest, BatchedDrawingMatchesCallByCall) {
+  // Sprites (turned, flipped, tinted, see-through, several kinds in sorting order), plates with
+  // outlines, a button's shadow, a slider and texts, drawn call by call and gathered into
+  // batches from texture pages. A batch drawn out of order, from the wrong place on a page,
+  // with a lost tint or flip, or lost at the clip, differs in many pixels.
+  struct SpriteCase {
+    const char* sprite;
+    Vector3 at;
+    float angle;
+    bool flipX;
+    Color color;
+    int order;
+  };
+  const SpriteCase sprites[] = {
+      {"stair", {-1.5f, 2, 0}, 0, false, Color::White(), 0},
+      {"stair_shadow", {-1.4f, 1.8f, 0}, 0, false, {1, 1, 1, 0.5f}, -1},
+      {"player", {0.5f, 0.5f, 0}, 25, false, Color::White(), 2},
+      {"player", {1.5f, -1.5f, 0}, 0, true, {1, 0.4f, 0.4f, 1}, 1},
+      {"item_coin", {-1, -2.5f, 0}, -40, false, {1, 1, 1, 0.7f}, 3},
+      {"stair", {0.8f, 0.6f, 0}, 0, false, Color::White(), 1},  // under the first player
+  };
+  for (const SpriteCase& c : sprites) {
+    GameObject* o = GameObject::Create(c.sprite);
+    o->transform().SetPosition(c.at);
+    o->transform().SetRotation(c.angle);
+    auto* r = o->AddComponent<SpriteRenderer>();
+    r->sprite = c.sprite;
+    r->flipX = c.flipX;
+    r->color = c.color;
+    r->sortingOrder = c.order;
+    r->size = {1.6f, 1.6f};
+  }
+  auto* plate = Widget("plate", {60, 1200, 500, 200})->AddComponent<Image>();
+  plate->color = {0.1f, 0.15f, 0.2f, 0.8f};
+  plate->cornerRadius = 40;
+  plate->outlineWidth = 6;
+  plate->outlineColor = {1, 0.9f, 0.2f, 1};
+  GameObject* button = Widget("button", {600, 1200, 400, 160});
+  button->AddComponent<Button>();
+  auto* face = button->AddComponent<Image>();
+  face->color = {0.95f, 0.6f, 0.1f, 1};
+  face->cornerRadius = 30;
+  auto* slider = Widget("slider", {100, 1500, 880, 80})->AddComponent<Slider>();
+  slider->SetValueWithoutNotify(0.4f);
+  Widget("icon", {700, 1600, 160, 160})->AddComponent<Image>()->sprite = "ui_pause";
+  Text("score", {0, 100, 1080, 200}, "1234", 160, 6);
+  Text("title", {0, 1700, 1080, 120}, "Stairs ahead", 64, 4);
+  Engine::Get().Frame(1.0f / 60, 1.0f / 60);
+
+  // A wide target: the canvas is clipped, with bars beside it.
+  const int w = 900, h = 960;
+  Target single(w, h), batched(w, h);
+  ASSERT_TRUE(single.ok() && batched.ok());
+  single.renderer().SetBatching(false);
+  batched.renderer().SetBatching(true);
+  const std::vector<uint32_t> a = single.Draw(), b = batched.Draw();
+  // The software renderer scales and turns a batch's pictures its own way (from a place on a
+  // page, or as triangles), not as the copies one by one: edges may move by a pixel. A pixel
+  // differs when nothing within a pixel of it in the other picture matches it.
+  auto at = [&](const std::vector<uint32_t>& px, int x, int y) {
+    return px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+  };
+  int drawn = 0, differ = 0;
+  const uint32_t bg = at(a, 2, h / 2);  // in a bar: background
+  for (int y = 1; y + 1 < h; ++y) {
+    for (int x = 1; x + 1 < w; ++x) {
+      if (ChannelDiff(at(a, x, y), bg) > 24) ++drawn;
+      int best = 255;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) best = std::min(best, ChannelDiff(at(a, x + dx, y + dy), at(b, x, y)));
+      if (best > 64) ++differ;
+    }
+  }
+  ASSERT_GT(drawn, w * h / 20) << "the scene drew almost nothing";
+  EXPECT_LE(differ, drawn / 200) << differ << " of " << drawn << " drawn pixels differ";
+  EXPECT_LT(batched.renderer().drawCalls(), single.renderer().drawCalls())
+      << "the batches made as many calls as the draws one by one";
+}
+
+// --- still screens -----------------------------------------------------------------------------
+
+TEST_F(RendererTargetsTest, AStillScreenKeepsItsDigestAndEveryChangeShowsInIt) {
+  // The window draws a frame only when its digest differs from the picture shown. A scene left
+  // alone must keep its digest; each change below (motion, a fade, a pressed or greyed button,
+  // a new text, the icon a sound setting swaps, a slider moved, a toast) must change it, or the
+  // window would keep showing the old picture.
+  struct Case {
+    const char* what;
+    std::function<void(GameObject* sprite, Label* label, Image* icon, Slider* slider, Button* button)> change;
+  };
+  const Case cases[] = {
+      {"a sprite moves a little", [](GameObject* s, Label*, Image*, Slider*, Button*) {
+         s->transform().SetPosition({0.51f, 0.5f, 0});
+       }},
+      {"a sprite turns", [](GameObject* s, Label*, Image*, Slider*, Button*) { s->transform().SetRotation(3); }},
+      {"a widget fades", [](GameObject*, Label* l, Image*, Slider*, Button*) {
+         l->GetComponent<UIRect>()->alpha = 0.9f;
+       }},
+      {"a text changes to one as long", [](GameObject*, Label* l, Image*, Slider*, Button*) { l->text = "Best 13"; }},
+      {"a text changes colour", [](GameObject*, Label* l, Image*, Slider*, Button*) { l->color = {1, 1, 1, 1}; }},
+      {"the sound icon is swapped", [](GameObject*, Label*, Image* i, Slider*, Button*) { i->sprite = "ui_music"; }},
+      {"a slider moves", [](GameObject*, Label*, Image*, Slider* sl, Button*) { sl->SetValueWithoutNotify(0.55f); }},
+      {"a button is greyed", [](GameObject*, Label*, Image*, Slider*, Button* b) { b->interactable = false; }},
+      {"the background colour changes", [this](GameObject*, Label*, Image*, Slider*, Button*) {
+         camera_->backgroundColor = {0.36f, 0.75f, 0.5f, 1};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    GameObject* sprite = GameObject::Create("player");
+    sprite->transform().SetPosition({0.5f, 0.5f, 0});
+    sprite->AddComponent<SpriteRenderer>()->sprite = "player";
+    Label* label = Text("best", {0, 100, 1080, 200}, "Best 12", 90, 4);
+    Image* icon = Widget("sound", {100, 1500, 160, 160})->AddComponent<Image>();
+    icon->sprite = "ui_sound";
+    Slider* slider = Widget("volume", {100, 1300, 880, 80})->AddComponent<Slider>();
+    slider->SetValueWithoutNotify(0.5f);
+    GameObject* b = Widget("play", {600, 1600, 400, 160});
+    Button* button = b->AddComponent<Button>();
+    b->AddComponent<Image>()->color = {0.2f, 0.6f, 0.9f, 1};
+    Engine::Get().Frame(1.0f / 60, 1.0f / 60);
+
+    Target t(540, 960);
+    ASSERT_TRUE(t.ok());
+    // A few frames first: pictures drawn at one size get their scaled copies on the second.
+    uint64_t first = 0;
+    for (int frame = 0; frame < 4; ++frame) {
+      Engine::Get().Frame(1.0f / 60, 1.0f / 60);
+      first = t.renderer().Signature(1);
+      t.renderer().Draw(1);
+    }
+    Engine::Get().Frame(1.0f / 60, 1.0f / 60);
+    const uint64_t still = t.renderer().Signature(1);
+    t.renderer().Draw(1);
+    EXPECT_EQ(still, first) << "nothing changed, yet the digest did";
+    c.change(sprite, label, icon, slider, button);
+    Engine::Get().Frame(1.0f / 60, 1.0f / 60);
+    EXPECT_NE(t.renderer().Signature(1), still) << "the change did not show in the digest";
+  }
+  // A toast appearing over a still screen.
+  Target t(540, 960);
+  ASSERT_TRUE(t.ok());
+  const uint64_t before = t.renderer().Signature(1);
+  t.renderer().Draw(1);
+  t.renderer().ShowToast("Saved", 1);
+  EXPECT_NE(t.renderer().Signature(1.5), before);
 }
 
 // --- texts -------------------------------------------------------------------------------------

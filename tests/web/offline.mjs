@@ -11,10 +11,9 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { ask as command, firstFrame, pressWhenReady, rightButton, sleep, untilScene } from './driver.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 class ServerLog {
   constructor(file) {
@@ -37,35 +36,6 @@ class ServerLog {
 const total = (requests) => requests.reduce((n, r) => n + r.bytes, 0);
 const list = (requests) => requests.map((r) => `${r.path} ${r.status} ${r.bytes}`).join(', ');
 
-async function command(page, line) {
-  return JSON.parse(await page.evaluate((l) => window.stairfall_command(l), line));
-}
-
-async function firstFrame(page, timeout = 90000) {
-  await page.waitForFunction(() => (window.Module && window.Module.stairfallFirstFrameAt) || window.stairfallProblem,
-    null, { timeout });
-  return page.evaluate(() => window.stairfallProblem || '');
-}
-
-/// A button pressed through the automation interface once it takes presses (panels animate in).
-async function pressWhenReady(page, name, tries = 120) {
-  let answer = null;
-  for (let i = 0; i < tries; ++i) {
-    answer = await command(page, `click ${name}`);
-    if (answer.ok) return command(page, 'frames 2');
-    await command(page, 'frames 6');
-  }
-  throw new Error(`${name} never took a press (${answer && answer.error})`);
-}
-
-async function untilScene(page, scene, tries = 120) {
-  for (let i = 0; i < tries; ++i) {
-    if ((await command(page, 'scene')).scene === scene) return;
-    await command(page, 'frames 10');
-  }
-  throw new Error(`no ${scene}`);
-}
-
 /// From the menu into level 1 and down its stairs until level 2 is unlocked (which saves).
 async function playUntilLevel2(page) {
   await untilScene(page, 'MenuScene');
@@ -81,10 +51,7 @@ async function playUntilLevel2(page) {
   }
   for (let step = 0; step < 40; ++step) {
     if ((await command(page, 'playerdata')).playerdata.progress_lv >= 2) return step;
-    const stairs = (await command(page, 'get StairsManager')).object.StairsManager.childTransformList;
-    const player = (await command(page, 'get Player Parent/Player')).object.Player;
-    const side = stairs[1][0] > stairs[0][0] ? 1 : -1;
-    await pressWhenReady(page, side === player.direction ? 'btn_move' : 'btn_change', 60);
+    await pressWhenReady(page, await rightButton(page), 60);
     await command(page, 'frames 4');
   }
   throw new Error(`40 steps did not clear level 1 (${JSON.stringify((await command(page, 'playerdata')).playerdata)})`);

@@ -23,6 +23,7 @@ import path from 'node:path';
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
 import http from 'node:http';
+import { ask, firstFrame, nextSide as sideOf, rightButton as rightButtonOf, sleep } from './driver.mjs';
 import { offlineChecks } from './offline.mjs';
 
 // --- arguments and tools -------------------------------------------------------------------------
@@ -86,7 +87,6 @@ class Stop extends Error {}
 function must(ok, what, detail) {
   if (!check(ok, what, detail)) throw new Stop(what);
 }
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // --- the page's automation function --------------------------------------------------------------
 class Game {
@@ -94,14 +94,7 @@ class Game {
     this.page = page;
   }
   async ask(line) {
-    const text = await this.page.evaluate((l) => window.stairfall_command(l), line);
-    let answer;
-    try {
-      answer = JSON.parse(text);
-    } catch (e) {
-      throw new Error(`${line}: not JSON: ${text}`);
-    }
-    return answer;
+    return ask(this.page, line);
   }
   async get(name) {
     const a = await this.ask(`get ${name}`);
@@ -170,9 +163,7 @@ class Game {
 }
 
 async function waitFirstFrame(page) {
-  await page.waitForFunction(() => (window.Module && window.Module.stairfallFirstFrameAt) || window.stairfallProblem,
-    null, { timeout: 90000 });
-  const problem = await page.evaluate(() => window.stairfallProblem || '');
+  const problem = await firstFrame(page);
   if (problem) throw new Stop(`the page reports: ${problem}`);
 }
 
@@ -203,17 +194,8 @@ async function screenshot(page, name) {
 }
 
 // --- the game, played -----------------------------------------------------------------------------
-// The side of the next stair: 1 down-right, -1 down-left.
-async function nextSide(game) {
-  const stairs = (await game.get('StairsManager')).StairsManager.childTransformList;
-  return stairs[1][0] > stairs[0][0] ? 1 : -1;
-}
-
-async function rightButton(game) {
-  const side = await nextSide(game);
-  const player = (await game.get('Player Parent/Player')).Player;
-  return side === player.direction ? 'btn_move' : 'btn_change';
-}
+const nextSide = (game) => sideOf(game.page);
+const rightButton = (game) => rightButtonOf(game.page);
 
 async function runState(game) {
   const c = (await game.get('MainGameController')).MainGameController;

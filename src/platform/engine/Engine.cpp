@@ -272,7 +272,6 @@ void Engine::Frame(float dt, float realDt) {
   physics_->Simulate(dt);
 
   // 4. Input.
-  if (onInput) onInput();
   if (tape_) tape_->Input(*ui_);
   ui_->ProcessInput();
 
@@ -417,10 +416,7 @@ void Engine::RunAwake(Component* c) {
     c->awoken_ = true;
     c->Awake();
   }
-  if (c->enabled_ && !c->enabledCalled_ && !c->destroyed_ && c->gameObject_->activeInHierarchy()) {
-    c->enabledCalled_ = true;
-    c->OnEnable();
-  }
+  if (c->enabled_ && !c->destroyed_ && c->gameObject_->activeInHierarchy()) c->DeliverEnabled(true);
 }
 
 void Engine::PopDeferAwake() {
@@ -447,10 +443,7 @@ void Engine::DestroyNow(GameObject* o) {
   destroyKids_.resize(mark);
   for (auto& up : o->components_) {
     Component* c = up.get();
-    if (wasActive && c->enabledCalled_) {
-      c->enabledCalled_ = false;
-      c->OnDisable();
-    }
+    if (wasActive) c->DeliverEnabled(false);
     DropSequencesOf(c);
   }
   for (auto& up : o->components_) {

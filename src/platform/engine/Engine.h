@@ -76,8 +76,6 @@ class Engine {
   // --- the frame --------------------------------------------------------------------------
   /// Runs one frame with these game and real deltas (seconds). See Engine.cpp for the phases.
   void Frame(float dt, float realDt);
-  /// Called in phase 4, before the UI handles queued input (the backend's window events).
-  std::function<void()> onInput;
   /// Called in phase 7.
   std::function<void()> onRender;
 

@@ -5,40 +5,9 @@
 #include <cstdlib>
 
 #include "platform/engine/Object.h"
+#include "platform/engine/Utf8.h"
 
 namespace sf {
-
-namespace {
-
-// Length of the well-formed UTF-8 sequence at s[i] (1 to 4), or 0 when the bytes there are no
-// character: a stray continuation byte, a sequence cut short, an overlong form, a surrogate or
-// a code point past U+10FFFF.
-size_t Utf8Length(const std::string& s, size_t i) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = byte(i);
-  size_t n;
-  unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) n = 2;
-  else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
-  for (size_t k = 2; k < n; ++k)
-    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-  return n;
-}
-
-}  // namespace
 
 std::string FieldWriter::Quote(const std::string& s) {
   // Always valid UTF-8 JSON, whatever bytes the text holds: a byte that starts no character

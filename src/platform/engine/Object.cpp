@@ -97,20 +97,6 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (wasActive != nowActive) owner_->ActivationChanged(nowActive);
 }
 
-int Transform::GetSiblingIndex() const {
-  if (!parent_) return 0;
-  auto& sib = parent_->children_;
-  return static_cast<int>(std::find(sib.begin(), sib.end(), this) - sib.begin());
-}
-
-void Transform::SetSiblingIndex(int index) {
-  if (!parent_) return;
-  auto& sib = parent_->children_;
-  sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
-  index = std::clamp(index, 0, static_cast<int>(sib.size()));
-  sib.insert(sib.begin() + index, this);
-}
-
 // --- Component -------------------------------------------------------------------------------
 
 Component::~Component() = default;
@@ -125,13 +111,16 @@ void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
   if (destroyed_ || !awoken_ || !gameObject_->activeInHierarchy()) return;
-  if (enabled && !enabledCalled_) {
-    enabledCalled_ = true;
+  DeliverEnabled(enabled);
+}
+
+void Component::DeliverEnabled(bool on) {
+  if (enabledCalled_ == on) return;
+  enabledCalled_ = on;
+  if (on)
     OnEnable();
-  } else if (!enabled && enabledCalled_) {
-    enabledCalled_ = false;
+  else
     OnDisable();
-  }
 }
 
 void Component::StartSequence(Task task) {
@@ -178,10 +167,7 @@ void GameObject::ActivationChanged(bool nowActive) {
   } else {
     for (auto& up : components_) {
       Component* c = up.get();
-      if (c->enabledCalled_) {
-        c->enabledCalled_ = false;
-        c->OnDisable();
-      }
+      c->DeliverEnabled(false);
       engine.DropSequencesOf(c);
     }
   }

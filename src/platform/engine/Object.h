@@ -48,8 +48,6 @@ class Transform {
   /// Moves this transform under `parent` (null: a root). With `worldPositionStays` the world
   /// position, rotation and scale are kept.
   void SetParent(Transform* parent, bool worldPositionStays = true);
-  int GetSiblingIndex() const;
-  void SetSiblingIndex(int index);
 
  private:
   friend class GameObject;
@@ -108,6 +106,9 @@ class Component {
   bool started_ = false;
   bool destroyed_ = false;
   bool enabledCalled_ = false;  // OnEnable delivered and not yet matched by OnDisable
+  /// The one switch between the two: OnEnable when `on` and not delivered yet, OnDisable when
+  /// off and OnEnable was delivered; nothing otherwise.
+  void DeliverEnabled(bool on);
   uint64_t order_ = 0;          // creation order
 };
 

@@ -46,19 +46,12 @@ int RandomStream::Range(int min, int maxExclusive) {
   return static_cast<int>(min + static_cast<int64_t>(r % span));
 }
 
-float RandomStream::RangeFloat(float min, float max) {
-  double u = static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0);
-  return static_cast<float>(min + (max - min) * u);
-}
-
 RandomStream& Random::Launch() {
   static RandomStream g(0x1a0c4ull);
   return g;
 }
 
 int Random::Range(int min, int maxExclusive) { return Shared().Range(min, maxExclusive); }
-
-float Random::RangeFloat(float min, float max) { return Shared().RangeFloat(min, max); }
 
 void Random::Seed(uint64_t seed) {
   Shared().Seed(seed);

@@ -12,8 +12,6 @@ class RandomStream {
   void Seed(uint64_t seed);
   /// A whole number from `min` up to `maxExclusive` - 1; `min` when the range is empty.
   int Range(int min, int maxExclusive);
-  /// A float in [min, max).
-  float RangeFloat(float min, float max);
   uint64_t Next();
 
  private:
@@ -27,8 +25,6 @@ class Random {
  public:
   /// A whole number from `min` up to `maxExclusive` - 1; `min` when the range is empty.
   static int Range(int min, int maxExclusive);
-  /// A float in [min, max) for looks only (particles); game rules use the integer form.
-  static float RangeFloat(float min, float max);
   /// A new game: seeds the launch stream and the shared generator.
   static void Seed(uint64_t seed);
   /// A new run: seeds the shared generator only (from the run's code).

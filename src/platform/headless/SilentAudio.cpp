@@ -33,7 +33,6 @@ int SilentAudio::playingCount() {
   return static_cast<int>(voices_.size());
 }
 
-float SilentAudio::VolumeOf(int voice) { return IsPlaying(voice) ? voices_[voice].volume : 0.0f; }
 
 void SilentAudio::Prune() {
   double now = clock_();

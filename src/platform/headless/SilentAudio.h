@@ -21,8 +21,6 @@ class SilentAudio : public AudioDevice {
 
   /// Voices that are sounding now.
   int playingCount();
-  /// Volume of a sounding voice (0 when it is not sounding).
-  float VolumeOf(int voice);
 
  private:
   struct Voice {

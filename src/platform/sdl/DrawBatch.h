@@ -1,9 +1,14 @@
 #pragma once
 // Every drawing call the renderer makes goes through here: copies of (parts of) textures, filled
-// rectangles and untextured triangles, all in the target's pixels. It counts the calls that
-// reach SDL, for the benchmark's draw calls per frame.
+// rectangles and untextured triangles, all in the target's pixels. On an accelerated renderer
+// they are gathered into triangles, one SDL_RenderGeometry call for each run of draws from the
+// same texture (untextured ones being a run of their own, opaque fills another, written without
+// blending): the order of the draws is kept, so the picture is the same. SDL's software renderer draws each one as it comes (there every call
+// costs its pixels, not a call). It counts the calls that reach SDL, for the benchmark's draw
+// calls per frame.
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -39,7 +44,10 @@ class NoLogicalSize {
 
 class DrawBatch {
  public:
-  void Open(SDL_Renderer* sdl) { r_ = sdl; }
+  /// Binds to `sdl`; batching on an accelerated renderer. `batch` forces it on or off.
+  void Open(SDL_Renderer* sdl);
+  void SetBatching(bool on) { batching_ = on; }
+  bool batching() const { return batching_; }
   SDL_Renderer* sdl() const { return r_; }
 
   /// `src` of `tex` (null: all of it) onto `dst`, tinted by `c`, turned `angleDeg` clockwise
@@ -51,19 +59,49 @@ class DrawBatch {
   /// A rectangle of one colour; an opaque one is written without blending.
   void Fill(const SDL_FRect& box, SDL_Color c);
   void Fill(const SDL_Rect& box, SDL_Color c);
-  /// Untextured triangles, coloured per vertex, blended.
-  void Triangles(const std::vector<SDL_Vertex>& verts, const std::vector<int>& indices);
+  /// Untextured triangles, coloured per vertex, blended (`opaque`: written without blending).
+  void Triangles(const std::vector<SDL_Vertex>& verts, const std::vector<int>& indices, bool opaque = false);
   /// Sends what is waiting; before anything else draws on the target or changes its clip.
-  void Flush() {}
+  void Flush();
   /// The clip rectangle in the target's pixels (null: none).
   void Clip(const SDL_Rect* rect);
+  /// The whole target in one colour (the clip aside).
+  void Clear(SDL_Color c);
+
+  /// Draws nothing from here to EndRecord: what would be drawn goes into a 64-bit digest, so
+  /// that a frame can be compared with the last one shown without drawing it.
+  void BeginRecord();
+  /// The digest of what was recorded, with every texture change made so far.
+  uint64_t EndRecord();
+  bool recording() const { return recording_; }
+  /// A texture was made, filled or changed: a frame drawing the same calls may look different.
+  void Changed() { ++changes_; }
 
   /// Calls that reached SDL since the last ResetCount.
   uint32_t calls() const { return calls_; }
   void ResetCount() { calls_ = 0; }
 
  private:
+  /// Room for `verts` more vertices drawn from `tex`; the index of the first.
+  int Begin(SDL_Texture* tex, bool opaque, int verts);
+  void Quad(SDL_Texture* tex, bool opaque, const SDL_FPoint (&at)[4], float u0, float v0, float u1, float v1,
+            SDL_Color c);
+
+  void Mix(const void* bytes, size_t n);
+  template <typename T>
+  void MixValue(const T& v) {
+    Mix(&v, sizeof(v));
+  }
+
   SDL_Renderer* r_ = nullptr;
+  bool batching_ = false;
+  bool recording_ = false;
+  uint64_t digest_ = 0;
+  uint64_t changes_ = 0;
+  SDL_Texture* tex_ = nullptr;  // of the waiting run
+  bool opaque_ = false;         // the waiting run is opaque fills, written without blending
+  std::vector<SDL_Vertex> verts_;
+  std::vector<int> indices_;
   uint32_t calls_ = 0;
 };
 

@@ -1,9 +1,10 @@
 #pragma once
 // Frame timing for measurements of the window build. With STAIRFALL_FRAMETIMES=<file> set, each
-// frame's start and the moment its picture was presented (before any pacing sleep) are kept in
-// memory and written to <file> when the window closes, one frame a line: "<start> <presented>"
-// in nanoseconds of CLOCK_MONOTONIC, the clock a measuring script can read before it starts
-// the game. Unset, it costs one branch a frame.
+// frame's start, the moment its picture was presented (before any pacing sleep) and the calls
+// its drawing made are kept in memory and written to <file> when the window closes, one frame a
+// line: "<start> <presented> <draw calls>", the times in nanoseconds of CLOCK_MONOTONIC, the
+// clock a measuring script can read before it starts the game. Unset, it costs one branch a
+// frame.
 #include <time.h>
 
 #include <cstdint>
@@ -20,14 +21,14 @@ class FrameTimes {
     const char* file = std::getenv("STAIRFALL_FRAMETIMES");
     if (!file || !*file) return;
     file_ = file;
-    times_.reserve(2 * 200'000);  // an hour at 60 frames a second without a reallocation
+    times_.reserve(3 * 200'000);  // an hour at 60 frames a second without a reallocation
   }
   ~FrameTimes() {
     if (file_.empty()) return;
     if (std::FILE* f = std::fopen(file_.c_str(), "w")) {
-      for (size_t i = 0; i + 1 < times_.size(); i += 2)
-        std::fprintf(f, "%llu %llu\n", static_cast<unsigned long long>(times_[i]),
-                     static_cast<unsigned long long>(times_[i + 1]));
+      for (size_t i = 0; i + 2 < times_.size(); i += 3)
+        std::fprintf(f, "%llu %llu %llu\n", static_cast<unsigned long long>(times_[i]),
+                     static_cast<unsigned long long>(times_[i + 1]), static_cast<unsigned long long>(times_[i + 2]));
       std::fclose(f);
     }
   }
@@ -37,10 +38,11 @@ class FrameTimes {
   void Begin() {
     if (!file_.empty()) start_ = Now();
   }
-  void Presented() {
-    if (file_.empty() || times_.size() + 2 > times_.capacity()) return;
+  void Presented(uint32_t drawCalls) {
+    if (file_.empty() || times_.size() + 3 > times_.capacity()) return;
     times_.push_back(start_);
     times_.push_back(Now());
+    times_.push_back(drawCalls);
   }
 
  private:

@@ -4,28 +4,10 @@
 #include <string>
 #include <utility>
 
-namespace sf {
+#include "platform/engine/Utf8.h"
+#include "platform/sdl/DrawBatch.h"
 
-uint32_t NextCodePoint(std::string_view s, size_t& i) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = byte(i);
-  int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
-  if (extra < 0 || i + static_cast<size_t>(extra) >= s.size() + (extra == 0 ? 1 : 0)) {
-    ++i;
-    return 0xFFFD;
-  }
-  uint32_t cp = extra == 0 ? c : static_cast<uint32_t>(c & (0x3F >> extra));
-  for (int k = 1; k <= extra; ++k) {
-    const unsigned char b = byte(i + static_cast<size_t>(k));
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  i += static_cast<size_t>(extra) + 1;
-  return cp;
-}
+namespace sf {
 
 namespace {
 // UTF-8 of `cp` into `out` (room for four bytes and a NUL); false for no code point.
@@ -59,6 +41,10 @@ void GlyphAtlas::PageSize(TTF_Font* font, int& w, int& h) {
 }
 
 bool GlyphAtlas::NewPage(int w, int h) {
+  if (batch_) {
+    batch_->Flush();  // copies waiting from the old page are drawn first
+    batch_->Changed();
+  }
   if (tex_) SDL_DestroyTexture(tex_);
   tex_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
   pageW_ = pageH_ = 0;
@@ -73,13 +59,15 @@ bool GlyphAtlas::NewPage(int w, int h) {
   return true;
 }
 
-void GlyphAtlas::Open(SDL_Renderer* sdl, TTF_Font* font) {
+void GlyphAtlas::Open(SDL_Renderer* sdl, TTF_Font* font, DrawBatch* batch) {
   Close();
   r_ = sdl;
   font_ = font;
+  batch_ = batch;
 }
 
 void GlyphAtlas::Close() {
+  if (batch_ && tex_) batch_->Flush();
   if (tex_) SDL_DestroyTexture(tex_);
   tex_ = nullptr;
   glyphs_.clear();
@@ -133,6 +121,10 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(uint32_t ch) {
   SDL_FreeSurface(s);
   if (!argb) return nullptr;
   SDL_Rect at{penX_, penY_, argb->w, argb->h};
+  if (batch_) {
+    batch_->Flush();  // a cleared page's old copies may still wait
+    batch_->Changed();
+  }
   const bool ok = SDL_UpdateTexture(tex_, &at, argb->pixels, argb->pitch) == 0;
   SDL_FreeSurface(argb);
   if (!ok) return nullptr;

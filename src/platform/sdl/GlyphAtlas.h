@@ -15,6 +15,8 @@
 
 namespace sf {
 
+class DrawBatch;
+
 class GlyphAtlas {
  public:
   /// One glyph's copy: `src` on the atlas texture to `x` (pixels from the line's start; the
@@ -32,8 +34,9 @@ class GlyphAtlas {
   GlyphAtlas(GlyphAtlas&&) = delete;
   GlyphAtlas& operator=(GlyphAtlas&&) = delete;
 
-  /// Binds to `sdl` and `font` (neither owned; both must outlive Close).
-  void Open(SDL_Renderer* sdl, TTF_Font* font);
+  /// Binds to `sdl` and `font` (neither owned; both must outlive Close). What `batch` (if any)
+  /// has waiting is drawn before the page changes.
+  void Open(SDL_Renderer* sdl, TTF_Font* font, DrawBatch* batch = nullptr);
   void Close();
 
   /// Lays `text` (UTF-8, one line) out as copies from the atlas, appended to `out`, the pen
@@ -62,6 +65,7 @@ class GlyphAtlas {
   bool NewPage(int w, int h);
 
   SDL_Renderer* r_ = nullptr;
+  DrawBatch* batch_ = nullptr;
   TTF_Font* font_ = nullptr;
   SDL_Texture* tex_ = nullptr;
   int pageW_ = 0, pageH_ = 0;
@@ -69,8 +73,5 @@ class GlyphAtlas {
   uint32_t generation_ = 0;
   std::unordered_map<uint32_t, Glyph> glyphs_;
 };
-
-/// The next code point of UTF-8 `s` from `i` (advanced past it); U+FFFD for a malformed byte.
-uint32_t NextCodePoint(std::string_view s, size_t& i);
 
 }  // namespace sf

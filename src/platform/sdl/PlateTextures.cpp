@@ -24,10 +24,19 @@ float RoundBoxCoverage(float px, float py, float w, float h, float radius) {
   return std::clamp(0.5f - d, 0.0f, 1.0f);
 }
 
+void PlateTextures::Open(SDL_Renderer* sdl, DrawBatch* batch) {
+  r_ = sdl;
+  batch_ = batch;
+  // Slices are copied one to one or stretched along a uniform row or column: no filtering.
+  pages_.Open(sdl, batch, 1024, SDL_ScaleModeNearest);
+}
+
 void PlateTextures::Close() {
+  if (batch_) batch_->Flush();  // copies waiting from these textures are drawn first
   for (auto& [key, s] : slices_)
-    if (s.tex) SDL_DestroyTexture(s.tex);
+    if (s.own) SDL_DestroyTexture(s.tex);
   slices_.clear();
+  pages_.Close();
   pixels_ = 0;
   scratch_.clear();
   scratch_.shrink_to_fit();
@@ -63,14 +72,21 @@ const PlateTextures::Slices* PlateTextures::Get(const Key& k) {
     }
   }
   Slices sl;
-  sl.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, tw, th);
-  if (sl.tex) {
+  TexturePages::Place place;
+  if (batch_->batching() && pages_.Put(scratch_.data(), tw * 4, tw, th, place)) {
+    sl.tex = place.tex;
+    sl.x = place.rect.x;
+    sl.y = place.rect.y;
+  } else if ((sl.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, tw, th))) {
+    sl.own = true;
+    batch_->Changed();
     SDL_SetTextureBlendMode(sl.tex, SDL_BLENDMODE_BLEND);
     // Slices are copied one to one or stretched along a uniform row or column: no filtering.
     SDL_SetTextureScaleMode(sl.tex, SDL_ScaleModeNearest);
     if (SDL_UpdateTexture(sl.tex, nullptr, scratch_.data(), tw * 4) != 0) {
       SDL_DestroyTexture(sl.tex);
       sl.tex = nullptr;
+      sl.own = false;
     }
   }
   if (sl.tex) pixels_ += area;
@@ -161,7 +177,7 @@ bool PlateTextures::Draw(float x0, float y0, float x1, float y1, float radius, f
         if (wid == 0) batch_->Fill(dst, c);
         continue;
       }
-      SDL_Rect src{ax.src[col], ay.src[row], ax.srcLen[col], ay.srcLen[row]};
+      SDL_Rect src{sl->x + ax.src[col], sl->y + ay.src[row], ax.srcLen[col], ay.srcLen[row]};
       batch_->Copy(sl->tex, src, dst, c);
     }
   }

@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/sdl/TexturePages.h"
+
 namespace sf {
 
 class DrawBatch;
@@ -26,10 +28,7 @@ class PlateTextures {
 
   /// Binds to `sdl`, drawing through `batch` (neither owned). Call Close before the SDL
   /// renderer is destroyed.
-  void Open(SDL_Renderer* sdl, DrawBatch* batch) {
-    r_ = sdl;
-    batch_ = batch;
-  }
+  void Open(SDL_Renderer* sdl, DrawBatch* batch);
   /// Frees every texture.
   void Close();
 
@@ -47,7 +46,9 @@ class PlateTextures {
 
  private:
   struct Slices {
-    SDL_Texture* tex = nullptr;
+    SDL_Texture* tex = nullptr;  // its own, or a page
+    int x = 0, y = 0;            // where it is on `tex`
+    bool own = false;
   };
   struct Key {
     uint32_t radius2 = 0, width2 = 0;  // in half pixels; width 0: a filled plate
@@ -59,6 +60,7 @@ class PlateTextures {
 
   SDL_Renderer* r_ = nullptr;
   DrawBatch* batch_ = nullptr;
+  TexturePages pages_;  // on an accelerated renderer, where the plates go first
   std::unordered_map<uint64_t, Slices> slices_;
   size_t pixels_ = 0;
   std::vector<uint32_t> scratch_;

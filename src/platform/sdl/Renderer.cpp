@@ -69,7 +69,24 @@ void Renderer::Close() {
 
 void Renderer::Draw(double now) {
   if (!r_ || !Engine::Exists()) return;
+  // A frame whose digest was just taken keeps its stamp: it is the same frame.
+  if (!signed_) ++stamp_;
+  signed_ = false;
+  Pass(now);
+}
+
+uint64_t Renderer::Signature(double now) {
+  if (!r_ || !Engine::Exists()) return 0;
   ++stamp_;
+  signed_ = true;
+  batch_.BeginRecord();
+  Pass(now);
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(r_, &ow, &oh);
+  return batch_.EndRecord() ^ (static_cast<uint64_t>(ow) << 40) ^ (static_cast<uint64_t>(oh) << 20);
+}
+
+void Renderer::Pass(double now) {
   NoLogicalSize pixels(r_);
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
 
@@ -117,23 +134,37 @@ void Renderer::Draw(double now) {
 
 void Renderer::DrawBackground(const Camera* cam) {
   if (!cam) {
-    SDL_SetRenderDrawColor(r_, 24, 24, 30, 255);
-    SDL_RenderClear(r_);  // the first call of the frame: nothing waits
+    batch_.Clear(SDL_Color{24, 24, 30, 255});
     return;
   }
   // A soft vertical gradient through the camera's colour over the whole target, bars included:
-  // lighter at the top, darker at the bottom, the exact colour across the middle. Made once per
-  // colour and target height as bands of rows of one colour (a few dozen), each drawn as one
-  // opaque fill: no texture, nothing to blend.
+  // lighter at the top, darker at the bottom, the exact colour across the middle.
   Color bg = cam->backgroundColor;
   bg.a = 1;
+  const Color topC = Lerp(bg, Color::White(), 0.10f), botC = Lerp(bg, Color::Black(), 0.16f);
+  if (batch_.batching()) {
+    // Accelerated: two opaque shaded quads, top to middle and middle to bottom (the colour at
+    // each pixel's centre is the same ramp's), where the rows' bands would cost a fill each.
+    const float w = static_cast<float>(px_.w), h = static_cast<float>(px_.h), mid = h * 0.5f;
+    const SDL_Color t = ToSdl(topC), m = ToSdl(bg), b = ToSdl(botC);
+    bgVerts_.assign({{{0, 0}, t, {0, 0}},
+                     {{w, 0}, t, {0, 0}},
+                     {{w, mid}, m, {0, 0}},
+                     {{0, mid}, m, {0, 0}},
+                     {{0, h}, b, {0, 0}},
+                     {{w, h}, b, {0, 0}}});
+    bgIndices_.assign({0, 1, 2, 0, 2, 3, 3, 2, 5, 3, 5, 4});
+    batch_.Triangles(bgVerts_, bgIndices_, true);
+    return;
+  }
+  // Software: made once per colour and target height as bands of rows of one colour (a few
+  // dozen), each drawn as one opaque fill: no texture, nothing to blend.
   SDL_Color mid = ToSdl(bg);
   const uint32_t key = (uint32_t{mid.r} << 16) | (uint32_t{mid.g} << 8) | mid.b;
   if (key != bgKey_ || bgH_ != px_.h) {
     bgKey_ = key;
     bgH_ = px_.h;
     bgBands_.clear();
-    const Color topC = Lerp(bg, Color::White(), 0.10f), botC = Lerp(bg, Color::Black(), 0.16f);
     for (int y = 0; y < px_.h; ++y) {
       float t = (static_cast<float>(y) + 0.5f) / static_cast<float>(px_.h);
       Color c = t < 0.5f ? Lerp(topC, bg, t * 2) : Lerp(bg, botC, t * 2 - 1);
@@ -192,7 +223,7 @@ void Renderer::DrawSprite(const SpriteRenderer* s) {
   float angle = -t->rotation();  // counter-clockwise in the world, y points down on the canvas
   const SpriteTextures::Sprite* tex = s->sprite.empty() ? nullptr : sprites_.Get(s->sprite);
   if (tex == &SpriteTextures::kNotMadeYet) return;
-  if (tex) sprites_.Draw(tex->tex, cx, cy, w, h, angle, flipX, flipY, ToSdl(s->color));
+  if (tex) sprites_.Draw(*tex, cx, cy, w, h, angle, flipX, flipY, ToSdl(s->color));
   else shapes_.FillRoundRect(cx, cy, w, h, 0.18f * std::min(w, h), angle, ToSdl(s->color));
 }
 
@@ -207,7 +238,7 @@ void Renderer::DrawBurst(const ParticleBurst* b) {
     if (cx + size < 0 || cx - size > kW || cy + size < 0 || cy - size > kH) continue;
     SDL_Color c = ToSdl(b->ColorOf(p));
     if (c.a == 0) continue;
-    if (tex) sprites_.Draw(tex->tex, cx, cy, size, size, -p.angle, false, false, c);
+    if (tex) sprites_.Draw(*tex, cx, cy, size, size, -p.angle, false, false, c);
     else shapes_.FillRoundRect(cx, cy, size, size, size * 0.5f, 0, c);
   }
 }
@@ -277,7 +308,7 @@ void Renderer::DrawImage(const Image* img, const Rect& r, bool dim, float scale,
       w = tex->w * s;
       h = tex->h * s;
     }
-    if (c.a > 0) sprites_.Draw(tex->tex, r.cx(), r.cy(), w, h, 0, false, false, ToSdl(c));
+    if (c.a > 0) sprites_.Draw(*tex, r.cx(), r.cy(), w, h, 0, false, false, ToSdl(c));
   } else if (c.a > 0) {
     shapes_.FillRoundRect(r.cx(), r.cy(), r.w, r.h, img->cornerRadius * scale, 0, ToSdl(c));
   }

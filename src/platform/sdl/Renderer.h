@@ -48,6 +48,10 @@ class Renderer {
   /// over the whole target, the rest clipped to the canvas. `now` is the backend's clock, for
   /// the toast.
   void Draw(double now);
+  /// A digest of what Draw(now) would draw, drawing nothing: equal digests, equal pictures
+  /// (the same calls with the same textures, none of which changed in between). A Draw just
+  /// after it is the same frame.
+  uint64_t Signature(double now);
   /// Shows `text` at the bottom of the canvas, over everything, until `now + seconds`.
   void ShowToast(const std::string& text, double now, double seconds = 3);
   /// Reads a rectangle of the current target (clamped to the canvas) and writes it as PNG. The
@@ -69,6 +73,10 @@ class Renderer {
   /// Glyph atlases now, and their bytes (bounded likewise).
   size_t atlasCount() const { return text_.atlasCount(); }
   size_t atlasBytes() const { return text_.atlasBytes(); }
+  /// Draws gathered into batches (the accelerated renderers' way) or each one as it comes (the
+  /// software renderer's). Set before the first Draw: the sprites and plates are placed on
+  /// texture pages for batches as they are first drawn.
+  void SetBatching(bool on) { batch_.SetBatching(on); }
   /// Calls to SDL's drawing that the last Draw made.
   uint32_t drawCalls() const { return drawCalls_; }
 
@@ -80,6 +88,7 @@ class Renderer {
     ParticleBurst* burst;
   };
 
+  void Pass(double now);
   // World pass.
   void DrawBackground(const Camera* cam);
   void CollectWorld();
@@ -99,6 +108,7 @@ class Renderer {
   TextDrawer text_;
   SpriteTextures sprites_;
   uint64_t stamp_ = 0;  // one per Draw, for least-recently-used eviction
+  bool signed_ = false;  // Signature has begun this frame
   uint32_t drawCalls_ = 0;
 
   float ppu_ = 1;  // canvas pixels per world unit
@@ -117,6 +127,8 @@ class Renderer {
     uint32_t rgb;
   };
   std::vector<BgBand> bgBands_;
+  std::vector<SDL_Vertex> bgVerts_;  // the accelerated renderer's shaded quads
+  std::vector<int> bgIndices_;
   uint32_t bgKey_ = 0xFFFFFFFFu;
   int bgH_ = 0;
 

@@ -7,12 +7,14 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "platform/Backend.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/sdl/FramePacer.h"
 #include "platform/sdl/FrameTimes.h"
 #include "platform/sdl/SdlBase.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -42,7 +44,10 @@ const char* PadKey(Uint8 button) {
 class SdlBackend : public Backend {
  public:
   explicit SdlBackend(const BackendOptions& options)
-      : options_(options), sdl_([this] { return Now(); }), platform_(sdl_.canvas(), [this] { return Now(); }) {}
+      : options_(options),
+        sdl_([this] { return Now(); }),
+        platform_(sdl_.canvas(), [this] { return Now(); }),
+        pacer_({[this] { return Now(); }, [](double s) { SDL_Delay(static_cast<Uint32>(s * 1000.0)); }}) {}
 
   ~SdlBackend() override {
     platform_.CloseGamepads();
@@ -89,28 +94,41 @@ class SdlBackend : public Backend {
     SdlCanvas::Setup setup;
     setup.rendererFlags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC;
     setup.softwareFallback = true;
+    setup.skipStillFrames = true;
     setup.noRenderer = setup.cannotDraw = "The window cannot be drawn on";
     if (!sdl_.canvas().Open(window, setup, error)) return false;
-    vsync_ = sdl_.canvas().vsync();
+    // STAIRFALL_CLAIM_VSYNC=1 takes the renderer at its word that it waits for the refresh
+    // when it does not (with SDL_RENDER_VSYNC=0): what some drivers do, to check the pacing.
+    const char* claim = SDL_getenv("STAIRFALL_CLAIM_VSYNC");
+    vsync_ = sdl_.canvas().vsync() || (claim && SDL_strcmp(claim, "1") == 0);
     sdl_.Install(&platform_, "No audio device");
 
     freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
     start_ = SDL_GetPerformanceCounter();
+    SDL_DisplayMode mode;
+    const int hz = SDL_GetWindowDisplayMode(window, &mode) == 0 ? mode.refresh_rate : 0;
+    pacer_.Start(hz, vsync_);
     return true;
   }
 
   bool Frame() override {
+    // Input is read as late as the next refresh allows: the pacer sleeps first.
+    pacer_.WaitForFrame();
     frameTimes_.Begin();
     platform_.ReapChildren();
     PumpEvents();
     if (quit_) return false;
 
-    const double now = Now();
-    sdl_.RunFrame(sdl_.Delta(now));
-    frameTimes_.Presented();
+    const bool shown = sdl_.RunFrame(sdl_.Delta(Now()), [this] { pacer_.Presenting(); });
+    pacer_.Presented(shown);
+    if (shown) frameTimes_.Presented(sdl_.canvas().renderer().drawCalls());
+    if (pacer_.vsyncFoundFalse() && !toldPacing_) {
+      toldPacing_ = true;
+      Log::Write("Pacing: the renderer says it waits for the display's refresh but presents faster; paced by a "
+                 "timer at " + std::to_string(static_cast<int>(1.0 / pacer_.period() + 0.5)) + " Hz.");
+    }
     // What the first picture does not need waits until it is shown.
     if (sdl_.frames() == 1) LoadIcon();
-    Pace(now);
     return true;
   }
 
@@ -130,6 +148,9 @@ class SdlBackend : public Backend {
   void PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      // Anything that came in (input, the window shown again or resized) is answered with a
+      // picture, even if the scene looks the same.
+      sdl_.canvas().Invalidate();
       switch (e.type) {
         case SDL_KEYDOWN:
           if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
@@ -178,8 +199,8 @@ class SdlBackend : public Backend {
       case SdlInput::Outcome::Quit: quit_ = true; return;
       case SdlInput::Outcome::FocusLost: focused_ = false; break;
       case SdlInput::Outcome::FocusGained: focused_ = true; break;
-      case SdlInput::Outcome::Minimised: minimised_ = true; break;
-      case SdlInput::Outcome::Restored: minimised_ = false; break;
+      case SdlInput::Outcome::Minimised: minimised_ = true; pacer_.SetMinimised(true); break;
+      case SdlInput::Outcome::Restored: minimised_ = false; pacer_.SetMinimised(false); break;
       default: return;
     }
     UpdatePause();
@@ -192,14 +213,6 @@ class SdlBackend : public Backend {
     Engine::Get().SetApplicationPaused(paused);
   }
 
-  // Without vsync (or while minimised, where vsync may not wait) keep to about 60 frames a
-  // second instead of spinning a core.
-  void Pace(double frameStart) {
-    double minFrame = vsync_ && !minimised_ ? 1.0 / 240.0 : 1.0 / 60.0;
-    double spent = Now() - frameStart;
-    if (spent < minFrame) SDL_Delay(static_cast<Uint32>((minFrame - spent) * 1000.0));
-  }
-
   BackendOptions options_;
   SdlBase sdl_;  // before platform_, which reads its canvas for screenshots and shows toasts on it
   SdlPlatform platform_;
@@ -208,6 +221,8 @@ class SdlBackend : public Backend {
   bool focused_ = true, minimised_ = false, paused_ = false;
   double freq_ = 0;
   Uint64 start_ = 0;
+  FramePacer pacer_;
+  bool toldPacing_ = false;
   FrameTimes frameTimes_;  // STAIRFALL_FRAMETIMES
 };
 

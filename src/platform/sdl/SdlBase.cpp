@@ -47,11 +47,12 @@ float SdlBase::Delta(double now, bool restart) {
   return static_cast<float>(std::clamp(dt, 0.0, 0.1));
 }
 
-void SdlBase::RunFrame(float delta) {
+bool SdlBase::RunFrame(float delta, const std::function<void()>& beforePresent) {
   Engine& engine = Engine::Get();
   engine.onRender = [this] { canvas_.Render(clock_()); };
   engine.Frame(delta, delta);
-  canvas_.Present();
+  if (beforePresent) beforePresent();
+  return canvas_.Present();
 }
 
 void SdlBase::Close() {

@@ -35,8 +35,9 @@ class SdlBase {
   /// first frame and after `restart` (the clock was away), else the time since the last frame,
   /// never over a tenth of a second.
   float Delta(double now, bool restart = false);
-  /// The engine's frame with `delta`, drawn and shown.
-  void RunFrame(float delta);
+  /// The engine's frame with `delta` (its render phase drawing on the canvas), then the
+  /// present. True when a picture was presented (a still screen presents nothing new).
+  bool RunFrame(float delta, const std::function<void()>& beforePresent = nullptr);
   /// Takes down what Install put up, then the canvas, the sound and SDL. Safe to call twice.
   void Close();
 

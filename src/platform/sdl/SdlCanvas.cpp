@@ -5,8 +5,14 @@
 
 namespace sf {
 
+namespace {
+// A still screen is drawn again this often anyway, in case the window lost its picture unseen.
+constexpr double kStillRefresh = 1.0;
+}  // namespace
+
 bool SdlCanvas::Open(SDL_Window* window, const Setup& setup, std::string& error) {
   window_ = window;
+  skipStill_ = setup.skipStillFrames;
   sdl_ = SDL_CreateRenderer(window_, -1, setup.rendererFlags | SDL_RENDERER_TARGETTEXTURE);
   if (!sdl_ && setup.softwareFallback) {
     Log::Write(std::string("No accelerated renderer (") + SDL_GetError() + "); drawing in software.");
@@ -28,16 +34,31 @@ bool SdlCanvas::Open(SDL_Window* window, const Setup& setup, std::string& error)
 void SdlCanvas::Render(double now) {
   lastNow_ = now;
   SDL_SetRenderTarget(sdl_, nullptr);
-  renderer_.Draw(now);
   rendered_ = true;
   drawnSincePresent_ = true;
+  still_ = false;
+  if (skipStill_) {
+    // What the frame would draw, compared with what the window shows: the same, and nothing
+    // else asked for a picture, it is left as it is (time and sound go on all the same).
+    const uint64_t digest = renderer_.Signature(now);
+    if (!dirty_ && digest == shown_ && now - shownAt_ < kStillRefresh) {
+      still_ = true;
+      return;
+    }
+    shown_ = digest;
+    shownAt_ = now;
+    dirty_ = false;
+  }
+  renderer_.Draw(now);
 }
 
-void SdlCanvas::Present() {
+bool SdlCanvas::Present() {
   // A frame whose render phase did not run still shows the scene, not a stale backbuffer.
   if (!drawnSincePresent_) Render(lastNow_);
   drawnSincePresent_ = false;
+  if (still_) return false;
   SDL_RenderPresent(sdl_);
+  return true;
 }
 
 bool SdlCanvas::SavePng(const std::string& file, Rect canvasRect, std::string& error) {

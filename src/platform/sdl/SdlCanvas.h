@@ -23,6 +23,8 @@ class SdlCanvas {
     const char* noRenderer = "";
     /// The same when the SDL renderer cannot lay the canvas out on the window.
     const char* cannotDraw = "";
+    /// A frame that would draw what the window shows already is neither drawn nor presented.
+    bool skipStillFrames = false;
   };
 
   SdlCanvas() = default;
@@ -35,9 +37,14 @@ class SdlCanvas {
   /// player.
   bool Open(SDL_Window* window, const Setup& setup, std::string& error);
   /// Frame phase 7: the scene goes onto the window's backbuffer. `now` is the backend's clock.
+  /// With still frames skipped, a frame that would draw the picture the window shows already
+  /// (nothing moved, faded, changed or came in) is not drawn.
   void Render(double now);
-  /// Shows the frame (drawing it first if this frame's render phase did not).
-  void Present();
+  /// Shows the frame (drawing it first if this frame's render phase did not). False when there
+  /// was nothing new to show and nothing was presented.
+  bool Present();
+  /// The next frame is drawn and presented whatever it shows (input came, the window changed).
+  void Invalidate() { dirty_ = true; }
   /// Draws the scene as it is now at 1080 x 1920 into a texture made for the picture, and
   /// writes a rectangle of it as PNG. False with the reason when it cannot.
   bool SavePng(const std::string& file, Rect canvasRect, std::string& error);
@@ -59,6 +66,11 @@ class SdlCanvas {
   SDL_Renderer* sdl_ = nullptr;
   bool rendered_ = false;
   bool drawnSincePresent_ = false;
+  bool skipStill_ = false;
+  bool still_ = false;   // this frame shows what the window shows: nothing to present
+  bool dirty_ = true;
+  uint64_t shown_ = 0;   // the digest of the picture the window shows
+  double shownAt_ = 0;
   double lastNow_ = 0;  // the clock of the last Render, for a picture or a frame drawn late
 };
 

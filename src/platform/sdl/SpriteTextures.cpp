@@ -18,6 +18,8 @@ constexpr size_t kMaxScaledPixels = 4u << 20;
 void SpriteTextures::Open(SDL_Renderer* sdl, DrawBatch* batch) {
   r_ = sdl;
   batch_ = batch;
+  // The sprites are scaled as they are drawn, so filtered; on pages of their own kind.
+  pages_.Open(sdl, batch, 1024, SDL_ScaleModeLinear);
   SDL_RendererInfo info;
   software_ = SDL_GetRendererInfo(sdl, &info) == 0 && info.name && std::string_view(info.name) == "software";
 }
@@ -27,9 +29,10 @@ void SpriteTextures::Close() {
     if (sc.tex) SDL_DestroyTexture(sc.tex);
   scaled_.clear();
   scaledPixels_ = scaledCount_ = 0;
-  for (auto& [name, s] : sprites_)
-    if (s.tex) SDL_DestroyTexture(s.tex);
+  for (SDL_Texture* tex : owned_) SDL_DestroyTexture(tex);
+  owned_.clear();
   sprites_.clear();
+  pages_.Close();
   r_ = nullptr;
 }
 
@@ -42,24 +45,39 @@ const SpriteTextures::Sprite* SpriteTextures::Get(const std::string& name) {
     std::string file = Resources::assetRoot() + "/sprites/" + name + ".png";
     AssetMaker* maker = assetMaker();
     MadeImage made;
-    SDL_Surface* s = nullptr;
+    SDL_Surface* loaded = nullptr;
     if (maker && maker->MakesImage(name)) {
       // Drawn by the program itself (the page): no file to read.
       file = "the made sprite '" + name + "'";
       const AssetMaker::State state = maker->Image(name, made);
       if (state == AssetMaker::State::NotYet) return &kNotMadeYet;
       if (state == AssetMaker::State::Ready)
-        s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(made.rgba), made.w, made.h, 32, made.w * 4,
-                                               SDL_PIXELFORMAT_RGBA32);
+        loaded = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(made.rgba), made.w, made.h, 32, made.w * 4,
+                                                    SDL_PIXELFORMAT_RGBA32);
     } else {
-      s = IMG_Load(file.c_str());
+      loaded = IMG_Load(file.c_str());
     }
-    if (s) {
-      st.w = s->w;
-      st.h = s->h;
-      st.tex = SDL_CreateTextureFromSurface(r_, s);
-      SDL_FreeSurface(s);
-      if (st.tex) SDL_SetTextureBlendMode(st.tex, SDL_BLENDMODE_BLEND);
+    if (loaded) {
+      st.w = loaded->w;
+      st.h = loaded->h;
+      st.src = {0, 0, st.w, st.h};
+      if (batch_->batching()) {
+        if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0)) {
+          TexturePages::Place place;
+          if (pages_.Put(argb->pixels, argb->pitch, argb->w, argb->h, place)) {
+            st.tex = place.tex;
+            st.src = place.rect;
+          }
+          SDL_FreeSurface(argb);
+        }
+      }
+      if (!st.tex) {
+        batch_->Changed();
+        st.tex = SDL_CreateTextureFromSurface(r_, loaded);
+        if (st.tex) SDL_SetTextureBlendMode(st.tex, SDL_BLENDMODE_BLEND);
+        if (st.tex) owned_.push_back(st.tex);
+      }
+      SDL_FreeSurface(loaded);
     }
     if (!st.tex) Log::Write("Sprite not found: " + file + " (a plain box is drawn instead).");
     it = sprites_.emplace(name, st).first;
@@ -67,24 +85,26 @@ const SpriteTextures::Sprite* SpriteTextures::Get(const std::string& name) {
   return it->second.tex ? &it->second : nullptr;
 }
 
-void SpriteTextures::Draw(SDL_Texture* tex, float cx, float cy, float w, float h, float angleDeg, bool flipX,
+void SpriteTextures::Draw(const Sprite& sprite, float cx, float cy, float w, float h, float angleDeg, bool flipX,
                           bool flipY, SDL_Color c) {
   cx = px_.X(cx);
   cy = px_.Y(cy);
   w *= px_.s;
   h *= px_.s;
-  if (software_ && angleDeg == 0 && !flipX && !flipY) {
+  if (software_ && !batch_->recording() && angleDeg == 0 && !flipX && !flipY && sprite.src.x == 0 &&
+      sprite.src.y == 0) {
     // SDL's software renderer scales a blended picture through a temporary surface on every
     // copy. A picture drawn at one size frame after frame is scaled once and copied one to
     // one (the same pixels: the same scaling, done ahead).
     const int iw = static_cast<int>(w), ih = static_cast<int>(h);
-    if (SDL_Texture* scaled = Prescaled(tex, iw, ih)) {
+    if (SDL_Texture* scaled = Prescaled(sprite.tex, iw, ih)) {
       batch_->Copy(scaled, nullptr, SDL_FRect{cx - w * 0.5f, cy - h * 0.5f, static_cast<float>(iw), static_cast<float>(ih)},
                    c);
       return;
     }
   }
-  DrawPx(tex, cx, cy, w, h, angleDeg, flipX, flipY, c);
+  const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+  batch_->Copy(sprite.tex, &sprite.src, SDL_FRect{cx - w * 0.5f, cy - h * 0.5f, w, h}, c, angleDeg, flip);
 }
 
 void SpriteTextures::DropScaled(Scaled& sc) {
@@ -165,16 +185,11 @@ SDL_Texture* SpriteTextures::Prescaled(SDL_Texture* tex, int w, int h) {
     return nullptr;
   }
   SDL_SetTextureBlendMode(out, SDL_BLENDMODE_BLEND);
+  batch_->Changed();
   sc.tex = out;
   scaledPixels_ += area;
   ++scaledCount_;
   return out;
-}
-
-void SpriteTextures::DrawPx(SDL_Texture* tex, float cx, float cy, float w, float h, float angleDeg, bool flipX,
-                            bool flipY, SDL_Color c) {
-  const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-  batch_->Copy(tex, nullptr, SDL_FRect{cx - w * 0.5f, cy - h * 0.5f, w, h}, c, angleDeg, flip);
 }
 
 }  // namespace sf

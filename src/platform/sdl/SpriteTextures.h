@@ -1,22 +1,26 @@
 #pragma once
 // The sprites' textures, loaded from the asset root by name on first use and kept (or taken
-// from the asset maker, which draws them in the page), and for SDL's
-// software renderer the pictures scaled ahead: a picture drawn at one size frame after frame is
-// scaled once and then copied one to one.
+// from the asset maker, which draws them in the page): on an accelerated renderer placed
+// together on a few texture pages (so that the world's sprites are drawn in a batch or two), on
+// SDL's software renderer each on its own with the pictures scaled ahead: a picture drawn at
+// one size frame after frame is scaled once and then copied one to one.
 #include <SDL.h>
 
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/sdl/DrawBatch.h"
+#include "platform/sdl/TexturePages.h"
 
 namespace sf {
 
 class SpriteTextures {
  public:
   struct Sprite {
-    SDL_Texture* tex = nullptr;
+    SDL_Texture* tex = nullptr;  // its own, or a page
+    SDL_Rect src{0, 0, 0, 0};   // where it is on `tex`
     int w = 0, h = 0;
   };
 
@@ -33,12 +37,9 @@ class SpriteTextures {
   /// frame, and the next asks again.
   const Sprite* Get(const std::string& name);
   static const Sprite kNotMadeYet;
-  /// `tex` at w x h canvas pixels centred on (cx, cy), turned and flipped, tinted by `c`.
-  void Draw(SDL_Texture* tex, float cx, float cy, float w, float h, float angleDeg, bool flipX, bool flipY,
+  /// `sprite` at w x h canvas pixels centred on (cx, cy), turned and flipped, tinted by `c`.
+  void Draw(const Sprite& sprite, float cx, float cy, float w, float h, float angleDeg, bool flipX, bool flipY,
             SDL_Color c);
-  /// The same in the target's pixels.
-  void DrawPx(SDL_Texture* tex, float cx, float cy, float w, float h, float angleDeg, bool flipX, bool flipY,
-              SDL_Color c);
 
  private:
   struct Scaled {
@@ -53,10 +54,12 @@ class SpriteTextures {
 
   SDL_Renderer* r_ = nullptr;
   DrawBatch* batch_ = nullptr;
+  TexturePages pages_;
   PixelSpace px_;
   uint64_t stamp_ = 0;
   bool software_ = false;  // SDL's software renderer: pictures drawn at a size are scaled ahead
   std::unordered_map<std::string, Sprite> sprites_;
+  std::vector<SDL_Texture*> owned_;  // the sprites on textures of their own
   std::unordered_map<uint64_t, Scaled> scaled_;
   size_t scaledPixels_ = 0, scaledCount_ = 0;
 };

@@ -225,7 +225,7 @@ GlyphAtlas* TextDrawer::Atlas(int size, int outline) {
       atlases_.erase(oldest);
     }
     it = atlases_.try_emplace(key).first;
-    it->second.Open(r_, font);
+    it->second.Open(r_, font, batch_);
   }
   it->second.lastUsed = stamp_;
   return &it->second;
@@ -269,6 +269,7 @@ TextDrawer::TextLine* TextDrawer::Line(std::string_view text, int size, int outl
     return &it->second;
   }
   if (it != texts_.end()) {  // a hash collision: the newer text takes the slot
+    batch_->Flush();  // the older line may have been drawn in this frame
     textPixels_ -= static_cast<size_t>(it->second.w * it->second.h + it->second.sw * it->second.sh);
     if (it->second.fill) SDL_DestroyTexture(it->second.fill);
     if (it->second.stroke) SDL_DestroyTexture(it->second.stroke);
@@ -290,6 +291,7 @@ TextDrawer::TextLine* TextDrawer::Line(std::string_view text, int size, int outl
   tl.outline = outline;
   tl.w = fill->w;
   tl.h = fill->h;
+  batch_->Changed();
   tl.fill = SDL_CreateTextureFromSurface(r_, fill);
   SDL_FreeSurface(fill);
   if (!tl.fill) return nullptr;

@@ -109,13 +109,11 @@ FileResult WriteFileAtomic(const std::string& path, std::span<const uint8_t> byt
   // 1. The new content goes into a new temporary file beside the target (same file system, so
   //    the rename below is atomic). Its name is unique and made with O_EXCL: two games saving at
   //    once never share it, and nothing planted under a fixed name is followed or truncated.
-  std::vector<char> name(path.begin(), path.end());
-  for (char c : std::string(".tmp-XXXXXX")) name.push_back(c);
-  name.push_back('\0');
-  int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  const std::string temp = fd >= 0 ? std::string(name.data()) : path + ".tmp-XXXXXX";
+  UniqueFile made = OpenUniqueFile(path + ".tmp-");
+  int fd = made.fd;
+  const std::string temp = fd >= 0 ? made.path : path + ".tmp-XXXXXX";
   if (fd < 0) {
-    result.error = Reason("cannot create", temp, errno);
+    result.error = Reason("cannot create", temp, made.error);
     return result;
   }
   auto abandon = [&](const char* what) {
@@ -185,18 +183,34 @@ CreatedFile CreateUniqueFile(const std::string& prefix) {
     result.error = "cannot create a file whose name holds a NUL byte";
     return result;
   }
+  UniqueFile made = OpenUniqueFile(prefix);
+  if (made.fd < 0) {
+    result.error = Reason("cannot create", prefix + "XXXXXX", made.error);
+    return result;
+  }
+  ::close(made.fd);
+  result.ok = true;
+  result.path = made.path;
+  return result;
+}
+
+UniqueFile OpenUniqueFile(const std::string& prefix) {
+  UniqueFile made;
   std::vector<char> name(prefix.begin(), prefix.end());
   for (char c : std::string("XXXXXX")) name.push_back(c);
   name.push_back('\0');
-  int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) {
-    result.error = Reason("cannot create", prefix + "XXXXXX", errno);
-    return result;
+  made.fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (made.fd < 0) {
+    made.error = errno;
+    return made;
   }
-  ::close(fd);
-  result.ok = true;
-  result.path = name.data();
-  return result;
+  made.path = name.data();
+  return made;
+}
+
+std::string WithoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
 }
 
 int RemoveLeftovers(const std::string& dir, std::initializer_list<const char*> prefixes) {

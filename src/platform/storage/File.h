@@ -66,6 +66,19 @@ struct CreatedFile {
 /// nothing that already exists is opened.
 CreatedFile CreateUniqueFile(const std::string& prefix);
 
+/// A new file of mode 0600 named `prefix` + six random characters (mkostemp: created with O_EXCL,
+/// so a link planted under the name is never followed), open for writing, close-on-exec. On
+/// failure `fd` is negative and `error` holds errno's value.
+struct UniqueFile {
+  int fd = -1;
+  std::string path;
+  int error = 0;
+};
+UniqueFile OpenUniqueFile(const std::string& prefix);
+
+/// The path without its trailing slashes ("/" stays "/").
+std::string WithoutTrailingSlash(std::string path);
+
 /// Removes the entries of `dir` whose names begin with one of `prefixes` (temporary files that
 /// a killed game left behind); links are removed, never followed. Returns how many went.
 int RemoveLeftovers(const std::string& dir, std::initializer_list<const char*> prefixes);

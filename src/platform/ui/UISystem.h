@@ -64,7 +64,7 @@ class UISystem {
 
   /// UI objects (with a UIRect, active) in draw order, back to front.
   void CollectDrawList(std::vector<GameObject*>& out);
-  /// The key presses handled so far that no binding took (the backend's own keys).
+  /// The taps handled so far: the pointer's, and those that bound keys make on their buttons.
   int taps() const { return taps_; }
 
  private:

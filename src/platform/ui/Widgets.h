@@ -90,7 +90,6 @@ class Button : public Component {
   const char* TypeName() const override { return "Button"; }
   bool interactable = true;
   void AddListener(std::function<void()> fn) { onClick.push_back(std::move(fn)); }
-  void RemoveAllListeners() { onClick.clear(); }
   /// Runs the listeners (the input system calls this; tests press through the input system).
   void Fire();
   std::vector<std::function<void()>> onClick;

@@ -84,7 +84,7 @@ class WebBackendImpl : public WebBackend {
     const float delta = sdl_.Delta(emscripten_get_now() / 1000.0, stepping_ || restartClock_);
     restartClock_ = false;
     if (stepping_) steppedNow_ += kStep;
-    sdl_.RunFrame(delta);
+    sdl_.RunFrame(delta);  // the browser paces the frames (one per animation frame)
     web::AfterFrame();
     if (!firstShown_) {
       firstShown_ = true;

@@ -1,0 +1,67 @@
+#pragma once
+// When the window's loop runs its next frame. With a renderer that waits for the display's
+// refresh on present, the loop sleeps after each present until shortly before the next refresh
+// (less what a frame has been costing and a safety margin), so that the input it then reads is
+// shown at that refresh instead of a whole interval later; the margin grows when a frame misses
+// its refresh and shrinks slowly while none do. It checks the renderer's word: when presents
+// come faster than the display refreshes (a renderer that says vsync but does not wait), and
+// without vsync, it paces to the refresh rate with a timer. A display that reports no rate is
+// taken as 60 Hz. It never spins: every wait is a sleep.
+//
+// The clock and the sleep are given, so that the rules can be run on a simulated clock.
+#include <cstdint>
+#include <functional>
+
+namespace sf {
+
+class FramePacer {
+ public:
+  struct Clock {
+    std::function<double()> now;            // seconds
+    std::function<void(double)> sleepFor;   // seconds; may return early or late
+  };
+
+  explicit FramePacer(Clock clock) : clock_(std::move(clock)) {}
+
+  /// `refreshHz` as the display reports it (0: unknown), `vsync` as the renderer claims it.
+  void Start(double refreshHz, bool vsync);
+  /// While minimised a renderer may not wait for a refresh: paced by the timer then.
+  void SetMinimised(bool minimised) { minimised_ = minimised; }
+
+  /// Before a frame: sleeps until it is time to read input and draw.
+  void WaitForFrame();
+  /// Just before the present: the frame's work is done.
+  void Presenting();
+  /// Just after the present returned (or, with `shown` false, a frame that showed nothing
+  /// new and presented nothing).
+  void Presented(bool shown = true);
+
+  /// The display's refresh interval the loop keeps to.
+  double period() const { return period_; }
+  /// True once pacing is by the timer (no vsync, or vsync found not to wait).
+  bool timerPaced() const { return !vsync_ || lying_ || minimised_; }
+  /// True when the renderer claimed vsync and its presents came faster than the refresh.
+  bool vsyncFoundFalse() const { return lying_; }
+  /// The safety margin before the refresh now (seconds).
+  double margin() const { return margin_; }
+
+ private:
+  static constexpr int kProbeFrames = 30;  // presents measured before the renderer is trusted
+
+  Clock clock_;
+  double period_ = 1.0 / 60.0;
+  bool vsync_ = false;
+  bool lying_ = false;
+  bool minimised_ = false;
+  double wake_ = 0;           // when this frame's work began
+  double refresh_ = -1;       // the last refresh: when the last present returned, or counted on
+  bool shownLast_ = true;     // the last frame presented
+  double nextTick_ = -1;      // timer pacing: the next frame's start
+  double costs_[32] = {};     // recent frames' work, seconds
+  int costCount_ = 0, costAt_ = 0;
+  double margin_ = 0.002;
+  int sinceMiss_ = 0;
+  int probed_ = 0, fast_ = 0;  // presents measured, and those well under a refresh apart
+};
+
+}  // namespace sf

@@ -1,0 +1,69 @@
+#include "platform/sdl/TexturePages.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/sdl/DrawBatch.h"
+
+namespace sf {
+
+void TexturePages::Close() {
+  if (batch_ && !pages_.empty()) batch_->Flush();
+  for (Page& p : pages_)
+    if (p.tex) SDL_DestroyTexture(p.tex);
+  pages_.clear();
+  scratch_.clear();
+  scratch_.shrink_to_fit();
+}
+
+bool TexturePages::NewPage() {
+  Page p;
+  p.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size_, size_);
+  if (!p.tex) return false;
+  SDL_SetTextureBlendMode(p.tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(p.tex, mode_);
+  // A new texture's pixels are undefined: clear, so that nothing shows between the places.
+  std::vector<uint32_t> clear(static_cast<size_t>(size_) * static_cast<size_t>(size_), 0u);
+  SDL_UpdateTexture(p.tex, nullptr, clear.data(), size_ * 4);
+  pages_.push_back(p);
+  return true;
+}
+
+bool TexturePages::Put(const void* pixels, int pitch, int w, int h, Place& out) {
+  const int bw = w + 2 * kBorder, bh = h + 2 * kBorder;
+  if (!r_ || w <= 0 || h <= 0 || bw > size_ || bh > size_) return false;
+  Page* page = pages_.empty() ? nullptr : &pages_.back();
+  if (page && page->penX + bw > size_) {  // the next shelf
+    page->penX = 0;
+    page->penY += page->rowH;
+    page->rowH = 0;
+  }
+  if (!page || page->penY + bh > size_) {
+    if (!NewPage()) return false;
+    page = &pages_.back();
+  }
+  // The picture with its border: the first and last rows and columns once more around it.
+  scratch_.resize(static_cast<size_t>(bw) * static_cast<size_t>(bh));
+  const auto* src = static_cast<const uint8_t*>(pixels);
+  for (int y = 0; y < bh; ++y) {
+    const int sy = std::clamp(y - kBorder, 0, h - 1);
+    const auto* row = reinterpret_cast<const uint32_t*>(src + static_cast<ptrdiff_t>(sy) * pitch);
+    uint32_t* dst = scratch_.data() + static_cast<size_t>(y) * static_cast<size_t>(bw);
+    std::memcpy(dst + kBorder, row, static_cast<size_t>(w) * 4);
+    for (int b = 0; b < kBorder; ++b) {
+      dst[b] = row[0];
+      dst[bw - 1 - b] = row[w - 1];
+    }
+  }
+  if (batch_) batch_->Flush();  // copies waiting from this page are drawn first
+  const SDL_Rect at{page->penX, page->penY, bw, bh};
+  if (SDL_UpdateTexture(page->tex, &at, scratch_.data(), bw * 4) != 0) return false;
+  if (batch_) batch_->Changed();
+  out.tex = page->tex;
+  out.rect = {at.x + kBorder, at.y + kBorder, w, h};
+  page->penX += bw;
+  page->rowH = std::max(page->rowH, bh);
+  return true;
+}
+
+}  // namespace sf

@@ -1,0 +1,166 @@
+// The window's pacing on a simulated clock: a display whose presents wait for the refresh, one
+// whose renderer says so but does not, no vsync, a display that reports no rate, still frames
+// that present nothing, and missed refreshes. Every figure is simulated time.
+#include "platform/sdl/FramePacer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace sf {
+namespace {
+
+// A display refreshing every `refresh` seconds and a loop doing `work` seconds a frame. With
+// `waits`, a present blocks until the next refresh; else it returns at once.
+class Display {
+ public:
+  Display(double refresh, bool waits, double work) : refresh_(refresh), waits_(waits), work_(work) {}
+
+  FramePacer::Clock clock() {
+    return {[this] { return now_; },
+            [this](double s) {
+              EXPECT_GT(s, 0) << "a sleep of nothing";
+              slept_ += s;
+              ++sleeps_;
+              now_ += s;
+            }};
+  }
+
+  /// One frame of the loop: wait, work, present (or not). Returns when its picture shows.
+  double Frame(FramePacer& pacer, bool show = true) {
+    pacer.WaitForFrame();
+    const double readAt = now_;
+    now_ += work_;
+    pacer.Presenting();
+    if (show && waits_) now_ = std::ceil(now_ / refresh_ - 1e-9) * refresh_;
+    pacer.Presented(show);
+    lastRead_ = readAt;
+    return now_;
+  }
+
+  double now() const { return now_; }
+  double slept() const { return slept_; }
+  int sleeps() const { return sleeps_; }
+  double lastRead() const { return lastRead_; }
+  void SetWork(double w) { work_ = w; }
+
+ private:
+  double refresh_;
+  bool waits_;
+  double work_;
+  double now_ = 0.001;
+  double slept_ = 0;
+  int sleeps_ = 0;
+  double lastRead_ = 0;
+};
+
+// A display and the pacer of a loop on it, started and run for `settle` frames.
+struct Paced {
+  Paced(double hz, bool waits, double work, bool vsync, int settle) : d(1.0 / hz, waits, work), pacer(d.clock()) {
+    pacer.Start(hz, vsync);
+    for (int i = 0; i < settle; ++i) d.Frame(pacer);
+  }
+  Display d;
+  FramePacer pacer;
+};
+
+struct PaceCase {
+  const char* what;
+  double reportedHz;  // what the display says (0: nothing)
+  double actualHz;    // how fast it refreshes
+  bool vsyncClaimed, presentWaits;
+  bool timerExpected;
+};
+
+TEST(FramePacer, KeepsToTheDisplaysRefreshWhateverTheRendererSays) {
+  const PaceCase cases[] = {
+      {"vsync that waits, 60 Hz", 60, 60, true, true, false},
+      {"vsync that waits, 144 Hz", 144, 144, true, true, false},
+      {"vsync claimed, presents do not wait", 60, 60, true, false, true},
+      {"vsync claimed, presents do not wait, 120 Hz", 120, 120, true, false, true},
+      {"no vsync", 60, 60, false, false, true},
+      {"no rate reported, vsync that does not wait", 0, 60, true, false, true},
+      {"no rate reported, no vsync", 0, 60, false, false, true},
+  };
+  for (const PaceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Display d(1.0 / c.actualHz, c.presentWaits, 0.002);
+    FramePacer pacer(d.clock());
+    pacer.Start(c.reportedHz, c.vsyncClaimed);
+    const int frames = 600;
+    double start = 0;
+    for (int i = 0; i < frames; ++i) {
+      if (i == 100) start = d.now();
+      d.Frame(pacer);
+    }
+    EXPECT_EQ(pacer.timerPaced(), c.timerExpected);
+    EXPECT_EQ(pacer.vsyncFoundFalse(), c.vsyncClaimed && !c.presentWaits);
+    // Frames a second over the last 500, on the simulated clock: the display's rate, not the
+    // rate the loop could run at (500 a second here).
+    const double rate = 500 / (d.now() - start);
+    EXPECT_NEAR(rate, c.actualHz, c.actualHz * 0.02);
+    if (c.timerExpected) {
+      EXPECT_GE(d.sleeps(), frames - 40) << "the timer pacing did not sleep";
+    }
+  }
+}
+
+TEST(FramePacer, ReadsInputShortlyBeforeTheRefreshItMeets) {
+  // 60 Hz, presents that wait, 3 ms of work. Past the first frames (measured straight after
+  // the present) input is read less than a third of an interval before the picture shows,
+  // and every frame still meets its refresh.
+  const double period = 1.0 / 60;
+  Display d(period, true, 0.003);
+  FramePacer pacer(d.clock());
+  pacer.Start(60, true);
+  double lastShown = 0;
+  for (int i = 0; i < 400; ++i) {
+    const double shown = d.Frame(pacer);
+    if (i > 60) {
+      EXPECT_LT(shown - d.lastRead(), period / 3) << "frame " << i;
+      EXPECT_NEAR(shown - lastShown, period, 1e-6) << "frame " << i << " missed its refresh";
+    }
+    lastShown = shown;
+  }
+  EXPECT_GT(d.slept(), 0);
+}
+
+TEST(FramePacer, AMissedRefreshWidensTheMarginAndItNarrowsAgain) {
+  const double period = 1.0 / 60;
+  Paced p(60, true, 0.003, true, 100);
+  Display& d = p.d;
+  FramePacer& pacer = p.pacer;
+  const double settled = pacer.margin();
+  // One frame costs far more than the ones before: it misses its refresh.
+  d.SetWork(0.012);
+  d.Frame(pacer);
+  d.SetWork(0.003);
+  d.Frame(pacer);
+  const double widened = pacer.margin();
+  EXPECT_GT(widened, settled);
+  EXPECT_LE(widened, period / 2);
+  for (int i = 0; i < 2000; ++i) d.Frame(pacer);
+  EXPECT_LT(pacer.margin(), widened);
+}
+
+TEST(FramePacer, StillFramesKeepTheLoopAtTheRefreshWithoutSpinning) {
+  // A still screen presents nothing: with no present to wait on, the pacer must sleep each
+  // frame to the next refresh, with vsync or without.
+  for (bool vsync : {true, false}) {
+    SCOPED_TRACE(vsync ? "vsync" : "no vsync");
+    Paced p(60, vsync, 0.0005, vsync, 60);
+    Display& d = p.d;
+    FramePacer& pacer = p.pacer;
+    const double start = d.now();
+    const int before = d.sleeps();
+    for (int i = 0; i < 300; ++i) d.Frame(pacer, i % 50 == 0);
+    EXPECT_NEAR(300 / (d.now() - start), 60, 1.5);
+    EXPECT_GE(d.sleeps() - before, 290);
+  }
+}
+
+}  // namespace
+}  // namespace sf

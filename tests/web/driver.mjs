@@ -1,0 +1,56 @@
+// What the page's checks share: the page's automation function (one command, its JSON answer),
+// the wait for the first frame, presses through the automation interface, and the stair ahead.
+// test-web.mjs plays by touch on top of these; offline.mjs drives the game with them.
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/// One automation command on the page, its answer parsed; an answer that is not JSON is an error
+/// that names the command.
+export async function ask(page, line) {
+  const text = await page.evaluate((l) => window.stairfall_command(l), line);
+  try {
+    return JSON.parse(text);
+  } catch (e) {
+    throw new Error(`${line}: not JSON: ${text}`);
+  }
+}
+
+/// Waits for the page's first frame, or for the problem it reports instead: '' or the problem.
+export async function firstFrame(page, timeout = 90000) {
+  await page.waitForFunction(() => (window.Module && window.Module.stairfallFirstFrameAt) || window.stairfallProblem,
+    null, { timeout });
+  return page.evaluate(() => window.stairfallProblem || '');
+}
+
+/// A button pressed through the automation interface once it takes presses (panels animate in).
+export async function pressWhenReady(page, name, tries = 120) {
+  let answer = null;
+  for (let i = 0; i < tries; ++i) {
+    answer = await ask(page, `click ${name}`);
+    if (answer.ok) return ask(page, 'frames 2');
+    await ask(page, 'frames 6');
+  }
+  throw new Error(`${name} never took a press (${answer && answer.error})`);
+}
+
+/// Runs frames until the scene of that name is the active one.
+export async function untilScene(page, scene, tries = 120) {
+  for (let i = 0; i < tries; ++i) {
+    if ((await ask(page, 'scene')).scene === scene) return;
+    await ask(page, 'frames 10');
+  }
+  throw new Error(`no ${scene}`);
+}
+
+/// The side of the next stair: 1 down-right, -1 down-left.
+export async function nextSide(page) {
+  const stairs = (await ask(page, 'get StairsManager')).object.StairsManager.childTransformList;
+  return stairs[1][0] > stairs[0][0] ? 1 : -1;
+}
+
+/// The button that steps onto the next stair: move when it lies the way the character faces.
+export async function rightButton(page) {
+  const side = await nextSide(page);
+  const player = (await ask(page, 'get Player Parent/Player')).object.Player;
+  return side === player.direction ? 'btn_move' : 'btn_change';
+}
