@@ -234,7 +234,8 @@ void Engine::DoSceneLoad(int index) {
      order. Components made during this phase start next frame.
   3. Physics: one step per 0.02 s of accumulated game time; trigger callbacks after each step.
   4. Input: the backend's events become taps and key presses; the UI fires button and slider
-     callbacks.
+     callbacks. A frame tape, when one is set, reads the UI's queue first (a recording) or puts
+     the recorded input in its place (a replay); it also sees the deltas before phase 1.
   5. Update on every active, enabled, started component, in creation order.
   6. Timed sequences whose wait is over resume, each at most once per frame.
   7. Render.
