@@ -1,5 +1,6 @@
-# Writes the page's service worker: web/sw.js with the build's files and a hash of their content
-# filled in, so that every new build is a new worker with a cache of its own.
+# Writes the page's service worker: web/sw.js with the build's files (each with its size and
+# SHA-256, which the worker checks its copies against) and a hash of their content filled in, so
+# that every new build is a new worker with a cache of its own.
 #   cmake -DSW_IN=web/sw.js -DSW_OUT=<build>/sw.js -DDIR=<build> -DFILES="index.html;..." \
 #         [-DHASHED=<build>/page-files.txt] -P web/offline.cmake
 # HASHED names more files, one a line (the script, wasm and data under their hashed names).
@@ -14,11 +15,12 @@ foreach(f IN LISTS FILES)
     message(FATAL_ERROR "the page's file ${DIR}/${f} is missing")
   endif()
   file(SHA256 "${DIR}/${f}" h)
+  file(SIZE "${DIR}/${f}" size)
   string(APPEND all "${f} ${h}\n")
   if(listed)
-    string(APPEND listed ", ")
+    string(APPEND listed ",\n  ")
   endif()
-  string(APPEND listed "'${f}'")
+  string(APPEND listed "{ url: '${f}', size: ${size}, sha256: '${h}' }")
 endforeach()
 # The worker's own template counts as well: a changed worker is a new build.
 file(SHA256 "${SW_IN}" h)

@@ -83,6 +83,10 @@ void RunAutomationWindow(sf::Automation& automation) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit stops a write like a full disk does, with the same handling (the log
+  // stops, a save keeps the last file), instead of ending the game and its run.
+  sf::TreatFileSizeLimitAsFullDisk();
+
   // --- 1. flags ------------------------------------------------------------------------------
   std::vector<std::string> args(argv + 1, argv + argc);
   std::vector<sf::StartupProblem> problems;
@@ -109,31 +113,37 @@ int main(int argc, char** argv) {
   std::string dataDir = o.dataDir.empty() ? sf::DefaultDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))
                                           : o.dataDir;
   dataDir = sf::WithoutTrailingSlash(dataDir);
-  bool sharedDataDir = false;
-  if (std::string why = sf::PrepareDataDir(dataDir); !why.empty()) {
-    sf::Log::Write("Cannot write to the data directory " + dataDir + " (" + why + "); progress will not be saved.");
+  // One game per data directory, for the process's life: a second game would write its stale
+  // record over the first one's progress. A game that does not hold the directory's lock, for
+  // whatever reason, plays on from the saved record and writes nothing there.
+  std::string notSaving;  // shown on screen once the window is open
+  const std::string unwritable = sf::PrepareDataDir(dataDir);
+  if (!unwritable.empty())
+    sf::Log::Write("Cannot write to the data directory " + dataDir + " (" + unwritable + "); progress will not be saved.");
+  sf::FileLock lock = sf::LockForProcessLife(dataDir + "/" + sf::kLockFile);
+  const bool holder = lock.status == sf::FileLock::Status::Held;
+  if (lock.status == sf::FileLock::Status::Taken) {
+    notSaving = "Another game is open: this one does not save";
+    sf::Log::Write("Another game is already running on the data directory " + dataDir +
+                   "; this one plays without saving, so that the other one's progress is kept.");
+    sf::SaveAndLoad::SetReadOnly("another game is running on " + dataDir);
+  } else if (holder) {
+    // Only the game that holds the directory may tidy it: temporary files of saves and
+    // screenshots that a killed game left (never the only copy of anything), and the logs of
+    // games that ran beside it.
+    sf::RemoveLeftovers(dataDir, {"save.dat.tmp", "screenshot.png.tmp-", ".write-test-"});
+    sf::RemoveLeftovers(dataDir + "/runs", {"last.run.tmp-", "best-classic.run.tmp-", "best-timelimit.run.tmp-"});
+    sf::RemoveLeftovers(dataDir, sf::LogFile::IsLeftover);
   } else {
-    // One game per data directory, for the process's life: a second game would write its stale
-    // record over the first one's progress. It plays on, and saves nothing.
-    sf::FileLock lock = sf::LockForProcessLife(dataDir + "/" + sf::kLockFile);
-    if (lock.status == sf::FileLock::Status::Taken) {
-      sharedDataDir = true;
-      sf::Log::Write("Another game is already running on the data directory " + dataDir +
-                     "; this one plays without saving, so that the other one's progress is kept.");
-      sf::SaveAndLoad::SetReadOnly("another game is running on " + dataDir);
-    } else if (lock.status == sf::FileLock::Status::Held) {
-      // Only the game that holds the directory may tidy it: temporary files of saves and
-      // screenshots that a killed game left (never the only copy of anything).
-      sf::RemoveLeftovers(dataDir, {"save.dat.tmp", "screenshot.png.tmp-", ".write-test-"});
-      sf::RemoveLeftovers(dataDir + "/runs", {"last.run.tmp-", "best-classic.run.tmp-", "best-timelimit.run.tmp-"});
-    } else {
+    notSaving = "The data folder cannot be locked: this game does not save";
+    if (unwritable.empty())
       sf::Log::Write("Cannot lock the data directory " + dataDir + " (" + lock.error +
-                     "); a second game started on it could undo this one's progress.");
-    }
+                     "); this one plays without saving, so that the progress of another game on it is kept.");
+    sf::SaveAndLoad::SetReadOnly("the data directory cannot be locked: " + lock.error);
   }
   sf::Application::SetPersistentDataPath(dataDir);
   // The log file for a report; without one the game goes on and the terminal has the log.
-  if (std::string why = sf::LogFile::Open(dataDir); !why.empty())
+  if (std::string why = sf::LogFile::Open(dataDir, sf::LogFile::kMaxBytes, holder); !why.empty())
     sf::Log::Write("No log file this run (" + why + "); the log goes to the terminal only.");
 
   // --- 3. assets -----------------------------------------------------------------------------
@@ -162,8 +172,7 @@ int main(int argc, char** argv) {
       o.headless ? sf::MakeHeadlessBackend(backendOptions) : sf::MakeSdlBackend(backendOptions);
   std::string error;
   if (!backend || !backend->Open(error)) return Fail(1, error.empty() ? "the game could not start" : error);
-  if (sharedDataDir && sf::Application::platform())
-    sf::Application::platform()->Toast("Another game is open: this one does not save");
+  if (!notSaving.empty() && sf::Application::platform()) sf::Application::platform()->Toast(notSaving);
   sf::BeginGame(o, engine, startScene, o.headless, replaying ? &replayRun : nullptr);
   sf::RunSession& session = sf::RunSession::Get();
 

@@ -137,6 +137,18 @@ EMSCRIPTEN_KEEPALIVE void stairfall_storage_ready(int state) {
   Start(state);
 }
 
+/// Called by WebStorage when writes to IndexedDB keep failing (1: the database was cleared and
+/// cannot be written again, the browser is out of space...) and when they work again (0).
+EMSCRIPTEN_KEEPALIVE void stairfall_storage_failing(int failing) {
+  static const char* kNotKept = "This browser is not keeping Stairfall's progress";
+  if (failing) {
+    sf::Log::Write(std::string(kNotKept) + " (IndexedDB refuses the writes); the game goes on, and tries again at every save.");
+    if (g_engine && sf::Application::platform()) sf::Application::platform()->Toast(kNotKept);
+  } else {
+    sf::Log::Write("IndexedDB takes the page's writes again; the progress is kept.");
+  }
+}
+
 /// One automation command line in, its JSON answer out (valid until the next call).
 EMSCRIPTEN_KEEPALIVE const char* stairfall_command(const char* line) {
   if (!g_automation) {

@@ -348,6 +348,12 @@ std::string Automation::Wait(const std::string& rest) {
   double seconds = 0;
   if (w.size() != 1 || !ParseDecimal(w[0], seconds))
     return Malformed("wait needs one number of seconds, 0 or more: wait S");
+  // As far as `frames` goes (2^53 frames of 1/60 s): past that the game's clock would no longer
+  // reach the end, and the game would run for ever without answering.
+  constexpr double kMostSeconds = static_cast<double>(uint64_t{1} << 53) / 60.0;
+  if (seconds > kMostSeconds)
+    return Malformed("wait takes at most " + std::to_string(static_cast<uint64_t>(kMostSeconds)) + " seconds (2^53 frames), not " +
+                     Excerpt(w[0]));
   auto answer = [] {
     Answer a;
     a.fields.Field("frame", static_cast<int64_t>(Engine::Get().frame()));
@@ -385,14 +391,26 @@ std::string Automation::Click(const std::string& rest) {
   UISystem& ui = Engine::Get().ui();
   if (std::string why = ui.WhyNotClickable(button); !why.empty())
     return ErrorAnswer("cannot click " + found.object->Path() + ": " + why);
-  // Through the input system, like a finger: the tap is hit-tested again in the next frame.
+  // Through the input system, like a finger: the tap is hit-tested again in the next frame,
+  // after any tap queued before it (a bot's, a real finger's) that may change the screen. The
+  // answer says what the tap met then.
   Rect r = button->GetComponent<UIRect>()->ScreenRect();
-  ui.QueueTap(r.cx(), r.cy());
+  const uint64_t tap = ui.QueueTap(r.cx(), r.cy());
   std::string path = found.object->Path();
-  return AfterFrames(1, [path] {
-    Answer a;
-    a.fields.Field("clicked", path);
-    return a.Json();
+  return AfterFrames(1, [path, tap] {
+    const UISystem::TapOutcome met = Engine::Get().ui().OutcomeOf(tap);
+    if (met.handled && met.pressed == path) {
+      Answer a;
+      a.fields.Field("clicked", path);
+      return a.Json();
+    }
+    const std::string tapAt = "the tap on " + path + " ";
+    if (!met.handled) return ErrorAnswer(tapAt + "was not handled");
+    if (!met.pressed.empty())
+      return ErrorAnswer(tapAt + "pressed " + met.pressed + " instead: the screen changed before the tap was handled");
+    if (!met.refused.empty()) return ErrorAnswer(tapAt + "pressed nothing: " + met.hit + " was " + met.refused);
+    return ErrorAnswer(tapAt + "pressed nothing: it met " + (met.hit.empty() ? std::string("nothing") : met.hit) +
+                       " once handled (the screen changed before the tap was handled)");
   });
 }
 

@@ -10,7 +10,9 @@ PlayerDataLoad LoadPlayerDataFile(const std::string& path) {
     load.status = PlayerDataLoad::Status::Absent;
     return load;
   }
-  FileReadResult read = ReadWholeFile(path);
+  // A link at the save's name is not the player's save (in a folder others can write, it may
+  // lead to someone else's): it is refused unread, and the caller keeps it aside.
+  FileReadResult read = ReadWholeFile(path, Links::NotFollow);
   if (!read.bytes) {
     load.status = PlayerDataLoad::Status::Bad;
     load.reason = read.error;

@@ -29,7 +29,7 @@ void RunRecorder::Start() {
   RunRecording best;
   const std::string path = RunSession::BestTimeLimitPath();
   if (!FileExists(path)) return;
-  if (std::string why = runfile::Load(path, best); !why.empty()) {
+  if (std::string why = runfile::Load(path, best, Links::NotFollow); !why.empty()) {
     Log::Write("No ghost this run: " + path + " cannot be read (" + why + ").");
     return;
   }

@@ -542,8 +542,8 @@ std::string Decode(std::span<const uint8_t> bytes, RunRecording& run) {
   return "";
 }
 
-std::string Load(const std::string& path, RunRecording& run) {
-  FileReadResult read = ReadWholeFile(path, kMaxBytes);
+std::string Load(const std::string& path, RunRecording& run, Links links) {
+  FileReadResult read = ReadWholeFile(path, links, kMaxBytes);
   if (!read.bytes) return read.error;
   return Decode(*read.bytes, run);
 }

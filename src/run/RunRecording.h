@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/PlayerData.h"
+#include "platform/storage/File.h"
 
 namespace sf {
 
@@ -90,8 +91,9 @@ int32_t HalfUnits(float v);
 std::vector<uint8_t> Encode(const RunRecording& run);
 /// Reads a file's bytes; "" on success, else what is wrong ("the checksum does not match").
 std::string Decode(std::span<const uint8_t> bytes, RunRecording& run);
-/// Reads and decodes the file at `path`.
-std::string Load(const std::string& path, RunRecording& run);
+/// Reads and decodes the file at `path`: one a person named (Links::Follow), or one of the data
+/// directory's own (Links::NotFollow: a link there is refused unread).
+std::string Load(const std::string& path, RunRecording& run, Links links = Links::Follow);
 
 /// CRC-32 (the polynomial of zip and PNG).
 uint32_t Crc32(std::span<const uint8_t> bytes);

@@ -200,7 +200,7 @@ void RunSession::KeepRecording(const RunRecording& run) {
   Log::Write("Run recorded: " + last + " (code " + run.start.code + ")");
   const std::string best = dir + (run.start.mode == 1 ? "/best-timelimit.run" : "/best-classic.run");
   RunRecording old;
-  if (runfile::Load(best, old).empty() && !Beats(run, old)) return;
+  if (runfile::Load(best, old, Links::NotFollow).empty() && !Beats(run, old)) return;
   if (FileResult w = WriteFileAtomic(best, bytes); !w) Log::Write("Best run not kept: " + w.error + ".");
   else Log::Write("Best run: " + best);
 }

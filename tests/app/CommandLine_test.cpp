@@ -14,8 +14,8 @@
 #include "app/CommandLine.h"
 #include "app/Launch.h"
 #include "app/Startup.h"
-#include "support/Process.h"
 #include "platform/services/Services.h"
+#include "support/Process.h"
 
 namespace sf {
 namespace {

@@ -8,13 +8,14 @@
 #include "automation/Automation.h"
 #include "core/PlayerDataFile.h"
 #include "e2e/Json.h"
-#include "support/Process.h"
 #include "platform/Backend.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
 #include "platform/services/Services.h"
+#include "platform/ui/UISystem.h"
 #include "scenes/UiKit.h"
+#include "support/Process.h"
 
 namespace sf {
 namespace {
@@ -74,6 +75,20 @@ class AutomationCommands : public ::testing::Test {
     Slider* stuck = ui::MakeSlider(canvas, "slider_stuck", {100, 1750, 800, 80}, 0.5f);
     stuck->interactable = false;
 
+    // What a tap handled before a click's tap can do to the button under it, each from a
+    // button of its own: cover it, turn it off, or put another button in its place.
+    lateCover = ui::MakePanel(canvas, "panel_late", {0, 80, 1080, 200}, ui::palette::kShade);
+    lateCover->SetActive(false);
+    standIn = ui::MakeButton(canvas, "btn_stand_in", {100, 100, 300, 150}, "Other", ui::palette::kBlue,
+                             [this] { ++otherClicks; })->gameObject();
+    standIn->SetActive(false);
+    ui::MakeButton(canvas, "btn_cover_ok", {100, 560, 250, 120}, "Cover", ui::palette::kGrey,
+                   [this] { lateCover->SetActive(true); });
+    ui::MakeButton(canvas, "btn_lock_ok", {400, 560, 250, 120}, "Lock", ui::palette::kGrey,
+                   [] { GameObject::Find("btn_ok")->GetComponent<Button>()->interactable = false; });
+    ui::MakeButton(canvas, "btn_swap_ok", {700, 560, 250, 120}, "Swap", ui::palette::kGrey,
+                   [this] { standIn->SetActive(true); });
+
     GameObject* row = GameObject::Create("Row");
     GameObject::Create("cell", &row->transform());
     GameObject::Create("cell", &row->transform());
@@ -98,6 +113,8 @@ class AutomationCommands : public ::testing::Test {
   StepBackend backend;
   Automation automation{backend};
   int okClicks = 0, otherClicks = 0;
+  GameObject* lateCover = nullptr;
+  GameObject* standIn = nullptr;
   std::vector<std::string> twinClicks;
   std::vector<float> slides;
   PauseProbe* probe = nullptr;
@@ -114,6 +131,34 @@ TEST_F(AutomationCommands, ClickTapsTheButtonThroughTheInputSystemInOneFrame) {
   // The same name under two parents: the path picks one.
   EXPECT_TRUE(Run("click Canvas/PanelB/btn_twin")["ok"].b);
   EXPECT_EQ(twinClicks, std::vector<std::string>{"PanelB"});
+}
+
+TEST_F(AutomationCommands, ClickAnswersWhatItsTapMetWhenAnEarlierTapChangedTheScreen) {
+  // Another tap of the same frame (a bot's, a finger's) is handled first.
+  struct Case {
+    const char* before;  // the button that the earlier tap presses
+    const char* error;   // a part of the click's refusal
+  };
+  const Case cases[] = {
+      {"btn_cover_ok", "pressed nothing: it met Canvas/panel_late"},
+      {"btn_lock_ok", "pressed nothing: Canvas/btn_ok was not interactable"},
+      {"btn_swap_ok", "pressed Canvas/btn_stand_in instead"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    Rect r = GameObject::Find(c.before)->GetComponent<UIRect>()->ScreenRect();
+    engine.ui().QueueTap(r.cx(), r.cy());
+    Json a = Run("click btn_ok");
+    EXPECT_FALSE(a["ok"].b) << "clicked " << a["clicked"].s;
+    EXPECT_NE(a["error"].s.find(c.error), std::string::npos) << a["error"].s;
+    EXPECT_EQ(okClicks, 0);
+    lateCover->SetActive(false);
+    standIn->SetActive(false);
+    GameObject::Find("btn_ok")->GetComponent<Button>()->interactable = true;
+  }
+  EXPECT_EQ(otherClicks, 1) << "the stand-in took the tap";
+  EXPECT_TRUE(Run("click btn_ok")["ok"].b) << "nothing in the way: clicked";
+  EXPECT_EQ(okClicks, 1);
 }
 
 TEST_F(AutomationCommands, TapHitsWhatIsUnderThePoint) {

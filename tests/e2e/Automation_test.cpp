@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "e2e/Json.h"
-#include "support/Process.h"
 #include "e2e/Xvfb.h"
+#include "support/Process.h"
 
 namespace sf {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "app/CommandLine.h"
 #include "e2e/Json.h"
-#include "support/Process.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
+#include "support/Process.h"
 
 namespace sf {
 namespace {

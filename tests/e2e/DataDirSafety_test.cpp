@@ -3,9 +3,18 @@
 // writes, a FIFO in the save file's place, writes that fail, and automation input that is huge
 // or no text at all. Nothing the first game saved is lost, nothing outside the folder is touched,
 // and every answer is one line of valid UTF-8 JSON.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -88,6 +97,23 @@ bool SaveAtVolume(Game& game, const std::string& volume) {
   return ok;
 }
 
+/// From the intro into level 1 and off the staircase at the first step: the game-over screen.
+void PlayToGameOver(Game& game) {
+  game.Ask("frames 200");  // the intro, then the menu
+  for (const char* b : {"btn_gameMode", "btn_normalMode", "btn_level_1"}) EXPECT_TRUE(game.Ask(std::string("click ") + b)["ok"].b) << b;
+  game.Ask("frames 60");
+  if (game.Ask("find btn_closeHowTo")["objects"].size() > 0) game.Ask("click btn_closeHowTo");
+  for (int i = 0; i < 100 && !game.Ask("get Player Parent/Player")["object"]["Player"]["isStairsReady"].b; ++i)
+    game.Ask("frames 6");
+  const Json list = game.Ask("get StairsManager")["object"]["StairsManager"]["childTransformList"];
+  const int dir = static_cast<int>(game.Ask("get Player Parent/Player")["object"]["Player"]["direction"].n);
+  const bool moveIsRight = (list[1][0].n > list[0][0].n ? 1 : -1) == dir;
+  game.Ask(moveIsRight ? "click btn_change" : "click btn_move");
+  for (int i = 0; i < 40 && !game.Ask("get GameOverPanel")["object"]["active"].b; ++i) game.Ask("wait 0.1");
+  EXPECT_TRUE(game.Ask("get GameOverPanel")["object"]["active"].b) << "no game over";
+  game.Ask("wait 0.5");
+}
+
 // --- one game per data directory ------------------------------------------------------------------
 
 TEST(OneGamePerDataDirectory, TheSecondGameSaysWhyAndTheFirstGamesProgressSurvives) {
@@ -131,19 +157,150 @@ TEST(OneGamePerDataDirectory, TheSecondGameSaysWhyAndTheFirstGamesProgressSurviv
   EXPECT_EQ(later.Stderr().find("Another game"), std::string::npos) << later.Stderr();
 }
 
+TEST(OneGamePerDataDirectory, AGameThatCannotTakeTheLockNeverWrites) {
+  // The first game holds the lock; then its lock file is moved away (the first keeps its lock
+  // on it) and something no game can lock is put in its place. A game started then must behave
+  // as a second game does: play from the saved record, say why, and write nothing.
+  struct Case {
+    const char* what;
+    std::function<int(const std::string& lock, const std::string& elsewhere)> make;
+    std::vector<std::string> prefix;  // runs the second game under this (empty: directly)
+  };
+  auto socketAt = [](const std::string& lock, const std::string&) {
+    int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", lock.c_str());
+    int r = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::close(s);
+    return r;
+  };
+  // A file the game may not open: mode 000, which binds root too once the process has no
+  // capability to override file modes.
+  std::vector<std::string> noOverride;
+  if (::geteuid() == 0) noOverride = {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search", "--"};
+  const Case cases[] = {
+      {"a directory", [](const std::string& l, const std::string&) { return ::mkdir(l.c_str(), 0700); }, {}},
+      {"a link", [](const std::string& l, const std::string& e) { return ::symlink(e.c_str(), l.c_str()); }, {}},
+      {"a FIFO", [](const std::string& l, const std::string&) { return ::mkfifo(l.c_str(), 0600); }, {}},
+      {"a socket", socketAt, {}},
+      {"a file the game may not open",
+       [](const std::string& l, const std::string&) {
+         int fd = ::open(l.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0);
+         return fd < 0 ? -1 : ::close(fd);
+       },
+       noOverride},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.prefix.empty() && ::access(c.prefix[0].c_str(), X_OK) != 0) {
+      std::cout << "[ skipped case ] " << c.what << ": running as root and no " << c.prefix[0] << "\n";
+      continue;
+    }
+    test::TempDir t;
+    const std::string dir = t / "data";
+    const std::string lock = dir + "/.lock";
+    const std::string elsewhere = t / "someone-elses-file";
+    WriteText(elsewhere, "precious");
+
+    Game first(dir, {"--scene", "MenuScene"});
+    ASSERT_TRUE(first.Ask("frames 5")["ok"].b);
+    ASSERT_TRUE(SaveAtVolume(first, "0.25"));
+    ASSERT_EQ(::rename(lock.c_str(), (t / "old-lock").c_str()), 0);
+    ASSERT_EQ(c.make(lock, elsewhere), 0) << std::strerror(errno);
+
+    std::vector<std::string> args = c.prefix;
+    for (const char* a : {STAIRFALL_BINARY, "--headless", "--automation", "--scene", "MenuScene", "--data-dir"})
+      args.push_back(a);
+    args.push_back(dir);
+    test::Child second(args);
+    auto ask = [&](const std::string& command) {
+      std::string line;
+      Json j;
+      std::string error;
+      if (second.Send(command) && second.ReadLine(line)) test::JsonReader::Parse(line, j, error);
+      return j;
+    };
+    ASSERT_TRUE(ask("frames 5")["ok"].b) << second.Stderr();
+    EXPECT_EQ(ask("playerdata")["playerdata"]["volume_bgm"].n, 0.25) << "it plays from the saved record";
+    for (const char* command : {"click btn_setting", "slide slider_bgm 0.75", "click btn_closeSetting"})
+      EXPECT_TRUE(ask(command)["ok"].b) << command;
+    EXPECT_EQ(ask("savefile")["savefile"]["volume_bgm"].n, 0.25) << "the second game wrote the file\n"
+                                                                   << second.Stderr();
+    second.Send("quit");
+    second.CloseInput();
+    second.ReadRest();
+    EXPECT_EQ(second.Wait(), 0);
+    const std::string err = second.Stderr();
+    EXPECT_NE(err.find("Cannot lock the data directory " + dir + " (cannot "), std::string::npos) << err;
+    EXPECT_NE(err.find("this one plays without saving, so that the progress of another game on it is kept."),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("Progress is not saved to " + dir + "/save.dat (the data directory cannot be locked: "),
+              std::string::npos)
+        << err;
+
+    // The first game's progress is what stays.
+    ASSERT_TRUE(SaveAtVolume(first, "0.5"));
+    EXPECT_EQ(first.Quit(), 0);
+    Game later(dir, {"--scene", "MenuScene"});
+    EXPECT_EQ(later.Ask("savefile")["savefile"]["volume_bgm"].n, 0.5);
+    later.Quit();
+    EXPECT_EQ(ReadText(elsewhere), "precious");
+  }
+}
+
+TEST(OneGamePerDataDirectory, GamesBesideTheHolderLeaveItsLogAlone) {
+  // The holder runs and logs; three games start and end beside it; the holder logs again. Its
+  // file is still `stairfall.log`, with both lines; each other game had a file of its own, and
+  // the next holder removes those.
+  test::TempDir t;
+  const std::string dir = t / "data";
+  const std::string log = dir + "/stairfall.log";
+  Game holder(dir, {"--scene", "MenuScene"});
+  ASSERT_FALSE(holder.Ask("frames holder-before")["ok"].b);  // a refused command is logged
+  for (int i = 0; i < 3; ++i) {
+    test::RunResult r = test::RunGame({"--headless", "--frames", "3", "--data-dir", dir});
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
+  ASSERT_FALSE(holder.Ask("frames holder-after")["ok"].b);
+  const std::string text = ReadText(log);
+  EXPECT_NE(text.find("holder-before"), std::string::npos) << text.substr(0, 2000);
+  EXPECT_NE(text.find("holder-after"), std::string::npos) << text.substr(0, 2000);
+  EXPECT_FALSE(fs::exists(log + ".1")) << "the holder's log was rotated by another game";
+  int others = 0;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name == "stairfall.log" || name.rfind("stairfall.", 0) != 0) continue;
+    ++others;
+    EXPECT_NE(ReadText(e.path().string()).find("Another game is already running"), std::string::npos) << name;
+    EXPECT_LE(fs::file_size(e.path()), 1u << 20) << name;
+  }
+  EXPECT_EQ(others, 3) << "one log for each game beside the holder";
+  EXPECT_EQ(holder.Quit(), 0);
+
+  test::RunResult next = test::RunGame({"--headless", "--frames", "3", "--data-dir", dir});
+  EXPECT_EQ(next.status, 0) << next.err;
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  std::string names;
+  for (const std::string& n : left) names += n + " ";
+  EXPECT_EQ(names, ".lock save.dat stairfall.log stairfall.log.1 ") << "the next holder tidies the others' logs";
+  EXPECT_NE(ReadText(log + ".1").find("holder-after"), std::string::npos) << "the holder's log is the previous one";
+}
+
 // --- names the game writes --------------------------------------------------------------------------
 
 TEST(PlantedLinks, NoLinkUnderANameTheGameWritesIsFollowed) {
   struct Case {
     const char* name;  // in the data directory, a link to a file of someone else's
     const char* what;
-    const char* says = nullptr;  // what the log must say about it, if anything
   };
+  // (A link at `.lock` is one of the locks that cannot be taken, in OneGamePerDataDirectory.)
   const Case cases[] = {
       {"save.dat", "the save file itself: replaced by the new record, the link's target untouched"},
       {"save.dat.tmp", "the old fixed temporary name of a save"},
-      // Taken through the link, the lock would hold on the other file and say nothing.
-      {".lock", "the lock file: the game says it cannot lock and saves as before", "Cannot lock the data directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,9 +318,6 @@ TEST(PlantedLinks, NoLinkUnderANameTheGameWritesIsFollowed) {
     EXPECT_EQ(game.Quit(), 0);
     EXPECT_EQ(ReadText(target), "precious") << c.what << "\n" << game.Stderr();
     EXPECT_FALSE(fs::is_symlink(dir + "/save.dat")) << c.what;
-    if (c.says) {
-      EXPECT_NE(game.Stderr().find(c.says), std::string::npos) << c.what << "\n" << game.Stderr();
-    }
   }
 }
 
@@ -177,6 +331,107 @@ TEST(PlantedLinks, TheFolderAndTheSaveThatTheGameMakesArePrivate) {
     ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
     EXPECT_EQ(st.st_mode & 0777, mode) << path;
   }
+}
+
+TEST(PlantedLinks, ALinkAtTheSaveIsKeptAsideUnreadEvenWhenItLeadsToASave) {
+  // Someone else's save, whole and valid, and a link to it at this folder's save name.
+  test::TempDir t;
+  const std::string dir = t / "data";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  const std::string theirs = t / "their-save.dat";
+  PlayerData their;
+  their.coin = 999;
+  their.progress_lv = 42;
+  const std::vector<uint8_t> bytes = EncodePlayerData(their);
+  WriteText(theirs, std::string(bytes.begin(), bytes.end()));
+  const std::string save = dir + "/save.dat";
+  ASSERT_EQ(::symlink(theirs.c_str(), save.c_str()), 0);
+  // Whatever opens their file from now on is seen.
+  int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, theirs.c_str(), IN_OPEN | IN_ACCESS | IN_MODIFY), 0);
+
+  Game game(dir, {"--scene", "MenuScene"});
+  const Json mine = game.Ask("playerdata")["playerdata"];
+  EXPECT_EQ(mine["coin"].n, 0) << "their record was loaded";
+  EXPECT_EQ(mine["progress_lv"].n, 1);
+  EXPECT_EQ(game.Quit(), 0);
+  const std::string err = game.Stderr();
+  EXPECT_NE(err.find("The save file " + save + " could not be loaded (cannot read " + save +
+                     ": a link, which is not followed); it was moved to " + save + ".bad-"),
+            std::string::npos)
+      << err;
+
+  char events[4096];
+  EXPECT_LT(::read(watch, events, sizeof events), 0) << "their file was opened";
+  ::close(watch);
+  EXPECT_EQ(ReadText(theirs), std::string(bytes.begin(), bytes.end()));
+  EXPECT_FALSE(fs::is_symlink(save)) << "a new save of its own in its place";
+  int keptLinks = 0;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind("save.dat.bad-", 0) == 0 && fs::is_symlink(e.symlink_status()))
+      keptLinks += fs::read_symlink(e.path()) == theirs ? 1 : 0;
+  EXPECT_EQ(keptLinks, 1) << "the link is kept aside as it was";
+}
+
+// In a folder that anyone may write (0777, no sticky bit), another user's process turns every
+// temporary file of the shared picture into a link to a file of theirs as soon as it appears.
+TEST(PlantedLinks, ASwappedTemporaryPictureNeverWritesThroughTheLink) {
+  test::TempDir t;
+  const std::string dir = t / "data";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+  const std::string target = t / "someone-elses-file";
+  WriteText(target, "precious");
+
+  int swaps[2];
+  ASSERT_EQ(::pipe(swaps), 0);
+  pid_t swapper = ::fork();
+  ASSERT_GE(swapper, 0);
+  if (swapper == 0) {
+    ::close(swaps[0]);
+    const std::string prefix = "screenshot.png.tmp-";
+    for (;;) {
+      DIR* d = ::opendir(dir.c_str());
+      if (!d) continue;
+      while (dirent* e = ::readdir(d)) {
+        if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+        const std::string path = dir + "/" + e->d_name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0 &&
+            ::symlink(target.c_str(), path.c_str()) == 0 && ::write(swaps[1], "s", 1) < 0)
+          ::_exit(1);
+      }
+      ::closedir(d);
+    }
+  }
+  ::close(swaps[1]);
+
+  Game game(dir);
+  PlayToGameOver(game);
+  const int tries = 20;
+  int clicked = 0;
+  for (int i = 0; i < tries; ++i) {
+    clicked += game.Ask("click btn_share")["ok"].b ? 1 : 0;
+    game.Ask("frames 2");
+  }
+  ::kill(swapper, SIGKILL);
+  ::waitpid(swapper, nullptr, 0);
+  ::fcntl(swaps[0], F_SETFL, O_NONBLOCK);
+  char buf[256];
+  long swapped = 0;
+  for (ssize_t n; (n = ::read(swaps[0], buf, sizeof buf)) > 0;) swapped += n;
+  ::close(swaps[0]);
+  EXPECT_EQ(game.Quit(), 0);
+
+  EXPECT_EQ(clicked, tries);
+  EXPECT_GT(swapped, 0) << "the swapper never caught a temporary file";
+  const std::string after = ReadText(target);
+  EXPECT_TRUE(after == "precious") << "their file now holds " << after.size() << " bytes, after " << swapped
+                                   << " swaps\n"
+                                   << game.Stderr().substr(0, 2000);
+  EXPECT_FALSE(fs::is_symlink(dir + "/screenshot.png")) << "a link stays under the picture's name";
+  std::cout << "[ shares ] " << tries << " shares, " << swapped << " temporary files swapped for a link\n";
 }
 
 // --- a FIFO as the save file --------------------------------------------------------------------------
@@ -297,6 +552,7 @@ TEST(AutomationInput, AnswersAreValidUtf8JsonWhateverBytesCameIn) {
   };
   const std::string bad = "\xEF\xBF\xBD";  // U+FFFD
   const Case cases[] = {
+      {"line and paragraph separators", "\xE2\x80\xA8\xE2\x80\xA9", "\xE2\x80\xA8\xE2\x80\xA9"},
       {"a stray continuation byte", "\x80", bad},
       {"a sequence cut short", "\xC3", bad},
       {"an overlong slash", "\xC0\xAF", bad + bad},
@@ -312,6 +568,9 @@ TEST(AutomationInput, AnswersAreValidUtf8JsonWhateverBytesCameIn) {
     SCOPED_TRACE(c.what);
     const std::string line = game.AskRaw("get ab" + c.bytes + c.after);
     EXPECT_TRUE(ValidUtf8(line)) << line;
+    // A reader that splits lines at U+2028 or U+2029 still sees one answer.
+    EXPECT_EQ(line.find("\xE2\x80\xA8"), std::string::npos) << line;
+    EXPECT_EQ(line.find("\xE2\x80\xA9"), std::string::npos) << line;
     Json a;
     std::string error;
     ASSERT_TRUE(test::JsonReader::Parse(line, a, error)) << error << ": " << line;
@@ -321,6 +580,28 @@ TEST(AutomationInput, AnswersAreValidUtf8JsonWhateverBytesCameIn) {
   // The log hands the lines back through the same quoting.
   const std::string log = game.AskRaw("log");
   EXPECT_TRUE(ValidUtf8(log)) << log;
+  EXPECT_EQ(log.find("\xE2\x80\xA8"), std::string::npos) << log;
+  EXPECT_EQ(game.Quit(), 0);
+}
+
+TEST(AutomationInput, EveryNumberOfSecondsIsBoundedAndTheRefusalSaysTheBound) {
+  test::TempDir t;
+  Game game(t / "data");
+  // 2^53 frames of 1/60 s, as `frames` takes at most; more would never end (the game's clock
+  // stops reaching the end), and the game would answer nothing again.
+  const std::string most = "150119987579016";
+  const std::string cases[] = {std::string(40, '9'), "1" + std::string(39, '0'), "150119987579017", "1e308"};
+  for (const std::string& seconds : cases) {
+    const std::string line = game.AskRaw("wait " + seconds);
+    Json a;
+    std::string error;
+    ASSERT_TRUE(test::JsonReader::Parse(line, a, error)) << "wait " << seconds << ": no answer";
+    EXPECT_FALSE(a["ok"].b) << seconds;
+    if (seconds != "1e308") {
+      EXPECT_NE(a["error"].s.find("at most " + most + " seconds"), std::string::npos) << a["error"].s;
+    }
+  }
+  EXPECT_TRUE(game.Ask("wait 0.5")["ok"].b) << "a wait in the bound still runs";
   EXPECT_EQ(game.Quit(), 0);
 }
 

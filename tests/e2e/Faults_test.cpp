@@ -35,9 +35,9 @@
 #include "core/PlayerData.h"
 #include "core/PlayerDataCodec.h"
 #include "e2e/Json.h"
+#include "e2e/Xvfb.h"
 #include "support/AssetRoot.h"
 #include "support/Process.h"
-#include "e2e/Xvfb.h"
 
 extern char** environ;
 
@@ -191,6 +191,8 @@ struct DataDirCase {
   const char* reason;
   /// The start-up probe of the folder fails too (a full or read-only disk).
   bool startupWarns;
+  /// Not even the folder's lock can be made (a read-only disk): the game does not try to save.
+  bool unlocked = false;
 };
 
 const DataDirCase kDataDirCases[] = {
@@ -215,13 +217,13 @@ const DataDirCase kDataDirCases[] = {
          return std::string("cannot remount read-only (") + std::strerror(errno) + ")";
        return std::string();
      },
-     "Read-only file system", true},
+     "Read-only file system", true, true},
     {"a file-size limit below the save file's size",
      [](const std::string& dir) {
        if (std::string why = WriteBytes(dir + "/save.dat", OldBytes()); !why.empty()) return why;
-       // Past the limit a write fails with EFBIG instead of raising SIGXFSZ (ignored here, and
-       // an ignored signal stays ignored across exec).
-       ::signal(SIGXFSZ, SIG_IGN);
+       // SIGXFSZ as the system leaves it: the game itself makes the write past the limit fail
+       // with EFBIG instead of ending it (at the log's first line).
+       ::signal(SIGXFSZ, SIG_DFL);
        rlimit limit{64, 64};
        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit: ") + std::strerror(errno);
        return std::string();
@@ -235,7 +237,7 @@ const DataDirCase kDataDirCases[] = {
        if (::access("/dev/full", W_OK) != 0) return std::string("no /dev/full");
        if (::symlink("/dev/full", (dir + "/save.dat.tmp").c_str()) != 0)
          return std::string("symlink: ") + std::strerror(errno);
-       ::signal(SIGXFSZ, SIG_IGN);
+       ::signal(SIGXFSZ, SIG_DFL);
        rlimit limit{64, 64};
        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit: ") + std::strerror(errno);
        return std::string();
@@ -286,8 +288,15 @@ TEST(DataDirFaults, AFailedSaveSaysWhyAndKeepsTheLastSavedFile) {
     EXPECT_TRUE(saved["first_shown_howToPlay"].b);
 
     const std::string save = dir + "/save.dat";
-    EXPECT_NE(o.err.find("The game could not be saved to " + save + " ("), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find(std::string(c.reason) + "); the last saved file is kept."), std::string::npos) << o.err;
+    if (c.unlocked) {
+      EXPECT_NE(o.err.find("Progress is not saved to " + save + " (the data directory cannot be locked: cannot open " +
+                           dir + "/.lock: " + c.reason + ")."),
+                std::string::npos)
+          << o.err;
+    } else {
+      EXPECT_NE(o.err.find("The game could not be saved to " + save + " ("), std::string::npos) << o.err;
+      EXPECT_NE(o.err.find(std::string(c.reason) + "); the last saved file is kept."), std::string::npos) << o.err;
+    }
     if (c.startupWarns) {
       EXPECT_NE(o.err.find("Cannot write to the data directory " + dir + " (" + c.reason +
                            "); progress will not be saved."),
@@ -310,6 +319,36 @@ TEST(DataDirFaults, AFailedSaveSaysWhyAndKeepsTheLastSavedFile) {
           << "a failed save left its temporary file " << entry.path();
   }
   EXPECT_GE(ran, 2) << "the unprivileged cases always run";
+}
+
+TEST(DataDirFaults, AFileSizeLimitThatTheLogReachesStopsTheLogNotTheGame) {
+  // 4 KB: the save fits, the log does not. Thirty refused commands of 200 bytes each fill the
+  // log past the limit, then the player changes a setting, which saves.
+  TempDir t;
+  const std::string dir = t / "data";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+  std::string script = "frames 5\n";
+  for (int i = 0; i < 30; ++i) script += "frames " + std::string(200, 'x') + "\n";
+  script += "click btn_setting\nslide slider_bgm 0.25\nclick btn_closeSetting\nsavefile\nquit\n";
+  Outcome o = RunGameAfter(
+      [&] {
+        if (std::string why = WriteBytes(dir + "/save.dat", OldBytes()); !why.empty()) return why;
+        ::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{4096, 4096};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit: ") + std::strerror(errno);
+        return std::string();
+      },
+      {"--headless", "--automation", "--data-dir", dir, "--scene", "MenuScene"}, script);
+  ASSERT_NE(o.status, 77) << o.err;
+  EXPECT_EQ(o.status, 0) << "the game did not end by itself\n" << o.err.substr(0, 2000);
+  const size_t last = o.out.rfind("{\"ok\":true,\"savefile\"");
+  ASSERT_NE(last, std::string::npos) << "no answer to savefile: " << o.out.substr(0, 2000);
+  test::Json disk;
+  std::string error;
+  ASSERT_TRUE(test::JsonReader::Parse(o.out.substr(last, o.out.find('\n', last) - last), disk, error)) << error;
+  EXPECT_EQ(disk["savefile"]["volume_bgm"].n, 0.25) << "the change after the log filled is saved";
+  EXPECT_EQ(disk["savefile"]["coin"].n, 123) << "the rest of the record is the old one";
+  EXPECT_LE(std::filesystem::file_size(dir + "/stairfall.log"), 4096u);
 }
 
 // --- missing game files in the window build -------------------------------------------------------

@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Backend.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/Render.h"
 #include "platform/services/Services.h"
+#include "platform/storage/File.h"
 #include "platform/ui/Widgets.h"
 #include "support/AssetRoot.h"
 #include "support/Picture.h"
@@ -241,16 +243,23 @@ TEST_F(RenderTest, SeeThroughOutlineHasNoSeams) {
 TEST_F(RenderTest, ScreenshotOfARectangleThroughThePlatform) {
   MakeCamera({1, 1, 0, 1});
   backend_->Frame();
-  // The share button's path: the platform writes a part of the canvas.
+  // The share button's path: the platform encodes a part of the canvas, the sharing service
+  // writes it into the data directory.
   ASSERT_NE(Application::platform(), nullptr);
-  ASSERT_TRUE(Application::platform()->SaveScreenshot(file_, {100, 200, 300, 400}));
+  std::vector<uint8_t> png;
+  std::string error;
+  ASSERT_TRUE(Application::platform()->ScreenshotPng({100, 200, 300, 400}, png, error)) << error;
+  ASSERT_TRUE(WriteWholeFile(file_, png).ok);
   Picture pic(file_);
   ASSERT_TRUE(pic.ok());
   EXPECT_EQ(pic.w(), 300);
   EXPECT_EQ(pic.h(), 400);
-  EXPECT_FALSE(Application::platform()->SaveScreenshot(file_, {2000, 3000, 10, 10}))
+  EXPECT_FALSE(Application::platform()->ScreenshotPng({2000, 3000, 10, 10}, png, error))
       << "a rectangle off the canvas is refused";
-  EXPECT_FALSE(Application::platform()->SaveScreenshot("/nonexistent-dir/x.png", {0, 0, 10, 10}));
+  const std::string dataDir = Application::persistentDataPath();
+  Application::SetPersistentDataPath("/nonexistent-dir");
+  EXPECT_EQ(Sharing::SaveScreenshot({0, 0, 10, 10}, "x"), "") << "a folder that is not there";
+  Application::SetPersistentDataPath(dataDir);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ class RecordingPlatform : public Platform {
  public:
   void Open(const std::string&) override {}
   void Vibrate() override {}
-  bool SaveScreenshot(const std::string&, Rect) override { return false; }
+  bool ScreenshotPng(Rect, std::vector<uint8_t>&, std::string&) override { return false; }
   void KeepScreenOn(bool on) override { screenOn.push_back(on); }
   bool PrefersReducedMotion() const override { return reducedMotion; }
   std::vector<bool> screenOn;

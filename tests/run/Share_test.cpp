@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/Backend.h"
 #include "RunFixture.h"
+#include "platform/Backend.h"
 #include "run/RunSession.h"
 #include "support/Picture.h"
 

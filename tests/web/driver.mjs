@@ -16,10 +16,19 @@ export async function ask(page, line) {
 }
 
 /// Waits for the page's first frame, or for the problem it reports instead: '' or the problem.
+/// A worker that takes over while the page loads makes the page load again (so that all its files
+/// come from one build): the wait goes on in the new document.
 export async function firstFrame(page, timeout = 90000) {
-  await page.waitForFunction(() => (window.Module && window.Module.stairfallFirstFrameAt) || window.stairfallProblem,
-    null, { timeout });
-  return page.evaluate(() => window.stairfallProblem || '');
+  for (let loads = 0; ; ++loads) {
+    try {
+      await page.waitForFunction(() => (window.Module && window.Module.stairfallFirstFrameAt) || window.stairfallProblem,
+        null, { timeout });
+      return await page.evaluate(() => window.stairfallProblem || '');
+    } catch (e) {
+      if (loads >= 2 || !/Execution context was destroyed|navigation/i.test(e.message)) throw e;
+      await page.waitForLoadState('domcontentloaded').catch(() => {});
+    }
+  }
 }
 
 /// A button pressed through the automation interface once it takes presses (panels animate in).

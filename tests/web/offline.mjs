@@ -64,7 +64,7 @@ async function storageSettled(page) {
   }, null, { timeout: 20000 });
 }
 
-async function workerReady(page) {
+export async function workerReady(page) {
   await page.waitForFunction(() => window.stairfallOffline && window.stairfallOffline.state === 'ready' &&
                                    navigator.serviceWorker.controller, null, { timeout: 60000 });
 }
@@ -113,7 +113,7 @@ async function validators(base, check) {
 /// worker steps (web/page.cmake, web/offline.cmake) run again on the changed files. Returns the
 /// new names.
 function rebuildWithANewScript(site) {
-  const files = (text) => [...text.match(/const FILES = \[([^\]]*)\]/)[1].matchAll(/'([^']+)'/g)].map((m) => m[1]);
+  const files = (text) => [...text.match(/const FILES = \[([^\]]*)\]/)[1].matchAll(/url: '([^']+)'/g)].map((m) => m[1]);
   const before = files(fs.readFileSync(path.join(site, 'sw.js'), 'utf8'));
   fs.appendFileSync(path.join(site, 'stairfall.js'), '\n// another build\n');
   execFileSync('cmake', [`-DPAGE_IN=${path.join(root, 'web/index.html')}`, `-DDIR=${site}`, '-P',
@@ -216,6 +216,10 @@ export async function offlineChecks({ chromium, browser, launch, phone, base, ch
       await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
       const installed = await page.waitForFunction((name) => caches.keys().then((k) => k.length === 1 && k[0] === name),
         rebuilt.cache, { timeout: 60000 }).then(() => true, () => false);
+      // The new worker in charge before the reload, so that the reload is its page.
+      await page.waitForFunction(() => navigator.serviceWorker.getRegistration().then((r) =>
+        !!r && !r.installing && !r.waiting && !!r.active && r.active.state === 'activated'), null, { timeout: 30000 })
+        .catch(() => null);
       await page.reload();
       const rebuiltProblem = await firstFrame(page);
       const fetched = log.since(mark);
@@ -224,7 +228,8 @@ export async function offlineChecks({ chromium, browser, launch, phone, base, ch
       check(installed && !rebuiltProblem && rebuilt.added.length === 1 && onPage.includes(rebuilt.added[0]) &&
             bodies.includes(rebuilt.added[0]) && bodies.every((f) => ['sw.js', 'index.html', rebuilt.added[0]].includes(f)) &&
             rebuilt.kept.every((f) => !fetched.some((r) => r.path.endsWith(`/${f}`))),
-            'after a rebuild the reload fetches only what changed', JSON.stringify({ installed, rebuiltProblem, rebuilt, requests: list(fetched) }));
+            'after a rebuild the reload fetches only what changed',
+            JSON.stringify({ installed, rebuiltProblem, rebuilt, onPage, requests: list(fetched) }));
     }
   } finally {
     await context.close();

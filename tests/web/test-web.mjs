@@ -25,6 +25,7 @@ import { execFileSync } from 'node:child_process';
 import http from 'node:http';
 import { ask, firstFrame, nextSide as sideOf, rightButton as rightButtonOf, sleep } from './driver.mjs';
 import { offlineChecks } from './offline.mjs';
+import { damagedCacheChecks, storageClearedChecks } from './damage.mjs';
 
 // --- arguments and tools -------------------------------------------------------------------------
 const opts = { url: null, tools: null, shots: path.join(os.tmpdir(), 'stairfall-web-shots'), metrics: null, 'server-log': null,
@@ -858,6 +859,8 @@ try {
     metrics.offline = await offlineChecks({ chromium, browser, launch, phone, base, check, serverLog: opts['server-log'],
                                            site: opts.site });
   }
+  await storageClearedChecks({ browser, phone, base, check });
+  await damagedCacheChecks({ chromium, launch, phone, base, check });
   console.log(JSON.stringify(metrics, null, 1));
   if (opts.metrics) fs.writeFileSync(opts.metrics, JSON.stringify(metrics, null, 1) + '\n');
 } catch (e) {

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <map>
 
-#include "support/GameFixture.h"
 #include "run/GameBoostController.h"
+#include "support/GameFixture.h"
 
 namespace sf::test {
 namespace {

@@ -20,6 +20,12 @@ std::string FieldWriter::Quote(const std::string& s) {
       if (n == 0) {
         out += "\\ufffd";
         ++i;
+      } else if (n == 3 && c == 0xE2 && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+                 (static_cast<unsigned char>(s[i + 2]) & 0xFE) == 0xA8) {
+        // U+2028 and U+2029 are valid in JSON, but a reader that splits lines at them (a
+        // JavaScript one among others) would cut an answer in two.
+        out += s[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+        i += n;
       } else {
         out.append(s, i, n);
         i += n;

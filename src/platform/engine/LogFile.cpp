@@ -1,10 +1,12 @@
 #include "platform/engine/LogFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/engine/RingBuffer.h"
@@ -45,24 +47,52 @@ void WriteLine(State& s, const std::string& line) {
   s.written += text.size();
 }
 
+
 std::string Reason(const std::string& what, int err) { return what + ": " + std::strerror(err); }
-}  // namespace
 
-std::string LogFile::Open(const std::string& dir, size_t maxBytes) {
-  Close();
-  State& s = S();
-  const std::string path = (dir.empty() ? std::string(".") : dir) + "/" + kName;
-  const std::string previous = path + ".1";
+// "stairfall.<pid>.log": the log of a game that did not hold the directory.
+constexpr const char* kGuestPrefix = "stairfall.";
+constexpr const char* kGuestSuffix = ".log";
 
-  // The last run's file becomes the previous one. Only a regular file is moved: rename() works
-  // on the name itself, so a symlink put in its place is neither followed nor kept.
+std::string GuestName(long pid) { return kGuestPrefix + std::to_string(pid) + kGuestSuffix; }
+
+// The last run's file becomes the previous one. Only a regular file is moved: rename() works on
+// the name itself, so a symlink put in its place is neither followed nor kept.
+std::string KeepAsPrevious(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) return path + " is not a regular file; no log file this run";
-    if (::rename(path.c_str(), previous.c_str()) != 0 && ::unlink(path.c_str()) != 0)
+    if (::rename(path.c_str(), (path + ".1").c_str()) != 0 && ::unlink(path.c_str()) != 0)
       return Reason("cannot replace " + path, errno);
   } else if (errno != ENOENT) {
     return Reason("cannot look at " + path, errno);
+  }
+  return "";
+}
+}  // namespace
+
+bool LogFile::IsLeftover(const std::string& name) {
+  const size_t prefix = std::strlen(kGuestPrefix), suffix = std::strlen(kGuestSuffix);
+  if (name.size() <= prefix + suffix || name.size() > prefix + suffix + 10) return false;
+  if (name.compare(0, prefix, kGuestPrefix) != 0 || name.compare(name.size() - suffix, suffix, kGuestSuffix) != 0)
+    return false;
+  long long pid = 0;
+  for (size_t i = prefix; i < name.size() - suffix; ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+    pid = pid * 10 + (name[i] - '0');
+  }
+  // A game still running keeps its file.
+  return pid > 0 && pid <= INT32_MAX && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+std::string LogFile::Open(const std::string& dir, size_t maxBytes, bool holdsDirectory) {
+  Close();
+  State& s = S();
+  const std::string folder = dir.empty() ? std::string(".") : dir;
+  // A game beside the holder never touches the holder's files.
+  const std::string path = folder + "/" + (holdsDirectory ? std::string(kName) : GuestName(::getpid()));
+  if (holdsDirectory) {
+    if (std::string why = KeepAsPrevious(path); !why.empty()) return why;
   }
 
   // A new file only (O_EXCL): whatever appears at that name in between is not ours to write.

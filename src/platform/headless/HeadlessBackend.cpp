@@ -22,7 +22,7 @@ class HeadlessPlatform : public Platform {
   explicit HeadlessPlatform(HeadlessBackend& backend) : backend_(backend) {}
   void Open(const std::string& /*target*/) override {}
   void Vibrate() override {}
-  bool SaveScreenshot(const std::string& file, Rect canvasRect) override;
+  bool ScreenshotPng(Rect canvasRect, std::vector<uint8_t>& png, std::string& error) override;
   void Toast(const std::string& text) override;
 
  private:
@@ -53,14 +53,16 @@ class HeadlessBackend : public Backend {
   }
 
   bool Screenshot(const std::string& file, std::string& error) override {
-    return Picture(file, {0, 0, kCanvasWidth, kCanvasHeight}, error);
+    return WriteScreenshotFile(platform_, file, error);
   }
 
   bool headless() const override { return true; }
   double Now() const override { return static_cast<double>(frames_) * kFrame; }
 
-  /// Draws the scene as it is now and writes a rectangle of it as PNG.
-  bool Picture(const std::string& file, Rect rect, std::string& error) { return pictures_.Save(file, rect, Now(), error); }
+  /// Draws the scene as it is now and encodes a rectangle of it as PNG.
+  bool Picture(Rect rect, std::vector<uint8_t>& png, std::string& error) {
+    return pictures_.ReadPng(rect, Now(), png, error);
+  }
 
   void ShowToast(const std::string& text) { pictures_.ShowToast(text, Now()); }
 
@@ -71,11 +73,8 @@ class HeadlessBackend : public Backend {
   uint64_t frames_ = 0;
 };
 
-bool HeadlessPlatform::SaveScreenshot(const std::string& file, Rect canvasRect) {
-  std::string error;
-  if (backend_.Picture(file, canvasRect, error)) return true;
-  Log::Write("Screenshot failed: " + error + ".");
-  return false;
+bool HeadlessPlatform::ScreenshotPng(Rect canvasRect, std::vector<uint8_t>& png, std::string& error) {
+  return backend_.Picture(canvasRect, png, error);
 }
 
 void HeadlessPlatform::Toast(const std::string& text) { backend_.ShowToast(text); }

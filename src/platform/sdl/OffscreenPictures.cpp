@@ -21,7 +21,6 @@ struct OffscreenPictures::Surface {
   /// Made on the first picture: a run that takes none needs none.
   bool Ensure(std::string& error) {
     if (sdl) return true;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     surface = SDL_CreateRGBSurfaceWithFormat(0, Screen::width, Screen::height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) {
       error = std::string("no memory for the picture (") + SDL_GetError() + ")";
@@ -44,10 +43,10 @@ struct OffscreenPictures::Surface {
 OffscreenPictures::OffscreenPictures() : surface_(std::make_unique<Surface>()) {}
 OffscreenPictures::~OffscreenPictures() = default;
 
-bool OffscreenPictures::Save(const std::string& file, Rect canvasRect, double now, std::string& error) {
+bool OffscreenPictures::ReadPng(Rect canvasRect, double now, std::vector<uint8_t>& png, std::string& error) {
   if (!surface_->Ensure(error)) return false;
   surface_->renderer.Draw(now);
-  return surface_->renderer.SavePng(file, canvasRect, error);
+  return surface_->renderer.ReadPng(canvasRect, png, error);
 }
 
 void OffscreenPictures::ShowToast(const std::string& text, double now) { surface_->renderer.ShowToast(text, now); }

@@ -7,7 +7,6 @@
 
 #include "platform/sdl/DrawBatch.h"
 #include "platform/services/Services.h"
-#include "platform/storage/File.h"
 
 namespace sf {
 
@@ -52,7 +51,7 @@ bool EncodePng(SDL_Surface* surface, std::vector<uint8_t>& png, std::string& err
   return true;
 }
 
-bool SaveTargetPng(SDL_Renderer* sdl, const std::string& file, Rect canvasRect, std::string& error) {
+bool ReadTargetPng(SDL_Renderer* sdl, Rect canvasRect, std::vector<uint8_t>& png, std::string& error) {
   if (!sdl) {
     error = "nothing has been drawn";
     return false;
@@ -74,15 +73,10 @@ bool SaveTargetPng(SDL_Renderer* sdl, const std::string& file, Rect canvasRect, 
   }
   bool ok = SDL_RenderReadPixels(sdl, &rect, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) == 0;
   if (!ok) error = std::string("the frame cannot be read (") + SDL_GetError() + ")";
-  std::vector<uint8_t> png;
+  png.clear();
   if (ok && !EncodePng(s, png, error)) ok = false;
   SDL_FreeSurface(s);
-  if (!ok) return false;
-  if (FileResult written = WriteWholeFile(file, png); !written.ok) {
-    error = written.error;
-    return false;
-  }
-  return true;
+  return ok;
 }
 
 }  // namespace sf

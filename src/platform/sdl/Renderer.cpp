@@ -360,9 +360,9 @@ void Renderer::DrawToast(double now) {
   text_.Draw(toast_, 38, {1, 1, 1, a}, TextAlign::Center, 0, Color::Black(), text, true);
 }
 
-bool Renderer::SavePng(const std::string& file, Rect canvasRect, std::string& error) {
+bool Renderer::ReadPng(Rect canvasRect, std::vector<uint8_t>& png, std::string& error) {
   batch_.Flush();
-  return SaveTargetPng(r_, file, canvasRect, error);
+  return ReadTargetPng(r_, canvasRect, png, error);
 }
 
 }  // namespace sf

@@ -54,10 +54,10 @@ class Renderer {
   uint64_t Signature(double now);
   /// Shows `text` at the bottom of the canvas, over everything, until `now + seconds`.
   void ShowToast(const std::string& text, double now, double seconds = 3);
-  /// Reads a rectangle of the current target (clamped to the canvas) and writes it as PNG. The
-  /// target must be 1080 x 1920, so that its pixels are the canvas's. False with the reason when
-  /// any write fails (a full disk), the file then incomplete.
-  bool SavePng(const std::string& file, Rect canvasRect, std::string& error);
+  /// Reads a rectangle of the current target (clamped to the canvas) and encodes it as PNG into
+  /// `png`. The target must be 1080 x 1920, so that its pixels are the canvas's. False with the
+  /// reason when it cannot.
+  bool ReadPng(Rect canvasRect, std::vector<uint8_t>& png, std::string& error);
 
   bool fontLoaded() const { return text_.fontLoaded(); }
   /// Rounded plates from textures (on, the normal way) or as fans of triangles (the reference

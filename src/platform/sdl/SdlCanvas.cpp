@@ -61,7 +61,7 @@ bool SdlCanvas::Present() {
   return true;
 }
 
-bool SdlCanvas::SavePng(const std::string& file, Rect canvasRect, std::string& error) {
+bool SdlCanvas::ReadPng(Rect canvasRect, std::vector<uint8_t>& png, std::string& error) {
   if (!sdl_) {
     error = "no frame has been drawn";
     return false;
@@ -77,7 +77,7 @@ bool SdlCanvas::SavePng(const std::string& file, Rect canvasRect, std::string& e
   SDL_Texture* before = SDL_GetRenderTarget(sdl_);
   SDL_SetRenderTarget(sdl_, target);
   renderer_.Draw(lastNow_);
-  bool ok = renderer_.SavePng(file, canvasRect, error);
+  bool ok = renderer_.ReadPng(canvasRect, png, error);
   SDL_SetRenderTarget(sdl_, before);
   SDL_DestroyTexture(target);
   return ok;

@@ -46,8 +46,8 @@ class SdlCanvas {
   /// The next frame is drawn and presented whatever it shows (input came, the window changed).
   void Invalidate() { dirty_ = true; }
   /// Draws the scene as it is now at 1080 x 1920 into a texture made for the picture, and
-  /// writes a rectangle of it as PNG. False with the reason when it cannot.
-  bool SavePng(const std::string& file, Rect canvasRect, std::string& error);
+  /// encodes a rectangle of it as PNG. False with the reason when it cannot.
+  bool ReadPng(Rect canvasRect, std::vector<uint8_t>& png, std::string& error);
   /// Frees the Renderer's textures, then the SDL renderer and the window. Safe to call twice.
   void Close();
 

@@ -68,15 +68,8 @@ void SdlPlatform::Vibrate() {
   for (SDL_GameController* pad : pads_) SDL_GameControllerRumble(pad, 0xC000, 0xC000, 200);
 }
 
-bool SdlPlatform::WriteCanvas(const std::string& file, Rect canvasRect, std::string& error) {
-  return canvas_.SavePng(file, canvasRect, error);
-}
-
-bool SdlPlatform::SaveScreenshot(const std::string& file, Rect canvasRect) {
-  std::string error;
-  if (WriteCanvas(file, canvasRect, error)) return true;
-  Log::Write("Screenshot failed: " + error + ".");
-  return false;
+bool SdlPlatform::ScreenshotPng(Rect canvasRect, std::vector<uint8_t>& png, std::string& error) {
+  return canvas_.ReadPng(canvasRect, png, error);
 }
 
 void SdlPlatform::Toast(const std::string& text) { renderer_.ShowToast(text, clock_()); }

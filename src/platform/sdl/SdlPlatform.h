@@ -24,11 +24,9 @@ class SdlPlatform : public Platform {
 
   void Open(const std::string& target) override;
   void Vibrate() override;
-  bool SaveScreenshot(const std::string& file, Rect canvasRect) override;
+  /// Draws the scene at 1080 x 1920 and encodes the rectangle as PNG (SdlCanvas::ReadPng).
+  bool ScreenshotPng(Rect canvasRect, std::vector<uint8_t>& png, std::string& error) override;
   void Toast(const std::string& text) override;
-
-  /// Draws the scene at 1080 x 1920 and writes the rectangle as PNG (SdlCanvas::SavePng).
-  bool WriteCanvas(const std::string& file, Rect canvasRect, std::string& error);
 
   /// Gamepads come and go while the game runs (SDL's device events). A pad without the buttons
   /// the game uses is ignored with one log line.

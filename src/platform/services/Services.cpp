@@ -84,23 +84,29 @@ int Handheld::TakeVibrationCount() {
 
 std::string Sharing::SaveScreenshot(Rect rect, const std::string& name) {
   std::string file = g_dataPath + "/" + name + ".png";
-  // Into a new file of a unique name first, then over the old picture: a link planted under the
-  // picture's name is replaced, never written through.
-  CreatedFile temp = CreateUniqueFile(file + ".tmp-");
-  if (!temp.ok) {
-    Log::Write("The screenshot could not be written to " + file + " (" + temp.error + "); nothing is shared.");
-    return "";
-  }
-  if (!g_platform || !g_platform->SaveScreenshot(temp.path, rect)) {
-    RemoveFile(temp.path);
+  std::vector<uint8_t> png;
+  std::string error = "no screen to take it from";
+  if (!g_platform || !g_platform->ScreenshotPng(rect, png, error)) {
+    Log::Write("Screenshot failed: " + error + ".");
     Log::Write("The screenshot could not be written to " + file + "; nothing is shared.");
     return "";
   }
-  if (FileResult moved = RenameOver(temp.path, file); !moved.ok) {
-    Log::Write("The screenshot could not be written to " + file + " (" + moved.error + "); nothing is shared.");
+  // Encoded first, then into a new file of a unique name through the descriptor that made it,
+  // and renamed over the old picture: a link planted under either name is never written through.
+  if (FileResult written = WriteFileAtomic(file, png); !written.ok) {
+    Log::Write("The screenshot could not be written to " + file + " (" + written.error + "); nothing is shared.");
     return "";
   }
   return file;
+}
+
+bool WriteScreenshotFile(Platform& platform, const std::string& file, std::string& error) {
+  std::vector<uint8_t> png;
+  if (!platform.ScreenshotPng({0, 0, kCanvasWidth, kCanvasHeight}, png, error))
+    return false;
+  FileResult written = WriteWholeFile(file, png);
+  if (!written.ok) error = written.error;
+  return written.ok;
 }
 
 namespace {

@@ -17,9 +17,9 @@ class Platform {
   /// Opens a URL or a file with the desktop's opener (argument vector, never a shell).
   virtual void Open(const std::string& target) = 0;
   virtual void Vibrate() = 0;
-  /// Writes the last rendered frame (its rectangle on the canvas) as PNG; false with a log line
-  /// when it cannot.
-  virtual bool SaveScreenshot(const std::string& file, Rect canvasRect) = 0;
+  /// Encodes the scene as it is now (a rectangle of the canvas) as PNG into `png`; false with the
+  /// reason when it cannot. Where the picture goes is the caller's.
+  virtual bool ScreenshotPng(Rect canvasRect, std::vector<uint8_t>& png, std::string& error) = 0;
   /// Shows a short message on screen (the share confirmation).
   virtual void Toast(const std::string& /*text*/) {}
   /// Hands a picture to the share sheet with a message, and `query` for a link to the page's
@@ -53,6 +53,10 @@ class Application {
   /// and so does an app link whose name is not plain letters, digits, '.', '_' or '-'.
   static std::string WebAddressFor(const std::string& url);
 };
+
+/// Writes the whole canvas as PNG to a file a person named (the `screenshot` command, the
+/// --screenshot flag): created or truncated, links followed, every write checked.
+bool WriteScreenshotFile(Platform& platform, const std::string& file, std::string& error);
 
 /// The screen the game draws on: the reference canvas (kCanvasWidth x kCanvasHeight) in pixels.
 struct Screen {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,24 +43,22 @@ bool WriteAll(int fd, const void* data, size_t size) {
   return true;
 }
 
-FileReadResult ReadWholeFile(const std::string& path, size_t maxBytes) {
+FileReadResult ReadWholeFile(const std::string& path, Links links, size_t maxBytes) {
   FileReadResult result;
   if (HoldsNul(path)) {
     result.error = "cannot open a file whose name holds a NUL byte";
     return result;
   }
-  // Look before opening: opening a FIFO waits for a writer, a device may do anything. Then
-  // open without waiting (the name may have changed in between) and look again at what is open.
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    result.error = "cannot read " + path + ": not a regular file";
-    return result;
-  }
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // Opened without waiting (a FIFO would wait for a writer), then looked at through the
+  // descriptor: what is open is what is judged, whatever the name points at by then.
+  const int noFollow = links == Links::NotFollow ? O_NOFOLLOW : 0;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow);
   if (fd < 0) {
-    result.error = Reason("cannot open", path, errno);
+    if (errno == ELOOP && noFollow) result.error = "cannot read " + path + ": a link, which is not followed";
+    else result.error = Reason("cannot open", path, errno);
     return result;
   }
+  struct stat st {};
   if (::fstat(fd, &st) != 0) {
     result.error = Reason("cannot stat", path, errno);
     ::close(fd);
@@ -128,6 +127,8 @@ FileResult WriteFileAtomic(const std::string& path, std::span<const uint8_t> byt
   // 2. On disk before the name points at it; otherwise a power cut after the rename could
   //    leave an empty file under the real name.
   if (::fsync(fd) != 0) return abandon("cannot flush");
+  struct stat written {};
+  if (::fstat(fd, &written) != 0) return abandon("cannot stat");
   int closed = ::close(fd);
   fd = -1;
   if (closed != 0) return abandon("cannot close");
@@ -137,6 +138,16 @@ FileResult WriteFileAtomic(const std::string& path, std::span<const uint8_t> byt
     int error = errno;
     ::unlink(temp.c_str());
     result.error = Reason("cannot replace", path, error);
+    return result;
+  }
+  // In a folder that others may write, the temporary name may have been given to something
+  // else in between (a link to a file of theirs): then what was renamed is not this file, and
+  // it does not stay under the game's name. Its target was never written.
+  struct stat published {};
+  if (::lstat(path.c_str(), &published) != 0 || published.st_ino != written.st_ino ||
+      published.st_dev != written.st_dev) {
+    ::unlink(path.c_str());
+    result.error = "cannot replace " + path + ": " + temp + " was replaced by something else before it was renamed";
     return result;
   }
 
@@ -177,23 +188,6 @@ FileResult WriteWholeFile(const std::string& path, std::span<const uint8_t> byte
   return result;
 }
 
-CreatedFile CreateUniqueFile(const std::string& prefix) {
-  CreatedFile result;
-  if (HoldsNul(prefix)) {
-    result.error = "cannot create a file whose name holds a NUL byte";
-    return result;
-  }
-  UniqueFile made = OpenUniqueFile(prefix);
-  if (made.fd < 0) {
-    result.error = Reason("cannot create", prefix + "XXXXXX", made.error);
-    return result;
-  }
-  ::close(made.fd);
-  result.ok = true;
-  result.path = made.path;
-  return result;
-}
-
 UniqueFile OpenUniqueFile(const std::string& prefix) {
   UniqueFile made;
   std::vector<char> name(prefix.begin(), prefix.end());
@@ -214,13 +208,20 @@ std::string WithoutTrailingSlash(std::string path) {
 }
 
 int RemoveLeftovers(const std::string& dir, std::initializer_list<const char*> prefixes) {
+  return RemoveLeftovers(dir, [prefixes](const std::string& name) {
+    for (const char* prefix : prefixes)
+      if (name.compare(0, std::strlen(prefix), prefix) == 0) return true;
+    return false;
+  });
+}
+
+int RemoveLeftovers(const std::string& dir, const std::function<bool(const std::string& name)>& isLeftover) {
   DIR* d = ::opendir(dir.c_str());
   if (!d) return 0;
   std::vector<std::string> names;
   while (dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
-    for (const char* prefix : prefixes)
-      if (name.compare(0, std::strlen(prefix), prefix) == 0) names.push_back(name);
+    if (name != "." && name != ".." && isLeftover(name)) names.push_back(name);
   }
   ::closedir(d);
   int removed = 0;
@@ -250,10 +251,14 @@ FileLock LockForProcessLife(const std::string& path) {
   // Never through a link, never blocking on a FIFO; read-only when the folder is (a lock can be
   // taken on a descriptor open for reading).
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (fd < 0 && (errno == EROFS || errno == EACCES))
+  int error = errno;
+  if (fd < 0 && (error == EROFS || error == EACCES)) {
     fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // No file to open for reading either: the first reason (a read-only disk) says more.
+    if (fd < 0 && errno != ENOENT) error = errno;
+  }
   if (fd < 0) {
-    lock.error = Reason("cannot open", path, errno);
+    lock.error = Reason("cannot open", path, error);
     return lock;
   }
   struct stat st {};
@@ -263,7 +268,7 @@ FileLock LockForProcessLife(const std::string& path) {
     return lock;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    int error = errno;
+    error = errno;
     ::close(fd);
     if (error == EWOULDBLOCK) {
       lock.status = FileLock::Status::Taken;
@@ -276,6 +281,8 @@ FileLock LockForProcessLife(const std::string& path) {
   lock.status = FileLock::Status::Held;
   return lock;
 }
+
+void TreatFileSizeLimitAsFullDisk() { ::signal(SIGXFSZ, SIG_IGN); }
 
 bool HoldsNul(const std::string& path) { return path.find('\0') != std::string::npos; }
 

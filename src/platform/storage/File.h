@@ -3,6 +3,7 @@
 // failure comes back as a reason string ("cannot create /x/save.dat.tmp: Permission denied"),
 // nothing throws.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -31,10 +32,17 @@ struct FileMoveResult {
   std::string error;
 };
 
+/// Whether a read goes through a symbolic link at the file's name.
+enum class Links {
+  Follow,     ///< The game's own installed files (a package may link them).
+  NotFollow,  ///< Files in the data directory: a link there is someone else's, never read.
+};
+
 /// Reads the whole file. Refuses anything larger than `maxBytes` (a save file is tiny; a huge
-/// file in its place is not read into memory) and anything but a regular file, which is never
-/// opened for long enough to block (a FIFO in the file's place does not hang the reader).
-FileReadResult ReadWholeFile(const std::string& path, size_t maxBytes = 16u << 20);
+/// file in its place is not read into memory) and anything but a regular file, which is opened
+/// without waiting and looked at through its descriptor (a FIFO in the file's place does not hang
+/// the reader). With Links::NotFollow a link at `path` is refused unopened.
+FileReadResult ReadWholeFile(const std::string& path, Links links = Links::Follow, size_t maxBytes = 16u << 20);
 
 /// Writes all of `data` to `fd`, again after EINTR and short writes; false on an error or a
 /// write that takes nothing.
@@ -48,27 +56,20 @@ bool FileExists(const std::string& path);
 /// directory (a unique name, created with O_EXCL, mode 0600: nothing planted under that name is
 /// followed or truncated), flushes it to disk, renames it over `path`, then flushes the
 /// directory. A symlink at `path` is replaced, its target untouched. On failure the old file is
-/// untouched and the temporary file is removed.
+/// untouched and the temporary file is removed. Every file the game names itself in the data
+/// directory (the save, the shared picture) is written this way: the bytes go through the
+/// descriptor that created the temporary file, which is never opened again by its name (in a
+/// folder others may write, that name could be a link by then).
 FileResult WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes);
 
 /// Writes `bytes` to the file a person named (a screenshot's FILE): created 0644 or truncated,
 /// links followed, every write and the close checked, so a full disk or /dev/full is a failure.
 FileResult WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes);
 
-struct CreatedFile {
-  bool ok = false;
-  /// The new file's path.
-  std::string path;
-  std::string error;
-};
-
-/// Creates a new empty file of mode 0600 named `prefix` + six random characters (mkstemp);
-/// nothing that already exists is opened.
-CreatedFile CreateUniqueFile(const std::string& prefix);
-
 /// A new file of mode 0600 named `prefix` + six random characters (mkostemp: created with O_EXCL,
 /// so a link planted under the name is never followed), open for writing, close-on-exec. On
-/// failure `fd` is negative and `error` holds errno's value.
+/// failure `fd` is negative and `error` holds errno's value. Write through `fd`: the name may
+/// lead elsewhere by the time it is opened again.
 struct UniqueFile {
   int fd = -1;
   std::string path;
@@ -82,6 +83,8 @@ std::string WithoutTrailingSlash(std::string path);
 /// Removes the entries of `dir` whose names begin with one of `prefixes` (temporary files that
 /// a killed game left behind); links are removed, never followed. Returns how many went.
 int RemoveLeftovers(const std::string& dir, std::initializer_list<const char*> prefixes);
+/// The same for the entries whose names `isLeftover` picks.
+int RemoveLeftovers(const std::string& dir, const std::function<bool(const std::string& name)>& isLeftover);
 
 /// Removes the file (not a directory); false when it could not.
 bool RemoveFile(const std::string& path);
@@ -104,6 +107,11 @@ struct FileLock {
 /// Creates `path` when missing (0600, never through a link) and takes an exclusive lock on it
 /// without waiting. The descriptor stays open, and so the lock held, for the process's life.
 FileLock LockForProcessLife(const std::string& path);
+
+/// Past a file-size limit (RLIMIT_FSIZE) the system would end the process (SIGXFSZ) at the
+/// write that crosses it; after this call that write fails with EFBIG instead, and the callers
+/// handle it as they handle a full disk. Called once, at start-up.
+void TreatFileSizeLimitAsFullDisk();
 
 /// True when `path` holds a NUL byte: the system would see a shorter name than the game reports.
 bool HoldsNul(const std::string& path);

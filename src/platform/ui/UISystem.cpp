@@ -40,7 +40,15 @@ void SlideTo(Slider* s, float x) {
 }
 }  // namespace
 
-void UISystem::QueueTap(float x, float y) { tapQueue_.emplace_back(x, y); }
+uint64_t UISystem::QueueTap(float x, float y) {
+  tapQueue_.push_back({x, y, ++tapsQueued_});
+  return tapsQueued_;
+}
+
+UISystem::TapOutcome UISystem::OutcomeOf(uint64_t tap) const {
+  if (outcomes_.empty() || outcomes_[tap % kKeptOutcomes].first != tap) return {};
+  return outcomes_[tap % kKeptOutcomes].second;
+}
 void UISystem::QueueKey(const std::string& key) { keyQueue_.push_back(key); }
 void UISystem::QueueDrag(float x, float y) { moveQueue_.push_back({tapQueue_.size(), false, x, y}); }
 void UISystem::QueueRelease() { moveQueue_.push_back({tapQueue_.size(), true, 0, 0}); }
@@ -55,7 +63,7 @@ void UISystem::PeekQueue(std::vector<QueuedInput>& out) const {
   };
   for (size_t i = 0; i < tapQueue_.size(); ++i) {
     movesBefore(i);
-    out.push_back({QueuedInput::Kind::Tap, tapQueue_[i].first, tapQueue_[i].second, {}});
+    out.push_back({QueuedInput::Kind::Tap, tapQueue_[i].x, tapQueue_[i].y, {}});
   }
   movesBefore(SIZE_MAX);
   for (const std::string& k : keyQueue_) out.push_back({QueuedInput::Kind::Key, 0, 0, k});
@@ -142,13 +150,23 @@ std::string UISystem::WhyNotSlidable(const Slider* slider) {
   return "";
 }
 
-void UISystem::HandleTap(float x, float y) {
+void UISystem::HandleTap(float x, float y, uint64_t number) {
   ++taps_;
   heldSlider_ = 0;
   GameObject* top = HitTest(x, y);
+  // Noted before a handler runs: a click may end the scene the button lives in.
+  if (outcomes_.size() < kKeptOutcomes) outcomes_.resize(kKeptOutcomes);
+  auto& [kept, outcome] = outcomes_[number % kKeptOutcomes];
+  kept = number;
+  outcome = TapOutcome{};
+  outcome.handled = true;
+  outcome.hit = top ? top->Path() : "";
   for (GameObject* o = top; o; o = o->parent()) {
     if (auto* b = o->GetComponent<Button>()) {
-      if (b->enabled() && b->interactable) b->Fire();
+      if (!b->enabled()) outcome.refused = "disabled";
+      else if (!b->interactable) outcome.refused = "not interactable";
+      else outcome.pressed = o->Path();
+      if (outcome.refused.empty()) b->Fire();
       return;
     }
     if (auto* s = o->GetComponent<Slider>()) {
@@ -173,7 +191,7 @@ bool UISystem::PressBound(const std::string& key) {
     auto* b = o ? o->GetComponent<Button>() : nullptr;
     if (!b || !WhyNotClickable(b).empty()) continue;
     Rect r = b->GetComponent<UIRect>()->ScreenRect();
-    tapQueue_.emplace_back(r.cx(), r.cy());
+    QueueTap(r.cx(), r.cy());
     return true;
   }
   return false;
@@ -226,7 +244,7 @@ void UISystem::HandleQueuedTaps() {
   };
   for (size_t i = 0; i < tapQueue_.size(); ++i) {
     movesBefore(i);
-    HandleTap(tapQueue_[i].first, tapQueue_[i].second);
+    HandleTap(tapQueue_[i].x, tapQueue_[i].y, tapQueue_[i].number);
   }
   movesBefore(SIZE_MAX);
   tapQueue_.clear();

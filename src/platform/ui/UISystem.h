@@ -17,8 +17,9 @@ inline constexpr const char* kPadGoneKey = "pad_gone";
 /// gamepad buttons press named buttons by tapping their centre, so they obey the same rules.
 class UISystem {
  public:
-  /// A tap at canvas coordinates, handled in the next input phase.
-  void QueueTap(float x, float y);
+  /// A tap at canvas coordinates, handled in the next input phase. Returns the tap's number, to
+  /// ask afterwards what it did (OutcomeOf).
+  uint64_t QueueTap(float x, float y);
   /// A key press (name such as "space", "left", "escape"), handled in the next input phase.
   void QueueKey(const std::string& key);
   /// The pressed pointer (mouse button held, finger down) moved to canvas (x, y): a slider that
@@ -55,6 +56,16 @@ class UISystem {
   void ClearQueue();
   /// Queues one input as the devices would.
   void Queue(const QueuedInput& input);
+  /// What a handled tap met, as it was handled (other taps of the frame may have changed the
+  /// screen after it was queued).
+  struct TapOutcome {
+    bool handled = false;  ///< false while the tap waits, or when it is too old to be remembered
+    std::string hit;       ///< path of the top-most widget under it; "" for none
+    std::string pressed;   ///< path of the button it clicked; "" when it clicked none
+    std::string refused;   ///< why the button it met did not click ("not interactable")
+  };
+  /// The outcome of a tap that QueueTap numbered; the last 64 taps are remembered.
+  TapOutcome OutcomeOf(uint64_t tap) const;
 
   /// The top-most widget object under a canvas point that catches taps, or null.
   GameObject* HitTest(float x, float y);
@@ -68,7 +79,7 @@ class UISystem {
   int taps() const { return taps_; }
 
  private:
-  void HandleTap(float x, float y);
+  void HandleTap(float x, float y, uint64_t number);
   void HandleQueuedTaps();
   void HandleDrag(float x, float y);
   /// A drag or release queued after `beforeTap` taps of the frame.
@@ -80,7 +91,14 @@ class UISystem {
   std::vector<PointerMove> moveQueue_;
   // The slider a press took, by its object's id (the object may be gone by the next drag).
   uint64_t heldSlider_ = 0;
-  std::vector<std::pair<float, float>> tapQueue_;
+  struct QueuedTap {
+    float x, y;
+    uint64_t number;
+  };
+  std::vector<QueuedTap> tapQueue_;
+  uint64_t tapsQueued_ = 0;
+  static constexpr size_t kKeptOutcomes = 64;
+  std::vector<std::pair<uint64_t, TapOutcome>> outcomes_;  // by number modulo kKeptOutcomes
   std::vector<std::string> keyQueue_;
   struct Binding {
     std::string key, button;

@@ -94,7 +94,7 @@ class WebBackendImpl : public WebBackend {
   }
 
   bool Screenshot(const std::string& file, std::string& error) override {
-    return platform_.WriteCanvas(file, {0, 0, kCanvasWidth, kCanvasHeight}, error);
+    return WriteScreenshotFile(platform_, file, error);
   }
 
   bool headless() const override { return false; }

@@ -108,20 +108,13 @@ void WebPlatform::KeepScreenOn(bool on) { JsKeepScreenOn(on ? 1 : 0); }
 
 bool WebPlatform::PrefersReducedMotion() const { return JsReducedMotion() != 0; }
 
-bool WebPlatform::WriteCanvas(const std::string& file, Rect canvasRect, std::string& error) {
+bool WebPlatform::ScreenshotPng(Rect canvasRect, std::vector<uint8_t>& png, std::string& error) {
   if (!canvas_.sdl()) {
     error = "no frame has been drawn";
     return false;
   }
   if (beforeRead) beforeRead();
-  return canvas_.SavePng(file, canvasRect, error);
-}
-
-bool WebPlatform::SaveScreenshot(const std::string& file, Rect canvasRect) {
-  std::string error;
-  if (WriteCanvas(file, canvasRect, error)) return true;
-  Log::Write("Screenshot failed: " + error + ".");
-  return false;
+  return canvas_.ReadPng(canvasRect, png, error);
 }
 
 void WebPlatform::Toast(const std::string& text) {

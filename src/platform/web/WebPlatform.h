@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/services/Services.h"
 
@@ -29,15 +30,13 @@ class WebPlatform : public Platform {
   /// A file goes to the share sheet (or the downloads) with the message and the page's link.
   void Share(const std::string& target, const std::string& message, const std::string& query) override;
   void Vibrate() override;
-  bool SaveScreenshot(const std::string& file, Rect canvasRect) override;
+  /// Draws the scene at 1080 x 1920 and encodes the rectangle as PNG (SdlCanvas::ReadPng).
+  bool ScreenshotPng(Rect canvasRect, std::vector<uint8_t>& png, std::string& error) override;
   void Toast(const std::string& text) override;
   /// The page holds a screen wake lock while on (index.html; a browser without one plays on).
   void KeepScreenOn(bool on) override;
   /// The browser's prefers-reduced-motion.
   bool PrefersReducedMotion() const override;
-
-  /// Draws the scene at 1080 x 1920 and writes the rectangle as PNG (SdlCanvas::SavePng).
-  bool WriteCanvas(const std::string& file, Rect canvasRect, std::string& error);
 
  private:
   SdlCanvas& canvas_;

@@ -13,29 +13,99 @@ namespace {
 
 // The JavaScript side keeps one write to IndexedDB under way at a time: a request while one runs
 // marks that another must follow, so the last state always reaches the database.
+//
+// The database can go while the page runs (the site's data cleared, the browser short of space):
+// the browser then asks the open connection to close, or closes it. The connection is let go at
+// once, so that the deletion goes through, and the next flush opens a new one; the new database
+// is empty, so that flush writes every file again. A flush counts only once the database is read
+// back holding every file as it is now; a failed one is tried again a few times, and while
+// saving keeps failing the player is told (stairfall_storage_failing).
 // clang-format off
 EM_JS(void, JsMount, (const char* dirPtr), {
   var dir = UTF8ToString(dirPtr);
   var s = Module["stairfallStorage"] = {
     dir: dir, ready: false, busy: false, again: false, flushes: 0, failures: 0, lastError: "",
-    waiters: []
+    failing: 0, waiters: [], reopened: 0
   };
+  var kRetries = 4;
+  var kAnswerMs = 10000;
   s.settle = function () {
     if (s.busy || s.again) return;
     var w = s.waiters; s.waiters = [];
     w.forEach(function (resolve) { resolve(s.failures); });
+  };
+  // The connection IDBFS keeps open, watched; `drop` lets it go.
+  s.drop = function () {
+    var conn = IDBFS.dbs[dir];
+    if (!conn) return;
+    delete IDBFS.dbs[dir];
+    try { conn.close(); } catch (e) { /* already closed */ }
+  };
+  s.watch = function () {
+    var conn = IDBFS.dbs[dir];
+    if (!conn || conn.stairfallWatched) return;
+    conn.stairfallWatched = true;
+    var letGo = function () {
+      if (IDBFS.dbs[dir] === conn) { s.drop(); s.reopened++; }
+    };
+    conn.onversionchange = letGo;
+    conn.onclose = letGo;
+  };
+  // Every file of the folder in IndexedDB with its current time stamp.
+  var verify = function (callback) {
+    var mount = FS.lookupPath(dir).node.mount;
+    IDBFS.getLocalSet(mount, function (err, local) {
+      if (err) return callback(err);
+      IDBFS.getRemoteSet(mount, function (err2, remote) {
+        if (err2 || !remote) return callback(err2 || new Error("IndexedDB could not be read back"));
+        var missing = Object.keys(local.entries).filter(function (k) {
+          var r = remote.entries[k];
+          return !r || r.timestamp.getTime() !== local.entries[k].timestamp.getTime();
+        });
+        callback(missing.length ? new Error("IndexedDB does not hold " + missing.join(", ")) : null);
+      });
+    });
   };
   s.request = function () {
     if (!s.ready || s.otherTab) return;
     if (s.busy) { s.again = true; return; }
     s.busy = true;
     s.again = false;
-    FS.syncfs(false, function (err) {
+    var answered = false;
+    var timer = 0;
+    var done = function (err) {
+      if (answered) return;
+      answered = true;
+      clearTimeout(timer);
       s.busy = false;
-      if (err) { s.failures++; s.lastError = String(err); console.warn("Saving to IndexedDB failed:", err); }
-      else s.flushes++;
+      if (err) {
+        s.failures++;
+        s.failing++;
+        s.lastError = String(err && err.message ? err.message : err);
+        console.warn("Saving to IndexedDB failed:", s.lastError);
+        // A connection that failed is not used again: the next try opens a new one.
+        s.drop();
+        if (s.failing === 2) Module["_stairfall_storage_failing"](1);
+        if (s.failing <= kRetries) setTimeout(function () { s.request(); }, 300 * s.failing);
+      } else {
+        s.flushes++;
+        if (s.failing >= 2) Module["_stairfall_storage_failing"](0);
+        s.failing = 0;
+        s.watch();
+      }
       if (s.again) s.request(); else s.settle();
-    });
+    };
+    // IDBFS loses some errors (a transaction that fails inside it may never call back): a flush
+    // that gets no answer is a failed one.
+    timer = setTimeout(function () { done(new Error("IndexedDB did not answer")); }, kAnswerMs);
+    try {
+      FS.syncfs(false, function (err) {
+        if (err) return done(err);
+        try { verify(done); } catch (e) { done(e); }
+      });
+    } catch (e) {
+      done(e);
+    }
   };
   s.flush = function () {
     return new Promise(function (resolve) { s.waiters.push(resolve); s.request(); s.settle(); });
@@ -55,6 +125,7 @@ EM_JS(void, JsMount, (const char* dirPtr), {
       FS.mount(IDBFS, {}, dir);
       FS.syncfs(true, function (err) {
         if (err) { s.lastError = String(err); console.warn("Reading from IndexedDB failed:", err); }
+        else s.watch();
         start(!err);
       });
     } catch (e) {

@@ -6,7 +6,9 @@
 // game writes the in-memory files as on the desktop, and this copies them to IndexedDB.
 //
 // The page sees the state as Module.stairfallStorage: {ready, busy, flushes, failures,
-// lastError, flush()} (flush() returns a promise that settles once IndexedDB has everything).
+// failing, reopened, lastError, flush()} (flush() returns a promise that settles once IndexedDB has
+// everything; `failing` counts the failed flushes since the last good one, `reopened` the times the
+// browser took the connection away).
 #include <string>
 
 namespace sf::web {
