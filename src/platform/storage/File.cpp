@@ -229,14 +229,6 @@ int RemoveLeftovers(const std::string& dir, const std::function<bool(const std::
   return removed;
 }
 
-int RemoveLeftovers(const std::string& dir, std::initializer_list<const char*> prefixes) {
-  return RemoveLeftovers(dir, [&](const std::string& name) {
-    for (const char* prefix : prefixes)
-      if (name.rfind(prefix, 0) == 0) return true;
-    return false;
-  });
-}
-
 bool RemoveFile(const std::string& path) { return !HoldsNul(path) && ::unlink(path.c_str()) == 0; }
 
 FileResult RenameOver(const std::string& from, const std::string& to) {
