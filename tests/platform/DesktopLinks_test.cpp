@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/engine/Log.h"
+#include "platform/services/Services.h"
 #include "platform/sdl/SdlCanvas.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "support/TempDir.h"
@@ -99,7 +100,10 @@ TEST(DesktopLinks, ASharedScreenshotIsNamedAndNeverOpened) {
   SdlCanvas canvas;
   Desktop desktop(canvas);
   desktop.opener = FakeOpener(dir, 0);
-  for (int press = 0; press < 3; ++press) desktop.ShareFile("/data/screenshot.png");
+  Application::SetPlatform(&desktop);
+  for (int press = 0; press < 3; ++press) Sharing::ShareImage("/data/screenshot.png", "", "");
+  Application::SetPlatform(nullptr);
+  Sharing::TakeShared();
   EXPECT_EQ(desktop.openersRunning(), 0u) << "no viewer per press";
   ASSERT_EQ(desktop.toasts.size(), 3u);
   EXPECT_EQ(desktop.toasts[0], "Screenshot saved: /data/screenshot.png");

@@ -80,9 +80,8 @@ bool SdlPlatform::ScreenshotPng(Rect canvasRect, std::vector<uint8_t>& png, std:
 
 void SdlPlatform::Toast(const std::string& text) { renderer_.ShowToast(text, clock_()); }
 
-void SdlPlatform::ShareFile(const std::string& path) {
-  Log::Write("Screenshot saved: " + path);
-  Toast("Screenshot saved: " + path);
+void SdlPlatform::Share(const std::string& file, const std::string& /*message*/, const std::string& /*query*/) {
+  Log::Write("Screenshot saved: " + file);
 }
 
 void SdlPlatform::AddGamepad(int deviceIndex) {

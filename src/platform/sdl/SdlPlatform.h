@@ -27,9 +27,9 @@ class SdlPlatform : public Platform {
   /// Draws the scene at 1080 x 1920 and encodes the rectangle as PNG (SdlCanvas::ReadPng).
   bool ScreenshotPng(Rect canvasRect, std::vector<uint8_t>& png, std::string& error) override;
   void Toast(const std::string& text) override;
-  /// Names the saved picture in a message (and the log); no viewer opens for it, press after
-  /// press.
-  void ShareFile(const std::string& path) override;
+  /// Names the saved picture in the log (the message names it on screen); no viewer opens for
+  /// it, press after press.
+  void Share(const std::string& file, const std::string& message, const std::string& query) override;
 
   /// Gamepads come and go while the game runs (SDL's device events). A pad without the buttons
   /// the game uses is ignored with one log line.

@@ -75,6 +75,31 @@ void UISystem::QueueRelease(float x, float y) { queue_.push_back({Kind::Release,
 void UISystem::QueueKey(const std::string& key) { queue_.push_back({Kind::Key, 0, 0, key}); }
 void UISystem::QueueKeyDown(const std::string& key) { queue_.push_back({Kind::KeyDown, 0, 0, key}); }
 void UISystem::QueueKeyUp(const std::string& key) { queue_.push_back({Kind::KeyUp, 0, 0, key}); }
+namespace {
+constexpr std::pair<int, UISystem::QueuedInput::Kind> kKinds[] = {
+    {0, UISystem::QueuedInput::Kind::Tap},     {1, UISystem::QueuedInput::Kind::Press},
+    {2, UISystem::QueuedInput::Kind::Drag},    {3, UISystem::QueuedInput::Kind::Release},
+    {4, UISystem::QueuedInput::Kind::Key},     {5, UISystem::QueuedInput::Kind::KeyDown},
+    {6, UISystem::QueuedInput::Kind::KeyUp}};
+}  // namespace
+
+void UISystem::PeekQueue(std::vector<QueuedInput>& out) const {
+  out.clear();
+  for (const Event& e : queue_) out.push_back({kKinds[static_cast<int>(e.kind)].second, e.x, e.y, e.key});
+}
+
+void UISystem::Queue(const QueuedInput& input) {
+  switch (input.kind) {
+    case QueuedInput::Kind::Tap: QueueTap(input.x, input.y); break;
+    case QueuedInput::Kind::Press: QueuePress(input.x, input.y); break;
+    case QueuedInput::Kind::Drag: QueueDrag(input.x, input.y); break;
+    case QueuedInput::Kind::Release: QueueRelease(input.x, input.y); break;
+    case QueuedInput::Kind::Key: QueueKey(input.key); break;
+    case QueuedInput::Kind::KeyDown: QueueKeyDown(input.key); break;
+    case QueuedInput::Kind::KeyUp: QueueKeyUp(input.key); break;
+  }
+}
+
 void UISystem::BindKey(const std::string& key, const std::string& buttonName) {
   bindings_.push_back({key, buttonName, {}});
 }

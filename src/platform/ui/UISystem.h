@@ -53,6 +53,22 @@ class UISystem {
   /// Frame phase 4: handles what was queued, in the order it came.
   void ProcessInput();
 
+  /// One queued input: a whole tap, a press, a drag or a release of the pointer, or a key (whole,
+  /// down or up).
+  struct QueuedInput {
+    enum class Kind : uint8_t { Tap, Drag, Release, Key, Press, KeyDown, KeyUp };
+    Kind kind = Kind::Tap;
+    float x = 0, y = 0;
+    std::string key;
+  };
+  /// What the next input phase will handle, in its order. Queuing these again in this order
+  /// queues the same input.
+  void PeekQueue(std::vector<QueuedInput>& out) const;
+  /// Forgets everything queued (a replay puts the recorded input in its place).
+  void ClearQueue() { queue_.clear(); }
+  /// Queues one input as the devices would.
+  void Queue(const QueuedInput& input);
+
   /// What a handled tap met, as it was handled (other taps of the frame may have changed the
   /// screen after it was queued).
   struct TapOutcome {
