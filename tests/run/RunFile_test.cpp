@@ -31,6 +31,11 @@ RunRecording SmallRun() {
   };
   add(1, {RunEvent::Kind::Tap, 540, 1700, "", false});
   add(1, {RunEvent::Kind::Key, 0, 0, "space", false});
+  // A press and its release where it happened, a key down and up (Enter clicks on the way up).
+  add(2, {RunEvent::Kind::Press, 300, 400, "", false});
+  add(2, {RunEvent::Kind::Release, 300.5f, 401, "", false});
+  add(2, {RunEvent::Kind::KeyDown, 0, 0, "return", false});
+  add(2, {RunEvent::Kind::KeyUp, 0, 0, "return", false});
   add(3, {RunEvent::Kind::Background, 0, 0, "", false});
   add(3, {RunEvent::Kind::Drag, 100.5f, 20, "", false});
   add(4, {RunEvent::Kind::AdFinish, 0, 0, "skipped", false});
