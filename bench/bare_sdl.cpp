@@ -1,7 +1,8 @@
 // The floor under the window build's frame: a bare SDL program that opens the window the game
 // opens (same size rule, same renderer flags and fallback, same pacing) and only clears and
-// presents it. Frame times go to STAIRFALL_FRAMETIMES in the game's format, so
-// bench/window_frames compares the two line by line.
+// presents it (its colour changing with each key pressed, for bench/latency). Frame times go to
+// STAIRFALL_FRAMETIMES in the game's format, so bench/window_frames compares the two line by
+// line.
 //
 //   bare_sdl [--frames N]     (default 3000)
 #include <SDL.h>
@@ -62,20 +63,24 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "bare_sdl: %dx%d, renderer %s%s\n", w, h, info.name, vsync ? ", vsync" : "");
 
   std::vector<uint64_t> times;
-  times.reserve(static_cast<size_t>(2 * frames));
+  times.reserve(static_cast<size_t>(3 * frames));
+  uint64_t keys = 0;
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   bool quit = false;
   for (long f = 0; f < frames && !quit; ++f) {
     const uint64_t start = MonotonicNs();
     const Uint64 counter = SDL_GetPerformanceCounter();
     SDL_Event e;
-    while (SDL_PollEvent(&e))
+    while (SDL_PollEvent(&e)) {
       if (e.type == SDL_QUIT) quit = true;
-    SDL_SetRenderDrawColor(renderer, 12, 12, 16, 255);
+      if (e.type == SDL_KEYDOWN && !e.key.repeat) ++keys;
+    }
+    SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(12 + (keys % 2) * 100), 12, 16, 255);
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
     times.push_back(start);
     times.push_back(MonotonicNs());
+    times.push_back(keys);
     // The game's pacing: about 60 frames a second without vsync.
     const double minFrame = vsync ? 1.0 / 240.0 : 1.0 / 60.0;
     const double spent = static_cast<double>(SDL_GetPerformanceCounter() - counter) / freq;
@@ -84,9 +89,10 @@ int main(int argc, char** argv) {
 
   if (const char* file = std::getenv("STAIRFALL_FRAMETIMES"); file && *file) {
     if (std::FILE* out = std::fopen(file, "w")) {
-      for (size_t i = 0; i + 1 < times.size(); i += 2)
-        std::fprintf(out, "%llu %llu\n", static_cast<unsigned long long>(times[i]),
-                     static_cast<unsigned long long>(times[i + 1]));
+      // One clear a frame: one draw call.
+      for (size_t i = 0; i + 2 < times.size(); i += 3)
+        std::fprintf(out, "%llu %llu 1 %llu\n", static_cast<unsigned long long>(times[i]),
+                     static_cast<unsigned long long>(times[i + 1]), static_cast<unsigned long long>(times[i + 2]));
       std::fclose(out);
     }
   }

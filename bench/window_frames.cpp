@@ -32,13 +32,12 @@
 #include <string>
 #include <vector>
 
+#include "WindowBench.h"
+
 namespace {
 
-uint64_t MonotonicNs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<uint64_t>(t.tv_sec) * 1'000'000'000ULL + static_cast<uint64_t>(t.tv_nsec);
-}
+using bench::MonotonicNs;
+using bench::Arg;
 
 struct Run {
   int status = -1;
@@ -56,19 +55,7 @@ Run Launch(const std::vector<std::string>& args, const std::vector<std::string>&
   Run r;
   std::remove(timesFile.c_str());
   r.execAt = MonotonicNs();
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
-    ::setenv("STAIRFALL_FRAMETIMES", timesFile.c_str(), 1);
-    int devnull = ::open("/dev/null", O_WRONLY);
-    ::dup2(devnull, 1);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    std::perror(argv[0]);
-    ::_exit(127);
-  }
+  const pid_t pid = bench::Spawn(args, env, timesFile);
   // Resident memory from /proc four times a second while it runs.
   const std::string statusFile = "/proc/" + std::to_string(pid) + "/status";
   int status = 0;
@@ -94,15 +81,9 @@ Run Launch(const std::vector<std::string>& args, const std::vector<std::string>&
   }
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   r.maxRssKb = usage.ru_maxrss;
-  std::ifstream in(timesFile);
-  // "<start> <presented>", and from the game " <draw calls>".
-  std::string line;
-  while (std::getline(in, line)) {
-    unsigned long long a = 0, b = 0, calls = 0;
-    const int n = std::sscanf(line.c_str(), "%llu %llu %llu", &a, &b, &calls);
-    if (n < 2) continue;
-    r.frames.emplace_back(a, b);
-    if (n == 3) r.drawCalls.push_back(static_cast<uint32_t>(calls));
+  for (const bench::FrameLine& f : bench::ReadFrameTimes(timesFile)) {
+    r.frames.emplace_back(f.start, f.presented);
+    if (f.fields >= 3) r.drawCalls.push_back(static_cast<uint32_t>(f.calls));
   }
   return r;
 }
@@ -133,12 +114,6 @@ std::vector<double> FrameMs(const Run& r, size_t skip, size_t count) {
   return out;
 }
 
-std::string Arg(int argc, char** argv, const char* name, const char* fallback) {
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], name) == 0) return argv[i + 1];
-  return fallback;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,30 +141,11 @@ int main(int argc, char** argv) {
     // 1.25 times the window's height and a little wider than the window gives exactly --window.
     const std::string screen = std::to_string(std::max(1280, winW * 10 / 9 + 64)) + "x" +
                                std::to_string(winH * 10 / 8) + "x24";
-    int fds[2];
-    if (::pipe(fds) != 0) return 1;
-    xvfb = ::fork();
-    if (xvfb == 0) {
-      ::close(fds[0]);
-      int devnull = ::open("/dev/null", O_WRONLY);
-      ::dup2(devnull, 1);
-      ::dup2(devnull, 2);
-      const std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr);
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    // Xvfb writes its display number and a newline once it accepts clients.
-    std::string number;
-    char c = 0;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (number.empty()) {
+    display = bench::StartXvfb(screen, xvfb);
+    if (display.empty()) {
       std::fprintf(stderr, "window_frames: Xvfb did not start\n");
-      if (xvfb > 0) ::waitpid(xvfb, nullptr, 0);
       return 1;
     }
-    display = ":" + number;
   }
 
   std::vector<std::string> env = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"};

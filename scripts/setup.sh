@@ -25,7 +25,7 @@ BUILD_PACKAGES=(
 # takes. A fresh machine runs every test: none is skipped for a missing tool.
 TEST_PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
-  xvfb xdotool imagemagick
+  xvfb xdotool imagemagick libxtst-dev   # libxtst-dev: bench/latency presses keys through XTest
   desktop-file-utils appstream
   clang libclang-rt-14-dev
   build-essential debhelper dpkg-dev lintian help2man

@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "automation/Numbers.h"
+#include "core/RunCode.h"
 #include "platform/engine/Time.h"
 
 namespace sf {
@@ -16,7 +17,7 @@ constexpr FlagSpec kFlags[] = {
     {"--autoplay", Kind::Switch},   {"--version", Kind::Switch},    {"--help", Kind::Switch},
     {"--data-dir", Kind::Value},    {"--seed", Kind::Value},        {"--frames", Kind::Value},
     {"--screenshot", Kind::Value},  {"--clock", Kind::Value},       {"--ads", Kind::Value},
-    {"--scene", Kind::Value},
+    {"--scene", Kind::Value},       {"--run", Kind::Value},         {"--replay", Kind::Value},
 };
 
 const FlagSpec* FindFlag(const std::string& name) {
@@ -59,6 +60,11 @@ std::string Apply(CommandLineOptions& o, const std::string& flag, const std::str
   } else if (flag == "--scene") {
     if (value.empty()) return "--scene needs a scene name";
     o.scene = value;
+  } else if (flag == "--run") {
+    if (std::string why = runcode::Check(value, o.runCode); !why.empty()) return "--run: " + why;
+  } else if (flag == "--replay") {
+    if (value.empty()) return "--replay needs a recorded run's file";
+    o.replay = value;
   }
   return "";
 }
@@ -133,6 +139,8 @@ std::string CommandLineUsage() {
          "  --clock UNIX        start the device clock at this UTC time in seconds\n"
          "  --ads ready|none    whether a rewarded ad is ready (default ready)\n"
          "  --scene NAME        open this scene directly (IntroScene, MenuScene, MainScene)\n"
+         "  --run CODE          the next run lays the staircase of this run code\n"
+         "  --replay FILE       play a recorded run (headless: check it; exit 0 matched, 1 diverged)\n"
          "  --version           print the version and exit\n"
          "  --help              print this help and exit\n";
 }

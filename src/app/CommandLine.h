@@ -33,6 +33,10 @@ struct CommandLineOptions {
   bool adsReady = true;
   /// A scene to open directly instead of the start scene (empty: the start scene).
   std::string scene;
+  /// The next run lays this run code's staircase (checked, in capitals); empty: a new code.
+  std::string runCode;
+  /// A recorded run to play (and, headless, to check) instead of a game.
+  std::string replay;
 };
 
 struct CommandLineResult {

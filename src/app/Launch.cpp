@@ -10,6 +10,7 @@
 #include "platform/engine/Time.h"
 #include "platform/services/Services.h"
 #include "scenes/Scenes.h"
+#include "run/RunSession.h"
 #include "world/AutoPlayer.h"
 
 namespace sf {
@@ -35,6 +36,7 @@ StartupProblem ConfigureGame(const CommandLineOptions& o, Engine& engine, int& s
   // Without --seed every launch is a new game; the log says which, so that it can be played again.
   Random::SeedForLaunch(o.hasSeed, o.seed);
   Advertising::SetReady(o.adsReady);
+  if (!o.runCode.empty()) RunSession::Get().SetNextCode(o.runCode);
   RegisterScenes(engine);
   startScene = 0;
   if (o.scene.empty()) return {};
@@ -46,11 +48,21 @@ StartupProblem ConfigureGame(const CommandLineOptions& o, Engine& engine, int& s
   return {};
 }
 
-void BeginGame(const CommandLineOptions& o, Engine& engine, int startScene, bool headless) {
+StartupProblem LoadReplay(const std::string& file, RunRecording& run) {
+  if (std::string why = runfile::Load(file, run); !why.empty()) return {2, "cannot replay " + file + ": " + why};
+  return {};
+}
+
+void BeginGame(const CommandLineOptions& o, Engine& engine, int startScene, bool headless, RunRecording* replay) {
   // The window's and the page's device clock read the system's UTC clock (their backends set it
   // up); headless it is simulated from the time of the launch. --clock shifts either.
   if (o.hasClock) DeviceClock::Set(o.clock);
   else if (headless) DeviceClock::Set(static_cast<double>(std::time(nullptr)));
+  if (replay) {
+    // The recorded run's scene loads in the first frame; nothing of it is saved.
+    RunSession::Get().StartReplay(std::move(*replay), /*leaveOnInput=*/!headless);
+    return;
+  }
   engine.LoadSceneNow(startScene);
   // Where a person watches, the bot plays at a pace they can follow; headless as fast as the rules allow.
   if (o.autoplay) AutoPlayer::Install(/*humanPace=*/!headless);

@@ -11,6 +11,7 @@
 namespace sf {
 
 class Engine;
+struct RunRecording;
 
 /// What a start-up step found wrong: the line for the player, and how the desktop ends
 /// (2: a bad option, 1: the game cannot start). After a bad option the page shows the line and
@@ -35,8 +36,14 @@ StartupProblem CheckGameFiles(const std::string& assetRoot, const std::string& r
 /// An unknown scene name is a problem (status 2) and `startScene` stays 0.
 StartupProblem ConfigureGame(const CommandLineOptions& o, Engine& engine, int& startScene);
 
+/// Reads a recorded run to replay; a file that cannot be replayed is a problem (status 2) that
+/// says what is wrong with it.
+StartupProblem LoadReplay(const std::string& file, RunRecording& run);
+
 /// Once the devices are open: the device clock (`--clock`; headless, simulated from the time of
-/// the launch), the first scene, the bot (at a person's pace where a person watches).
-void BeginGame(const CommandLineOptions& o, Engine& engine, int startScene, bool headless);
+/// the launch), the first scene, the bot (at a person's pace where a person watches). With
+/// `replay` the recorded run plays instead, from the first frame, and nothing is saved.
+void BeginGame(const CommandLineOptions& o, Engine& engine, int startScene, bool headless,
+               RunRecording* replay = nullptr);
 
 }  // namespace sf

@@ -20,6 +20,7 @@
 #include "platform/engine/LogFile.h"
 #include "platform/services/Services.h"
 #include "platform/storage/File.h"
+#include "run/RunSession.h"
 
 
 namespace {
@@ -101,6 +102,13 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // A recorded run to replay is read whole first: a file that cannot be replayed ends the start-up.
+  sf::RunRecording replayRun;
+  const bool replaying = !o.replay.empty();
+  if (replaying)
+    if (sf::StartupProblem p = sf::LoadReplay(o.replay, replayRun)) return Fail(p.status, p.message);
+  const uint64_t replayFrames = replayRun.frames.size();
+
   // --- 2. the data directory: a problem costs the saves, not the game ------------------------
   std::string dataDir = o.dataDir.empty() ? sf::DefaultDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))
                                           : o.dataDir;
@@ -124,6 +132,7 @@ int main(int argc, char** argv) {
     // screenshots that a killed game left (never the only copy of anything), and the logs of
     // games that ran beside it.
     sf::RemoveLeftovers(dataDir, {"save.dat.tmp", "screenshot.png.tmp-", ".write-test-"});
+    sf::RemoveLeftovers(dataDir + "/runs", {"last.run.tmp-", "best-classic.run.tmp-", "best-timelimit.run.tmp-"});
     sf::RemoveLeftovers(dataDir, sf::LogFile::IsLeftover);
   } else {
     notSaving = "The data folder cannot be locked: this game does not save";
@@ -164,7 +173,18 @@ int main(int argc, char** argv) {
   std::string error;
   if (!backend || !backend->Open(error)) return Fail(1, error.empty() ? "the game could not start" : error);
   if (!notSaving.empty() && sf::Application::platform()) sf::Application::platform()->Toast(notSaving);
-  sf::BeginGame(o, engine, startScene, o.headless);
+  sf::BeginGame(o, engine, startScene, o.headless, replaying ? &replayRun : nullptr);
+  sf::RunSession& session = sf::RunSession::Get();
+
+  // A headless replay plays as fast as it can and says whether the run ended as recorded. It
+  // leaves at once: the game hears of no background, so nothing of the run is banked.
+  if (replaying && o.headless && !o.automation) {
+    while (session.replaying() && engine.frame() < replayFrames + 10) backend->Frame();
+    if (session.replaying()) session.GiveUpReplay("the recorded run did not start");
+    std::printf("%s\n", session.ReplaySummary().c_str());
+    std::fflush(stdout);
+    return session.replay() == sf::RunSession::Replay::Matched ? 0 : 1;
+  }
 
   // --- 6. the loop ---------------------------------------------------------------------------
   if (o.automation) {

@@ -33,6 +33,7 @@
 #include "platform/web/PageAssets.h"
 #include "platform/web/WebBackend.h"
 #include "platform/web/WebStorage.h"
+#include "run/RunSession.h"
 
 namespace {
 
@@ -115,6 +116,9 @@ void Start(int storage) {
   }
   sf::BeginGame(g_options, *g_engine, startScene, /*headless=*/false);
   sf::web::WatchFile(sf::SaveAndLoad::SavePath());
+  // The run recordings live in IndexedDB beside the save.
+  for (const char* run : {"/last.run", "/best-classic.run", "/best-timelimit.run"})
+    sf::web::WatchFile(sf::RunSession::RunsDir() + run);
   // The first scene may have written a new record: into IndexedDB with it.
   sf::web::AfterFrame();
 

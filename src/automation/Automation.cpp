@@ -8,6 +8,7 @@
 #include "core/GameManager.h"
 #include "core/PlayerDataFile.h"
 #include "core/SaveAndLoad.h"
+#include "core/SceneNames.h"
 #include "platform/Backend.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
@@ -18,6 +19,8 @@
 #include "platform/storage/File.h"
 #include "platform/ui/UISystem.h"
 #include "platform/ui/Widgets.h"
+#include "run/RunRecording.h"
+#include "run/RunSession.h"
 
 namespace sf {
 namespace {
@@ -115,10 +118,13 @@ bool Automation::RunFrame() {
 std::string Automation::AfterFrame() {
   if (!pending_.active) return "";
   Engine& engine = Engine::Get();
-  bool done = pending_.byTime ? engine.gameTime() >= pending_.untilTime : engine.frame() >= pending_.untilFrame;
+  bool done = pending_.until    ? pending_.until()
+              : pending_.byTime ? engine.gameTime() >= pending_.untilTime
+                                : engine.frame() >= pending_.untilFrame;
   // When the game ends first, the command still gets its answer, with what it reached.
   if (!done && !finished_) return "";
   pending_.active = false;
+  pending_.until = nullptr;
   auto answer = std::move(pending_.answer);
   pending_.answer = nullptr;
   return answer();
@@ -196,6 +202,10 @@ const Automation::Verb Automation::kVerbs[] = {
      "`clock`", &Automation::Clock},
     {"screenshot", "FILE", "writes the current frame as PNG (headless renders offscreen)", "`file`",
      &Automation::Screenshot},
+    {"replay", "FILE",
+     "loads the game scene and plays the recorded run in it, nothing saved; answers when the run has ended as "
+     "recorded or diverged (then the menu loads)",
+     "`matched` (true or false), `frame`, and `reason` when it diverged", &Automation::Replay},
     {"quit", "", "ends the game", "", &Automation::Quit},
 };
 
@@ -284,6 +294,36 @@ std::string Automation::Foreground(const std::string&) {
   Answer a;
   a.fields.Field("paused", false);
   return a.Json();
+}
+
+std::string Automation::Replay(const std::string& rest) {
+  if (rest.empty()) return Malformed("replay needs a recorded run's file: replay FILE");
+  if (HoldsNul(rest)) return Malformed("a file name cannot hold a NUL byte");
+  if (finished_) return ErrorAnswer("the game has ended");
+  RunSession& session = RunSession::Get();
+  if (session.replaying()) return ErrorAnswer("a replay is already playing");
+  RunRecording run;
+  if (std::string why = runfile::Load(rest, run); !why.empty()) return ErrorAnswer("cannot replay " + rest + ": " + why);
+  const uint64_t giveUp = Engine::Get().frame() + run.frames.size() + 10;
+  session.StartReplay(std::move(run), /*leaveOnInput=*/false);
+  pending_.active = true;
+  pending_.byTime = false;
+  pending_.until = [&session, giveUp] {
+    if (session.replaying() && Engine::Get().frame() >= giveUp) session.GiveUpReplay("the recorded run did not start");
+    return !session.replaying();
+  };
+  pending_.answer = [&session] {
+    if (session.replaying()) session.GiveUpReplay("the game ended during the replay");
+    Answer a;
+    a.fields.Field("matched", session.replay() == RunSession::Replay::Matched);
+    a.fields.Field("frame", static_cast<int64_t>(session.replayFrame()));
+    if (session.replay() != RunSession::Replay::Matched) a.fields.Field("reason", session.replayReason());
+    session.ClearReplay();
+    // The game goes back to the menu, as after a run left by its home button.
+    Engine::Get().LoadScene(names::kMenuScene);
+    return a.Json();
+  };
+  return "";
 }
 
 std::string Automation::Quit(const std::string&) {
@@ -456,6 +496,7 @@ std::string Automation::SaveFileAnswer(const std::string&) {
 std::string Automation::Ad(const std::string& rest) {
   std::vector<std::string> w = Words(rest);
   if (w.size() == 2 && w[0] == "ready" && (w[1] == "true" || w[1] == "false")) {
+    RunSession::Get().NoteAdReady(w[1] == "true");
     Advertising::SetReady(w[1] == "true");
     Answer a;
     a.fields.Field("ready", w[1] == "true");
@@ -463,6 +504,7 @@ std::string Automation::Ad(const std::string& rest) {
   }
   if (w.size() == 2 && w[0] == "finish" && (w[1] == "completed" || w[1] == "skipped" || w[1] == "failed")) {
     if (!Advertising::showing()) return ErrorAnswer("no ad on screen");
+    RunSession::Get().NoteAdFinish(w[1]);
     Advertising::Finish(w[1]);
     return Ok();
   }

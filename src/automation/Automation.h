@@ -71,6 +71,8 @@ class Automation {
     bool byTime = false;
     uint64_t untilFrame = 0;
     double untilTime = 0;
+    /// When set, the command is complete once this holds (a replay's end).
+    std::function<bool()> until;
     std::function<std::string()> answer;
   };
   std::string Dispatch(const std::string& verb, const std::string& rest);
@@ -98,6 +100,7 @@ class Automation {
   std::string Ad(const std::string& rest);
   std::string Clock(const std::string& rest);
   std::string Screenshot(const std::string& rest);
+  std::string Replay(const std::string& rest);
   std::string Quit(const std::string& rest);
 
   Backend& backend_;

@@ -11,6 +11,7 @@
 #include "run/CoinAndGemController.h"
 #include "run/MainGameController.h"
 #include "run/OptionalWidgets.h"
+#include "run/RunSession.h"
 #include "world/Player.h"
 
 namespace sf {
@@ -227,7 +228,11 @@ Task MainGameController::SaveScreenshot() {
   co_await EndOfFrame();  // the picture is the finished frame
   Rect screen{0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
   std::string path = Sharing::SaveScreenshot(screen, "screenshot");
-  Sharing::ShareImage(path, "", "");
+  // The picture shows the run's code in its corner; the page's share also links to this
+  // staircase, for a friend to play.
+  const std::string& code = RunSession::Get().code();
+  Sharing::ShareImage(path, "Can you beat " + std::to_string(currentScore) + " on my staircase?", "",
+                      code.empty() ? "" : "?run=" + code);
 }
 
 }  // namespace sf

@@ -11,8 +11,10 @@
 #include "platform/ui/Widgets.h"
 #include "run/MainGameController.h"
 #include "run/Feedback.h"
+#include "run/RunRecorder.h"
 #include "scenes/MainSceneParts.h"
 #include "scenes/Scenes.h"
+#include "scenes/UiKit.h"
 #include "world/CameraManager.h"
 #include "world/ItemManager.h"
 #include "world/Player.h"
@@ -49,6 +51,25 @@ Label* AddWorldLabel(GameObject* go, float size, Color color) {
   label->color = color;
   label->outline = 4;
   return label;
+}
+
+// The best time-limit run's character: the character's sprite, see-through, drawn under the
+// player's; no collider and no sound.
+GameObject* MakeGhost() {
+  GameObject* ghost = GameObject::Create("Ghost");
+  ghost->transform().localScale = {kPlayerScale, kPlayerScale, 1};
+  AddSprite(ghost, "player", kOrderPlayer - 1)->color = {0.75f, 0.9f, 1.0f, 0.45f};
+  ghost->AddComponent<Ghost>();
+  return ghost;
+}
+
+// A small badge at the top while a replay plays.
+GameObject* MakeReplayBadge() {
+  GameObject* canvas = ui::MakeCanvas("Canvas_Replay", 90);
+  GameObject* badge = ui::MakePanel(canvas, "img_replay", {40, 220, 260, 90}, {0.1f, 0.1f, 0.15f, 0.7f}, 45);
+  badge->GetComponent<Image>()->raycastTarget = false;
+  ui::MakeLabel(badge, "lab_replay", {0, 8, 260, 74}, "Replay", 50, ui::palette::kGold);
+  return canvas;
 }
 
 GameObject* MakeStair() {
@@ -193,6 +214,10 @@ void BuildMainScene() {
   // Created first, so that the run's set-up (level target and time) is in place before the
   // staircase lays itself out and the boost shop shows its prices: Start runs in creation order.
   GameObject* controllerObj = GameObject::Create(names::kMainGameController);
+  // The run itself (its code, streams and recording) begins before anything else wakes.
+  auto* recorder = controllerObj->AddComponent<RunRecorder>();
+  recorder->ghostPrefab = MakeGhost;
+  recorder->replayBadgePrefab = MakeReplayBadge;
   auto* controller = controllerObj->AddComponent<MainGameController>();
 
   GameObject* camObj = GameObject::Create("Main Camera");

@@ -20,6 +20,7 @@
 #include "run/Feedback.h"
 #include "run/GameBoostController.h"
 #include "run/MainGameController.h"
+#include "run/RunRecorder.h"
 #include "scenes/MainSceneParts.h"
 #include "scenes/UiKit.h"
 #include "world/Player.h"
@@ -249,6 +250,10 @@ void BuildGameOver(MainGameController* mgc) {
   reflow->row = row->GetComponent<UIRect>();
   reflow->gap = 240;
   Ease(panel, card);
+  // The run's code, small in the corner: the shared picture carries it.
+  ui::MakeLabel(panel, "lab_runCode", {520, 1836, 530, 60}, "", 36, {0.9f, 0.9f, 0.95f, 1}, TextAlign::Right, 2)
+      ->gameObject()
+      ->AddComponent<RunCodeLabel>();
   panel->SetActive(false);
 
   // The best score sits above the card's shade: faint during a time-limit run, bright on its

@@ -7,6 +7,7 @@
 #include "core/GameManager.h"
 #include "core/SceneNames.h"
 #include "platform/engine/Random.h"
+#include "core/RunCode.h"
 #include "world/FieldHelpers.h"
 #include "world/ItemManager.h"
 #include "world/Player.h"
@@ -77,9 +78,10 @@ void StairsManager::MakeStairs() {
   }
 }
 
-Vector3 StairsManager::NextStairPosition(Vector3 from) const {
-  // d = 0: to the right, d = 1: to the left; always one drop lower. No memory of earlier draws.
-  const int d = Random::Range(0, 2);
+Vector3 StairsManager::NextStairPosition(Vector3 from, int64_t depth) const {
+  // d = 0: to the right, d = 1: to the left; always one drop lower. The side is the run code's
+  // for that depth: what the player takes, misses or continues never shifts it.
+  const int d = StairSides::At(depth);
   return from + Vector3{distanceX - 2 * distanceX * static_cast<float>(d), -distanceY, 0};
 }
 
@@ -101,7 +103,8 @@ Task StairsManager::SetStairsPosition() {
   for (int i = 1; i < count; ++i) {
     Transform* stair = childTransformList[static_cast<size_t>(i)];
     stair->localScale = {stairsWidth, stairsHeight, 0};
-    stair->SetPosition(NextStairPosition(childTransformList[static_cast<size_t>(i - 1)]->position()));
+    stair->SetPosition(NextStairPosition(childTransformList[static_cast<size_t>(i - 1)]->position(), i));
+    farthestDepth_ = i;
     if (NormalMode() && mgc) ShowDoor(stair, i == mgc->LevelStairs());
     co_await WaitRealtime(0.03f);
   }
@@ -123,7 +126,7 @@ void StairsManager::StairsReposition(bool stepScored) {
   Transform* left = childTransformList.front();
   lastStarePos = left->position();
   Transform* farthest = childTransformList[static_cast<size_t>(transform()->childCount() - 1)];
-  left->SetPosition(NextStairPosition(farthest->position()));
+  left->SetPosition(NextStairPosition(farthest->position(), ++farthestDepth_));
   childTransformList.erase(childTransformList.begin());
   childTransformList.push_back(left);
 
@@ -142,6 +145,7 @@ void StairsManager::StairRespawn() {
   if (childTransformList.empty()) return;
   Transform* moved = childTransformList.back();
   moved->SetPosition(lastStarePos);
+  --farthestDepth_;
   childTransformList.pop_back();
   childTransformList.insert(childTransformList.begin(), moved);
   SetFirstDirection();

@@ -55,8 +55,11 @@ class StairsManager : public Component {
   void MakeStairs();
   Task SetStairsPosition();
   void SetFirstDirection();
-  /// One step offset from `from`: 1.5 to a random side, 2.5 lower (one shared draw).
-  Vector3 NextStairPosition(Vector3 from) const;
+  /// The stair `depth` steps below the first: 1.5 from `from` to its side (the run's code and
+  /// the depth decide it), 2.5 lower.
+  Vector3 NextStairPosition(Vector3 from, int64_t depth) const;
+  /// Depth of the stair farthest ahead (the first stair is 0).
+  int64_t farthestDepth_ = 0;
   bool NormalMode() const;
 };
 

@@ -457,5 +457,39 @@ TEST(DamagedSounds, StopTheGameAtStartWithTheFileNamed) {
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
+// --- a run's recording that cannot be written ------------------------------------------------------
+
+// A disk that takes the save but not a run's recording (a file-size limit between the two sizes):
+// the recording is lost, with a line saying so, and nothing else is.
+TEST(DataDirFaults, ARecordingThatCannotBeWrittenCostsOnlyItself) {
+  TempDir t;
+  const std::string dir = t / "data";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+  // A run with many taps at new places (each takes nine bytes in the recording), then home.
+  std::string script = "frames 130\nclick btn_classic\nframes 60\nclick btn_closeHowTo\nframes 10\n";
+  for (int i = 0; i < 200; ++i) script += "tap " + std::to_string(20 + i) + " 700\n";
+  script += "click btn_pause\nframes 20\nclick Canvas_Pause/panel_pause/btn_home\nframes 5\nsavefile\nquit\n";
+  Outcome o = RunGameAfter(
+      [&] {
+        if (std::string why = WriteBytes(dir + "/save.dat", OldBytes()); !why.empty()) return why;
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{1024, 1024};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit: ") + std::strerror(errno);
+        return std::string();
+      },
+      {"--headless", "--automation", "--data-dir", dir}, script);
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("Run not recorded: "), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("File too large"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("The game could not be saved"), std::string::npos) << "the save itself fits: " << o.err;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/runs/last.run"));
+  std::error_code ec;
+  for (auto& entry : std::filesystem::directory_iterator(dir + "/runs", ec))
+    ADD_FAILURE() << "the failed recording left " << entry.path();
+  const size_t at = o.out.rfind("{\"ok\":true,\"savefile\"");
+  ASSERT_NE(at, std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("\"coin\":123", at), std::string::npos) << "the save is whole: " << o.out.substr(at);
+}
+
 }  // namespace
 }  // namespace sf

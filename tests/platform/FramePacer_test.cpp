@@ -22,10 +22,18 @@ class Display {
   FramePacer::Clock clock() {
     return {[this] { return now_; },
             [this](double s) {
-              EXPECT_GT(s, 0) << "a sleep of nothing";
-              slept_ += s;
+              EXPECT_GT(s, 0) << "a wait of nothing";
               ++sleeps_;
+              if (pressAt_ > now_ && pressAt_ < now_ + s) {
+                // A press comes in during the wait: it returns then.
+                slept_ += pressAt_ - now_;
+                now_ = pressAt_;
+                pressAt_ = -1;
+                return true;
+              }
+              slept_ += s;
               now_ += s;
+              return false;
             }};
   }
 
@@ -35,7 +43,8 @@ class Display {
     const double readAt = now_;
     now_ += work_;
     pacer.Presenting();
-    if (show && waits_) now_ = std::ceil(now_ / refresh_ - 1e-9) * refresh_;
+    if (show && waits_) now_ = (std::ceil(now_ / refresh_ - 1e-9) + (drop_ ? 1 : 0)) * refresh_;
+    drop_ = false;
     pacer.Presented(show);
     lastRead_ = readAt;
     return now_;
@@ -46,6 +55,10 @@ class Display {
   int sleeps() const { return sleeps_; }
   double lastRead() const { return lastRead_; }
   void SetWork(double w) { work_ = w; }
+  /// The next present misses its refresh whatever the frame cost (the display was busy).
+  void DropNext() { drop_ = true; }
+  /// A key pressed at `t`, taken in by the wait it comes during.
+  void PressAt(double t) { pressAt_ = t; }
 
  private:
   double refresh_;
@@ -55,6 +68,8 @@ class Display {
   double slept_ = 0;
   int sleeps_ = 0;
   double lastRead_ = 0;
+  double pressAt_ = -1;
+  bool drop_ = false;
 };
 
 // A display and the pacer of a loop on it, started and run for `settle` frames.
@@ -128,17 +143,51 @@ TEST(FramePacer, ReadsInputShortlyBeforeTheRefreshItMeets) {
   EXPECT_GT(d.slept(), 0);
 }
 
+TEST(FramePacer, APressStartsATimerPacedFrameAtOnce) {
+  // No present waits for a refresh (no vsync, or one that says so falsely): a press during the
+  // wait starts the frame then, where a vsync-paced loop keeps to its refresh.
+  struct Case {
+    const char* what;
+    bool vsync, waits;
+    bool early;
+  };
+  const Case cases[] = {
+      {"no vsync", false, false, true},
+      {"vsync claimed, presents do not wait", true, false, true},
+      {"vsync that waits", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Paced p(60, c.waits, 0.002, c.vsync, 100);
+    const double pressAt = p.d.now() + 0.004;
+    p.d.PressAt(pressAt);
+    p.d.Frame(p.pacer);
+    if (c.early) EXPECT_NEAR(p.d.lastRead(), pressAt, 1e-9) << "the press waited for the timer";
+    else EXPECT_GT(p.d.lastRead(), pressAt);
+    // The loop keeps its rate afterwards.
+    const double start = p.d.now();
+    for (int i = 0; i < 120; ++i) p.d.Frame(p.pacer);
+    EXPECT_NEAR(120 / (p.d.now() - start), 60, 1.5);
+  }
+}
+
 TEST(FramePacer, AMissedRefreshWidensTheMarginAndItNarrowsAgain) {
   const double period = 1.0 / 60;
   Paced p(60, true, 0.003, true, 100);
   Display& d = p.d;
   FramePacer& pacer = p.pacer;
   const double settled = pacer.margin();
-  // One frame costs far more than the ones before: it misses its refresh.
+  // A frame that costs far more than the ones before misses its refresh: not the margin's doing.
   d.SetWork(0.012);
   d.Frame(pacer);
   d.SetWork(0.003);
   d.Frame(pacer);
+  EXPECT_EQ(pacer.margin(), settled) << "an outlier frame widened the margin";
+  // Presents that miss their refresh though the frames cost what they did: the margin widens.
+  for (int i = 0; i < 3; ++i) {
+    d.DropNext();
+    d.Frame(pacer);
+  }
   const double widened = pacer.margin();
   EXPECT_GT(widened, settled);
   EXPECT_LE(widened, period / 2);

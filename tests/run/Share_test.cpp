@@ -10,6 +10,7 @@
 
 #include "RunFixture.h"
 #include "platform/Backend.h"
+#include "run/RunSession.h"
 #include "support/Picture.h"
 
 namespace sf::test {
@@ -61,6 +62,16 @@ TEST_F(RunFixture, ShareWritesThePictureOfTheFrameAndHandsItOn) {
     EXPECT_GT(picture.ShareNear(plate->GetComponent<UIRect>()->ScreenRect(), plate->color), 0.3)
         << name << " in its colour";
   }
+  // The run's code, small in the bottom corner, and the message and link that go with it.
+  const std::string& code = RunSession::Get().code();
+  auto* codeLabel = Find<Label>("lab_runCode");
+  ASSERT_NE(codeLabel, nullptr);
+  EXPECT_EQ(codeLabel->text, "Run " + code);
+  const Rect corner = codeLabel->GetComponent<UIRect>()->ScreenRect();
+  EXPECT_GT(corner.y, Screen::height * 0.9f) << "at the bottom";
+  EXPECT_GT(picture.ShareNear(corner, codeLabel->color), 0.01) << "the code's letters in the picture";
+  EXPECT_EQ(Sharing::lastMessage(), "Can you beat 2 on my staircase?");
+  EXPECT_EQ(Sharing::lastQuery(), "?run=" + code);
 
   backend.reset();
 }

@@ -414,6 +414,16 @@ async function playthrough(context) {
   }
   check(dl !== null && /\.png$/.test(dl.suggestedFilename()) && pngOk, 'share hands over the screenshot as a PNG download',
         dl ? dl.suggestedFilename() : 'no download');
+  // The share's words and link: the score, and this page's address with the run's code.
+  const shared = await page.evaluate(() => {
+    const s = window.Module.stairfallShared || [];
+    return s[s.length - 1] || null;
+  });
+  const recorder = await game.get('MainGameController');
+  const code = recorder && recorder.RunRecorder ? recorder.RunRecorder.code : '';
+  check(shared !== null && /^Can you beat \d+ on my staircase\?$/.test(shared.text) && code !== '' &&
+        shared.url === `${base.origin}${new URL('index.html', base).pathname}?run=${code}`,
+        'the share carries the score and a link to this staircase', JSON.stringify(shared) + ' code ' + code);
 
   // Continue after the stand-in ad (it counts down and completes by itself).
   await game.press('btn_gameover_continue_ads');
@@ -475,6 +485,11 @@ async function playthrough(context) {
   const inNewTab = (await new Game(again).ask('playerdata')).playerdata;
   check(inNewTab.coin === banked.coin && inNewTab.progress_lv === banked.progress_lv,
         'a new tab finds them as well', JSON.stringify(inNewTab));
+  // The runs played are recorded, and kept in IndexedDB beside the save.
+  const runs = await again.evaluate(() => ['last.run', 'best-classic.run'].map((f) => {
+    try { return window.Module.FS.stat('/data/runs/' + f).size; } catch (e) { return 0; }
+  }));
+  check(runs[0] > 0 && runs[1] > 0, 'the recordings of the runs are kept for a new tab', JSON.stringify(runs));
 
   // Two tabs of the page at once: the second says that the game is open in the other, plays on
   // what was saved, and writes nothing, so the first tab's progress is what stays.
@@ -701,9 +716,10 @@ async function launchSeeds(browser) {
     await game.ask('frames 60');
     const manager = await game.get('StairsManager');
     const stairs = JSON.stringify(manager ? manager.StairsManager.childTransformList : null);
-    const line = ((await game.ask('log')).log || []).find((l) => l.startsWith('Random seed: ')) || '';
+    const log = (await game.ask('log')).log || [];
+    const line = log.find((l) => l.startsWith('Random seed: ')) || '';
     await c.close();
-    return { seed: line.split(' ')[2] || '', stairs };
+    return { seed: line.split(' ')[2] || '', stairs, log };
   };
   const a = await load('');
   const b = await load('');
@@ -711,6 +727,14 @@ async function launchSeeds(browser) {
         `seeds ${a.seed || '(none logged)'} and ${b.seed || '(none logged)'}`);
   const again = await load(`&seed=${a.seed}`);
   check(again.stairs === a.stairs, 'the logged seed lays the same staircase again', `seed ${a.seed}`);
+  // A run code lays its staircase whatever the launch's seed; a bad one is named and the game plays on.
+  const coded = await load('&seed=1&run=K7QX2M9B');
+  const codedAgain = await load('&seed=2&run=k7qx2m9b');
+  check(coded.stairs !== 'null' && coded.stairs === codedAgain.stairs && coded.log.includes('Run code: K7QX2M9B'),
+        '?run=CODE lays that code\'s staircase whatever the seed', coded.log.filter((l) => l.startsWith('Run code')).join(' | '));
+  const bad = await load('&run=N0PE');
+  check(bad.stairs !== 'null' && bad.log.some((l) => l.startsWith("Ignoring the page's option: --run: ")),
+        'a bad ?run= is named and the game plays on', bad.log.filter((l) => l.includes('--run')).join(' | ') || 'no line');
 }
 
 /// The phone's own settings: with less motion asked for, a panel only fades, in a shorter time

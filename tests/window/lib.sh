@@ -3,7 +3,7 @@
 # messages), BIN and TMP (and KEEP=1 to keep TMP), then sources this file.
 #
 #   start_xvfb                 an X server on a free display (-displayfd), exported as DISPLAY
-#   start_game [ARGS...]       the game on it: software renderer, no sound device, seed 9
+#   start_game [ARGS...]       the game on it: software renderer, no sound device, seed 2
 #   ask CMD / must CMD         one command, its answer in ANSWER; must fails on ok:false
 #   field NAME / field_list NAME   a value or a number list of the last answer
 #   wait_for_scene NAME, wait_shown NAME, wait_game_over [SETTLE], wait_game_end WHY,
@@ -55,7 +55,7 @@ start_game() {
   STEP="game start"
   mkfifo "$TMP/in" "$TMP/out"
   SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy \
-    "$BIN" --automation --data-dir "$TMP/data" --seed 9 "$@" <"$TMP/in" >"$TMP/out" 2>"$TMP/game.err" &
+    "$BIN" --automation --data-dir "$TMP/data" --seed 2 "$@" <"$TMP/in" >"$TMP/out" 2>"$TMP/game.err" &
   GAME_PID=$!
   exec 5>"$TMP/in" 6<"$TMP/out"
 }

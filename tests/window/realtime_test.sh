@@ -146,5 +146,31 @@ wait_game_end SIGTERM
 saved=$(printf 'savefile\n' | "$BIN" --headless --automation --data-dir "$TMP/data" 2>/dev/null)
 banked=$(grep -o '"coin":[0-9-]*' <<<"$saved" | head -n 1 | cut -d: -f2)
 [ "$banked" = "$coins" ] || fail "the run held $coins coins at SIGTERM, save.dat has ${banked:-none}: $saved"
+
+# --- the window's runs, recorded with the window's own frame times, replay headless ------------
+STEP="replay"
+kept=$(md5sum <"$TMP/data/save.dat")
+for run in last.run best-timelimit.run; do
+  out=$("$BIN" --headless --replay "$TMP/data/runs/$run" --data-dir "$TMP/data" 2>"$TMP/replay.err")
+  rc=$?
+  [ "$rc" = 0 ] && [[ "$out" == "Replay matched: "* ]] ||
+    fail "runs/$run, recorded in the window, replayed headless: '$out' (status $rc) $(tail -n 3 "$TMP/replay.err")"
+done
+[ "$(md5sum <"$TMP/data/save.dat")" = "$kept" ] || fail "a replay changed save.dat"
+
+# --- a recording watched in the window: the badge, then Escape (a real key) leaves it ----------
+STEP="watch a replay"
+rm -f "$TMP/in" "$TMP/out"
+start_game --replay "$TMP/data/runs/last.run"
+must "wait 0.5"
+must "find lab_replay"
+[[ "$ANSWER" == *lab_replay* ]] || fail "no Replay badge while a replay plays: $ANSWER"
+WID=""
+find_window
+xdotool key --clearmodifiers Escape || fail "xdotool could not press Escape"
+wait_for_scene MenuScene
+must "quit"
+wait_game_end quit
+[ "$(md5sum <"$TMP/data/save.dat")" = "$kept" ] || fail "watching a replay changed save.dat"
 echo "realtime_test: passed (stopped $STOP_SECONDS s: rest $before s -> $after s; slider $value0 -> $value1;" \
-  "$coins coins kept over SIGTERM)"
+  "$coins coins kept over SIGTERM; both runs replayed headless; one watched and left with Escape)"

@@ -234,7 +234,8 @@ void Engine::DoSceneLoad(int index) {
      order. Components made during this phase start next frame.
   3. Physics: one step per 0.02 s of accumulated game time; trigger callbacks after each step.
   4. Input: the backend's events become taps and key presses; the UI fires button and slider
-     callbacks.
+     callbacks. A frame tape, when one is set, reads the UI's queue first (a recording) or puts
+     the recorded input in its place (a replay); it also sees the deltas before phase 1.
   5. Update on every active, enabled, started component, in creation order.
   6. Timed sequences whose wait is over resume, each at most once per frame.
   7. Render.
@@ -244,6 +245,8 @@ void Engine::DoSceneLoad(int index) {
  effect at once for look-ups and callbacks, and free memory in phase 9.
 */
 void Engine::Frame(float dt, float realDt) {
+  if (tape_) tape_->BeginFrame(dt, realDt);
+  insideFrame_ = true;
   ++frame_;
   dt_ = dt;
   realDt_ = realDt;
@@ -270,6 +273,7 @@ void Engine::Frame(float dt, float realDt) {
   physics_->Simulate(dt);
 
   // 4. Input.
+  if (tape_) tape_->Input(*ui_);
   ui_->ProcessInput();
 
   // 5. Update.
@@ -299,6 +303,8 @@ void Engine::Frame(float dt, float realDt) {
     }
   }
   if (garbage_) CollectGarbage();
+  insideFrame_ = false;
+  if (tape_) tape_->EndFrame();
 }
 
 void Engine::ResumeSequences(bool endOfFrame) {
@@ -503,6 +509,11 @@ void Engine::Roots(std::vector<GameObject*>& out) const {
 }
 
 void Engine::SetApplicationPaused(bool paused) {
+  if (tape_ && !tape_->ApplicationPause(paused)) return;
+  DeliverApplicationPaused(paused);
+}
+
+void Engine::DeliverApplicationPaused(bool paused) {
   snapshot_.assign(components_.begin(), components_.end());
   for (Component* c : snapshot_)
     if (!c->destroyed_ && c->started_ && c->isActiveAndEnabled()) c->OnApplicationPause(paused);

@@ -31,6 +31,23 @@ void DontDestroyOnLoad(GameObject* object);
 /// Builds a scene's objects. Objects made inside get their Awake calls after the builder returns.
 using SceneBuilder = std::function<void()>;
 
+/// What a frame takes from outside the game: its two deltas, the input the UI handles in it,
+/// and the application going to the background and back. A recorder watches it; a replay
+/// feeds the recorded ones in and keeps the devices' out.
+class FrameTape {
+ public:
+  virtual ~FrameTape() = default;
+  /// Before phase 1; may replace the deltas.
+  virtual void BeginFrame(float& dt, float& realDt) = 0;
+  /// Phase 4, before the UI handles its queue; may read or replace the queue.
+  virtual void Input(UISystem& ui) = 0;
+  /// After phase 9.
+  virtual void EndFrame() = 0;
+  /// The application goes to the background (true) or comes back, from the devices or a
+  /// command. False keeps it from the game (a replay plays the recorded ones).
+  virtual bool ApplicationPause(bool paused) = 0;
+};
+
 class Engine {
  public:
   Engine();
@@ -51,6 +68,8 @@ class Engine {
   /// Loads now (start-up and tests only, never from inside a frame).
   void LoadSceneNow(int buildIndex);
   int activeSceneIndex() const { return activeScene_; }
+  /// A load asked for that has not happened yet.
+  bool sceneLoadPending() const { return pendingScene_ >= 0; }
   std::string activeSceneName() const;
   int SceneIndexOf(const std::string& name) const;
 
@@ -67,8 +86,21 @@ class Engine {
   /// Root objects in creation order (persistent ones included).
   void Roots(std::vector<GameObject*>& out) const;
 
-  /// The application went to the background or came back: OnApplicationPause everywhere.
+  /// The application went to the background or came back: OnApplicationPause everywhere
+  /// (unless the tape keeps it out).
   void SetApplicationPaused(bool paused);
+  /// The same, past the tape: a replay playing a recorded one.
+  void DeliverApplicationPaused(bool paused);
+  /// Watches or feeds every frame from now on; null: none. Not owned.
+  void SetTape(FrameTape* tape) { tape_ = tape; }
+  FrameTape* tape() const { return tape_; }
+  /// True from the start of a frame to its end (a scene built in phase 1 is built inside one).
+  bool insideFrame() const { return insideFrame_; }
+  /// Sets both clocks (a replay starts from the recorded run's).
+  void SetClocks(double gameTime, double realTime) {
+    gameTime_ = gameTime;
+    realTime_ = realTime;
+  }
 
   PhysicsWorld& physics() { return *physics_; }
   UISystem& ui() { return *ui_; }
@@ -119,6 +151,8 @@ class Engine {
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<UISystem> ui_;
 
+  FrameTape* tape_ = nullptr;
+  bool insideFrame_ = false;
   float dt_ = 0, realDt_ = 0;
   double gameTime_ = 0, realTime_ = 0;
   uint64_t frame_ = 0;

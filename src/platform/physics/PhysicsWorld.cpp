@@ -378,6 +378,9 @@ void PhysicsWorld::Impl::Deliver(const Event& e) {
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
+double PhysicsWorld::carry() const { return impl_->accumulator; }
+void PhysicsWorld::SetCarry(double seconds) { impl_->accumulator = seconds; }
+
 void PhysicsWorld::Simulate(float dt) {
   Impl& w = *impl_;
   w.accumulator += dt;

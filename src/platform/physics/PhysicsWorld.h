@@ -98,6 +98,9 @@ class PhysicsWorld {
   void Simulate(float dt);
   /// Number of fixed steps taken so far.
   int steps() const;
+  /// Game time given and not yet stepped (under one step); a replay starts from the recorded one.
+  double carry() const;
+  void SetCarry(double seconds);
 
   /// Colliders (enabled, on active objects) that the given collider would overlap if its object
   /// stood at `worldPosition` now. Used to know whether a step lands on a stair before the next

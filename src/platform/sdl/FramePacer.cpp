@@ -34,11 +34,17 @@ void FramePacer::WaitForFrame() {
     // from it over frames that presented nothing). Wake in time to do the frame's work (the
     // most it cost lately) with the margin to spare. While the renderer is being measured,
     // frames run straight after the present.
-    double cost = 0;
-    for (int i = 0; i < costCount_; ++i) cost = std::max(cost, costs_[i]);
-    until = refresh_ + period_ - cost - margin_;
+    estimate_ = 0;
+    for (int i = 0; i < costCount_; ++i) estimate_ = std::max(estimate_, costs_[i]);
+    until = refresh_ + period_ - estimate_ - margin_;
   }
-  if (until > now) clock_.sleepFor(until - now);
+  for (double t = now; until > t; t = clock_.now()) {
+    if (clock_.waitFor(until - t) && timerPaced()) {
+      // A press: this frame now, the grid from here.
+      nextTick_ = clock_.now() + period_;
+      break;
+    }
+  }
   wake_ = std::max(now, clock_.now());
 }
 
@@ -64,10 +70,14 @@ void FramePacer::Presented(bool shown) {
       if (interval < period_ * 0.7) ++fast_;
       if (probed_ == kProbeFrames && fast_ > kProbeFrames / 2) lying_ = true;
     } else if (interval > period_ * 1.5) {
-      // A refresh missed: more margin at once, up to half a period.
-      margin_ = std::min(margin_ * 2 + 0.001, period_ * 0.5);
+      // A refresh missed. When the frame cost no more than was allowed for it, the margin was
+      // too small: more at once, up to half a period. (A frame that cost far more than the
+      // ones before, a scene being built, misses whatever the margin; the costs it leaves in
+      // the window of recent ones already wake the next frames earlier.)
+      const double last = costs_[(costAt_ + 31) % 32];
+      if (last <= estimate_ + margin_) margin_ = std::min(margin_ * 1.5 + 0.0005, period_ * 0.5);
       sinceMiss_ = 0;
-    } else if (++sinceMiss_ >= 120) {
+    } else if (++sinceMiss_ >= 30) {
       margin_ = std::max(kMinMargin, margin_ - 0.00025);
       sinceMiss_ = 0;
     }

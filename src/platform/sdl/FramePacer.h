@@ -6,9 +6,11 @@
 // its refresh and shrinks slowly while none do. It checks the renderer's word: when presents
 // come faster than the display refreshes (a renderer that says vsync but does not wait), and
 // without vsync, it paces to the refresh rate with a timer. A display that reports no rate is
-// taken as 60 Hz. It never spins: every wait is a sleep.
+// taken as 60 Hz. It never spins: every wait is a sleep, or a wait for input. Paced by the timer
+// (where no present waits for a refresh), a key, a button or a touch coming in during the wait
+// starts the frame at once: its picture is shown as soon as it is drawn.
 //
-// The clock and the sleep are given, so that the rules can be run on a simulated clock.
+// The clock and the wait are given, so that the rules can be run on a simulated clock.
 #include <cstdint>
 #include <functional>
 
@@ -18,7 +20,9 @@ class FramePacer {
  public:
   struct Clock {
     std::function<double()> now;            // seconds
-    std::function<void(double)> sleepFor;   // seconds; may return early or late
+    /// Waits up to that many seconds; true when it returned early for a press (key, button,
+    /// touch) that came in. May return late.
+    std::function<bool(double)> waitFor;
   };
 
   explicit FramePacer(Clock clock) : clock_(std::move(clock)) {}
@@ -60,6 +64,7 @@ class FramePacer {
   double costs_[32] = {};     // recent frames' work, seconds
   int costCount_ = 0, costAt_ = 0;
   double margin_ = 0.002;
+  double estimate_ = 0;       // the cost allowed for the frame under way
   int sinceMiss_ = 0;
   int probed_ = 0, fast_ = 0;  // presents measured, and those well under a refresh apart
 };

@@ -1,10 +1,10 @@
 #pragma once
 // Frame timing for measurements of the window build. With STAIRFALL_FRAMETIMES=<file> set, each
-// frame's start, the moment its picture was presented (before any pacing sleep) and the calls
-// its drawing made are kept in memory and written to <file> when the window closes, one frame a
-// line: "<start> <presented> <draw calls>", the times in nanoseconds of CLOCK_MONOTONIC, the
-// clock a measuring script can read before it starts the game. Unset, it costs one branch a
-// frame.
+// frame's start, the moment its picture was presented (before any pacing sleep), the calls its
+// drawing made and the keys pressed that the window had read by then are kept in memory and
+// written to <file> when the window closes, one frame a line: "<start> <presented> <draw calls>
+// <keys read>", the times in nanoseconds of CLOCK_MONOTONIC, the clock a measuring program can
+// read when it presses a key. Unset, it costs one branch a frame.
 #include <time.h>
 
 #include <cstdint>
@@ -21,14 +21,15 @@ class FrameTimes {
     const char* file = std::getenv("STAIRFALL_FRAMETIMES");
     if (!file || !*file) return;
     file_ = file;
-    times_.reserve(3 * 200'000);  // an hour at 60 frames a second without a reallocation
+    times_.reserve(4 * 200'000);  // an hour at 60 frames a second without a reallocation
   }
   ~FrameTimes() {
     if (file_.empty()) return;
     if (std::FILE* f = std::fopen(file_.c_str(), "w")) {
-      for (size_t i = 0; i + 2 < times_.size(); i += 3)
-        std::fprintf(f, "%llu %llu %llu\n", static_cast<unsigned long long>(times_[i]),
-                     static_cast<unsigned long long>(times_[i + 1]), static_cast<unsigned long long>(times_[i + 2]));
+      for (size_t i = 0; i + 3 < times_.size(); i += 4)
+        std::fprintf(f, "%llu %llu %llu %llu\n", static_cast<unsigned long long>(times_[i]),
+                     static_cast<unsigned long long>(times_[i + 1]), static_cast<unsigned long long>(times_[i + 2]),
+                     static_cast<unsigned long long>(times_[i + 3]));
       std::fclose(f);
     }
   }
@@ -39,11 +40,14 @@ class FrameTimes {
     if (!file_.empty()) start_ = Now();
   }
   void Presented(uint32_t drawCalls) {
-    if (file_.empty() || times_.size() + 3 > times_.capacity()) return;
+    if (file_.empty() || times_.size() + 4 > times_.capacity()) return;
     times_.push_back(start_);
     times_.push_back(Now());
     times_.push_back(drawCalls);
+    times_.push_back(keys_);
   }
+  /// A key press taken from the window's events.
+  void KeyRead() { ++keys_; }
 
  private:
   static uint64_t Now() {
@@ -55,6 +59,7 @@ class FrameTimes {
   std::string file_;
   std::vector<uint64_t> times_;
   uint64_t start_ = 0;
+  uint64_t keys_ = 0;
 };
 
 }  // namespace sf

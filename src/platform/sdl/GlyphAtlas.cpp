@@ -53,6 +53,7 @@ bool GlyphAtlas::NewPage(int w, int h) {
   pageW_ = w;
   pageH_ = h;
   SDL_SetTextureBlendMode(tex_, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(tex_, SDL_ScaleModeLinear);  // a text scaling with its widget
   // A clear page: copies take whole glyph cells, and their margins must be transparent.
   std::vector<uint32_t> clear(static_cast<size_t>(w) * static_cast<size_t>(h), 0x00FFFFFFu);
   SDL_UpdateTexture(tex_, nullptr, clear.data(), w * 4);

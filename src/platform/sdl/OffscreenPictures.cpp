@@ -21,7 +21,6 @@ struct OffscreenPictures::Surface {
   /// Made on the first picture: a run that takes none needs none.
   bool Ensure(std::string& error) {
     if (sdl) return true;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     surface = SDL_CreateRGBSurfaceWithFormat(0, Screen::width, Screen::height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) {
       error = std::string("no memory for the picture (") + SDL_GetError() + ")";

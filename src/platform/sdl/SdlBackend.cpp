@@ -5,9 +5,9 @@
 // Open) and the automation's `clock` shift it.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 
 #include "platform/Backend.h"
@@ -47,7 +47,7 @@ class SdlBackend : public Backend {
       : options_(options),
         sdl_([this] { return Now(); }),
         platform_(sdl_.canvas(), [this] { return Now(); }),
-        pacer_({[this] { return Now(); }, [](double s) { SDL_Delay(static_cast<Uint32>(s * 1000.0)); }}) {}
+        pacer_({[this] { return Now(); }, [this](double s) { return WaitForInput(s); }}) {}
 
   ~SdlBackend() override {
     platform_.CloseGamepads();
@@ -119,7 +119,12 @@ class SdlBackend : public Backend {
     PumpEvents();
     if (quit_) return false;
 
-    const bool shown = sdl_.RunFrame(sdl_.Delta(Now()), [this] { pacer_.Presenting(); });
+    // The drawing is handed to the driver before the frame's cost is taken: what it costs there
+    // is the frame's too.
+    const bool shown = sdl_.RunFrame(sdl_.Delta(Now()), [this] {
+      SDL_RenderFlush(sdl_.canvas().sdl());
+      pacer_.Presenting();
+    });
     pacer_.Presented(shown);
     if (shown) frameTimes_.Presented(sdl_.canvas().renderer().drawCalls());
     if (pacer_.vsyncFoundFalse() && !toldPacing_) {
@@ -145,12 +150,17 @@ class SdlBackend : public Backend {
   }
 
  private:
-  void PumpEvents() {
+  /// True when a press (a key, a button, a touch) was among the events.
+  bool PumpEvents() {
+    bool pressed = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       // Anything that came in (input, the window shown again or resized) is answered with a
       // picture, even if the scene looks the same.
       sdl_.canvas().Invalidate();
+      if (e.type == SDL_KEYDOWN && !e.key.repeat) frameTimes_.KeyRead();
+      pressed = pressed || e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN ||
+                e.type == SDL_CONTROLLERBUTTONDOWN;
       switch (e.type) {
         case SDL_KEYDOWN:
           if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
@@ -175,6 +185,22 @@ class SdlBackend : public Backend {
           break;
       }
     }
+    return pressed;
+  }
+
+  /// The pacer's wait: blocked on the window's events for up to `seconds`, taking in whatever
+  /// comes; true as soon as a press came.
+  bool WaitForInput(double seconds) {
+    const double until = Now() + seconds;
+    for (double left = seconds; left > 0; left = until - Now()) {
+      if (left < 0.001) {
+        const timespec rest{0, static_cast<long>(left * 1e9)};
+        nanosleep(&rest, nullptr);
+        break;
+      }
+      if (SDL_WaitEventTimeout(nullptr, static_cast<int>(left * 1000.0)) && PumpEvents()) return true;
+    }
+    return false;
   }
 
   void LoadIcon() {

@@ -15,7 +15,9 @@ namespace sf {
 SdlBase::SdlBase(std::function<double()> clock) : clock_(std::move(clock)), silent_(clock_) {}
 
 bool SdlBase::InitVideo(const char* failure, std::string& error) {
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  // No global filtering hint: each texture says how it is scaled (the sprites and texts
+  // filtered, the plates and the copies drawn one to one not), and SDL's own window texture,
+  // which the software renderer shows its picture through one to one, stays unfiltered.
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = std::string(failure) + " (SDL: " + SDL_GetError() + ").";
     return false;

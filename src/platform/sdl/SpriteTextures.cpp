@@ -75,6 +75,7 @@ const SpriteTextures::Sprite* SpriteTextures::Get(const std::string& name) {
         batch_->Changed();
         st.tex = SDL_CreateTextureFromSurface(r_, loaded);
         if (st.tex) SDL_SetTextureBlendMode(st.tex, SDL_BLENDMODE_BLEND);
+        if (st.tex) SDL_SetTextureScaleMode(st.tex, SDL_ScaleModeLinear);  // drawn at any size
         if (st.tex) owned_.push_back(st.tex);
       }
       SDL_FreeSurface(loaded);
@@ -185,6 +186,7 @@ SDL_Texture* SpriteTextures::Prescaled(SDL_Texture* tex, int w, int h) {
     return nullptr;
   }
   SDL_SetTextureBlendMode(out, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(out, SDL_ScaleModeNearest);  // copied one to one
   batch_->Changed();
   sc.tex = out;
   scaledPixels_ += area;

@@ -295,7 +295,9 @@ TextDrawer::TextLine* TextDrawer::Line(std::string_view text, int size, int outl
   tl.fill = SDL_CreateTextureFromSurface(r_, fill);
   SDL_FreeSurface(fill);
   if (!tl.fill) return nullptr;
+  // Filtered: a line shrunk to fit its box or scaling with its widget.
   SDL_SetTextureBlendMode(tl.fill, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(tl.fill, SDL_ScaleModeLinear);
   if (outline > 0) {
     if (TTF_Font* of = Font(size, outline)) {
       if (SDL_Surface* s = TTF_RenderUTF8_Blended(of, lineBuf_.c_str(), white)) {
@@ -303,7 +305,10 @@ TextDrawer::TextLine* TextDrawer::Line(std::string_view text, int size, int outl
         tl.sh = s->h;
         tl.stroke = SDL_CreateTextureFromSurface(r_, s);
         SDL_FreeSurface(s);
-        if (tl.stroke) SDL_SetTextureBlendMode(tl.stroke, SDL_BLENDMODE_BLEND);
+        if (tl.stroke) {
+          SDL_SetTextureBlendMode(tl.stroke, SDL_BLENDMODE_BLEND);
+          SDL_SetTextureScaleMode(tl.stroke, SDL_ScaleModeLinear);
+        }
       }
     }
   }

@@ -109,11 +109,25 @@ bool WriteScreenshotFile(Platform& platform, const std::string& file, std::strin
   return written.ok;
 }
 
-void Sharing::ShareImage(const std::string& path, const std::string& /*message*/, const std::string& /*subject*/) {
+namespace {
+std::string g_shareMessage, g_shareQuery;
+}
+
+const std::string& Sharing::lastMessage() { return g_shareMessage; }
+const std::string& Sharing::lastQuery() { return g_shareQuery; }
+
+void Sharing::ShareImage(const std::string& path, const std::string& message, const std::string& subject) {
+  ShareImage(path, message, subject, "");
+}
+
+void Sharing::ShareImage(const std::string& path, const std::string& message, const std::string& /*subject*/,
+                         const std::string& query) {
   if (path.empty()) return;
   g_shared.Push(path);
+  g_shareMessage = message;
+  g_shareQuery = query;
   if (g_platform) {
-    g_platform->Open(path);
+    g_platform->Share(path, message, query);
     g_platform->Toast("Screenshot saved: " + path);
   }
 }

@@ -22,6 +22,11 @@ class Platform {
   virtual bool ScreenshotPng(Rect canvasRect, std::vector<uint8_t>& png, std::string& error) = 0;
   /// Shows a short message on screen (the share confirmation).
   virtual void Toast(const std::string& /*text*/) {}
+  /// Hands a picture to the share sheet with a message, and `query` for a link to the page's
+  /// own address ("?run=CODE"; the page adds it to its address). The desktop opens the file.
+  virtual void Share(const std::string& file, const std::string& /*message*/, const std::string& /*query*/) {
+    Open(file);
+  }
   /// Whether a gamepad the game can be played with is connected now.
   virtual bool HasGamepad() const { return false; }
   /// Keeps the screen from dimming (true) or lets it dim again (false): on while a run is played.
@@ -74,6 +79,12 @@ class Sharing {
   /// Opens the share sheet for an image: on the desktop, the file opens with the desktop's opener
   /// and a message on screen names it.
   static void ShareImage(const std::string& path, const std::string& message, const std::string& subject);
+  /// The same with a link for the page: `query` is added to the page's address ("?run=CODE").
+  static void ShareImage(const std::string& path, const std::string& message, const std::string& subject,
+                         const std::string& query);
+  /// The message and the link's query of the last share.
+  static const std::string& lastMessage();
+  static const std::string& lastQuery();
   /// Files handed to the share sheet since the last call, oldest first (the newest 1,000).
   static std::vector<std::string> TakeShared();
 };

@@ -207,6 +207,14 @@ std::string WithoutTrailingSlash(std::string path) {
   return path;
 }
 
+int RemoveLeftovers(const std::string& dir, std::initializer_list<const char*> prefixes) {
+  return RemoveLeftovers(dir, [prefixes](const std::string& name) {
+    for (const char* prefix : prefixes)
+      if (name.compare(0, std::strlen(prefix), prefix) == 0) return true;
+    return false;
+  });
+}
+
 int RemoveLeftovers(const std::string& dir, const std::function<bool(const std::string& name)>& isLeftover) {
   DIR* d = ::opendir(dir.c_str());
   if (!d) return 0;
@@ -219,14 +227,6 @@ int RemoveLeftovers(const std::string& dir, const std::function<bool(const std::
   int removed = 0;
   for (const std::string& name : names) removed += ::unlink((dir + "/" + name).c_str()) == 0 ? 1 : 0;
   return removed;
-}
-
-int RemoveLeftovers(const std::string& dir, std::initializer_list<const char*> prefixes) {
-  return RemoveLeftovers(dir, [&](const std::string& name) {
-    for (const char* prefix : prefixes)
-      if (name.rfind(prefix, 0) == 0) return true;
-    return false;
-  });
 }
 
 bool RemoveFile(const std::string& path) { return !HoldsNul(path) && ::unlink(path.c_str()) == 0; }

@@ -52,6 +52,38 @@ UISystem::TapOutcome UISystem::OutcomeOf(uint64_t tap) const {
 void UISystem::QueueKey(const std::string& key) { keyQueue_.push_back(key); }
 void UISystem::QueueDrag(float x, float y) { moveQueue_.push_back({tapQueue_.size(), false, x, y}); }
 void UISystem::QueueRelease() { moveQueue_.push_back({tapQueue_.size(), true, 0, 0}); }
+void UISystem::PeekQueue(std::vector<QueuedInput>& out) const {
+  out.clear();
+  size_t move = 0;
+  auto movesBefore = [&](size_t tap) {
+    for (; move < moveQueue_.size() && moveQueue_[move].beforeTap <= tap; ++move) {
+      const PointerMove& m = moveQueue_[move];
+      out.push_back({m.release ? QueuedInput::Kind::Release : QueuedInput::Kind::Drag, m.x, m.y, {}});
+    }
+  };
+  for (size_t i = 0; i < tapQueue_.size(); ++i) {
+    movesBefore(i);
+    out.push_back({QueuedInput::Kind::Tap, tapQueue_[i].x, tapQueue_[i].y, {}});
+  }
+  movesBefore(SIZE_MAX);
+  for (const std::string& k : keyQueue_) out.push_back({QueuedInput::Kind::Key, 0, 0, k});
+}
+
+void UISystem::ClearQueue() {
+  tapQueue_.clear();
+  moveQueue_.clear();
+  keyQueue_.clear();
+}
+
+void UISystem::Queue(const QueuedInput& input) {
+  switch (input.kind) {
+    case QueuedInput::Kind::Tap: QueueTap(input.x, input.y); break;
+    case QueuedInput::Kind::Drag: QueueDrag(input.x, input.y); break;
+    case QueuedInput::Kind::Release: QueueRelease(); break;
+    case QueuedInput::Kind::Key: QueueKey(input.key); break;
+  }
+}
+
 void UISystem::BindKey(const std::string& key, const std::string& buttonName) {
   bindings_.push_back({key, buttonName, {}});
 }

@@ -42,6 +42,20 @@ class UISystem {
   /// Frame phase 4: handles what was queued.
   void ProcessInput();
 
+  /// One queued input: a tap, a drag or a release of the pointer, or a key.
+  struct QueuedInput {
+    enum class Kind : uint8_t { Tap, Drag, Release, Key };
+    Kind kind = Kind::Tap;
+    float x = 0, y = 0;
+    std::string key;
+  };
+  /// What the next input phase will handle, in its order (taps with the drags and releases
+  /// between them, then the keys). Queuing these again in this order queues the same input.
+  void PeekQueue(std::vector<QueuedInput>& out) const;
+  /// Forgets everything queued (a replay puts the recorded input in its place).
+  void ClearQueue();
+  /// Queues one input as the devices would.
+  void Queue(const QueuedInput& input);
   /// What a handled tap met, as it was handled (other taps of the frame may have changed the
   /// screen after it was queued).
   struct TapOutcome {

@@ -20,8 +20,12 @@ EM_JS(void, JsOpenUrl, (const char* urlPtr), {
 
 // Returns 1 when the share sheet is offered, 2 for a download, 0 when the file is missing. The
 // bytes are copied out at once, so the in-memory file can go.
-EM_JS(int, JsShareFile, (const char* pathPtr), {
+EM_JS(int, JsShareFile, (const char* pathPtr, const char* textPtr, const char* queryPtr), {
   var path = UTF8ToString(pathPtr);
+  var text = UTF8ToString(textPtr);
+  var query = UTF8ToString(queryPtr);
+  // The link to this staircase: the page's own address with the run's code.
+  var link = query ? window.location.origin + window.location.pathname + query : "";
   var bytes;
   try { bytes = FS.readFile(path); } catch (e) { return 0; }
   var name = path.substring(path.lastIndexOf("/") + 1);
@@ -37,13 +41,16 @@ EM_JS(int, JsShareFile, (const char* pathPtr), {
     a.click();
     document.body.removeChild(a);
     setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
-    shared.push({ name: name, how: "download", bytes: bytes.length });
+    shared.push({ name: name, how: "download", bytes: bytes.length, text: text, url: link });
   };
   var file = null;
   try { file = new File([blob], name, { type: "image/png" }); } catch (e) { file = null; }
-  if (file && navigator.share && navigator.canShare && navigator.canShare({ files: [file] })) {
-    shared.push({ name: name, how: "share", bytes: bytes.length });
-    navigator.share({ files: [file], title: "Stairfall" }).catch(function (err) {
+  var offer = { files: [file], title: "Stairfall" };
+  if (text) offer.text = link ? text + " " + link : text;
+  if (link) offer.url = link;
+  if (file && navigator.share && navigator.canShare && navigator.canShare(offer)) {
+    shared.push({ name: name, how: "share", bytes: bytes.length, text: text, url: link });
+    navigator.share(offer).catch(function (err) {
       // The player closing the sheet is an AbortError: nothing to do then.
       if (!err || err.name !== "AbortError") download();
     });
@@ -75,9 +82,11 @@ EM_JS(int, JsReducedMotion, (), {
 WebPlatform::WebPlatform(SdlCanvas& canvas, std::function<double()> clock)
     : canvas_(canvas), renderer_(canvas.renderer()), clock_(std::move(clock)) {}
 
-void WebPlatform::Open(const std::string& target) {
+void WebPlatform::Open(const std::string& target) { Share(target, "", ""); }
+
+void WebPlatform::Share(const std::string& target, const std::string& message, const std::string& query) {
   if (!target.empty() && target[0] == '/') {
-    int how = JsShareFile(target.c_str());
+    int how = JsShareFile(target.c_str(), message.c_str(), query.c_str());
     if (how == 0) {
       Log::Write("Cannot share " + target + ": the file is not there.");
       lastShare_.clear();

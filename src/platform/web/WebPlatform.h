@@ -27,6 +27,8 @@ class WebPlatform : public Platform {
   /// A URL opens in a new tab; a file of the in-memory file system (a path starting with '/')
   /// is handed to the share sheet, or downloaded.
   void Open(const std::string& target) override;
+  /// A file goes to the share sheet (or the downloads) with the message and the page's link.
+  void Share(const std::string& target, const std::string& message, const std::string& query) override;
   void Vibrate() override;
   /// Draws the scene at 1080 x 1920 and encodes the rectangle as PNG (SdlCanvas::ReadPng).
   bool ScreenshotPng(Rect canvasRect, std::vector<uint8_t>& png, std::string& error) override;

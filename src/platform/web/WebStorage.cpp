@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace sf::web {
 namespace {
@@ -181,8 +184,8 @@ struct Seen {
   }
 };
 
-std::string g_watched;
-Seen g_seen;
+// The files watched (the save, the run recordings) and how each was last seen.
+std::vector<std::pair<std::string, Seen>> g_watched;
 
 Seen Look(const std::string& file) {
   Seen s;
@@ -202,18 +205,22 @@ void MountPersistentStorage(const std::string& dir) { JsMount(dir.c_str()); }
 void RequestFlush() { JsRequestFlush(); }
 
 void WatchFile(const std::string& file) {
-  g_watched = file;
-  g_seen = Look(file);
+  for (auto& w : g_watched)
+    if (w.first == file) return;
+  g_watched.emplace_back(file, Look(file));
 }
 
 void AfterFrame() {
-  if (g_watched.empty()) return;
   // The atomic save renames a new file over the old one: a new inode, so even a save of the
   // same bytes within the same millisecond is seen.
-  Seen now = Look(g_watched);
-  if (now == g_seen) return;
-  g_seen = now;
-  RequestFlush();
+  bool changed = false;
+  for (auto& w : g_watched) {
+    Seen now = Look(w.first);
+    if (now == w.second) continue;
+    w.second = now;
+    changed = true;
+  }
+  if (changed) RequestFlush();
 }
 
 }  // namespace sf::web

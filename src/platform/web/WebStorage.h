@@ -23,7 +23,8 @@ void MountPersistentStorage(const std::string& dir);
 /// Writes the folder's files to IndexedDB (again after the one under way, when one is).
 void RequestFlush();
 
-/// Watches `file` (the save file): AfterFrame flushes when it was written, replaced or removed.
+/// Watches `file` (the save file, the run recordings; each call adds one): AfterFrame flushes
+/// when one was written, replaced or removed.
 void WatchFile(const std::string& file);
 /// Called after each frame; cheap when nothing changed (one stat of the in-memory file).
 void AfterFrame();

@@ -1,0 +1,286 @@
+// Recorded runs played back. Each run of the table is played through the fixture the way a
+// player plays it (taps, a continue, the shop, pause and the background); the recording it left
+// in runs/last.run is then replayed in a fresh engine, as `stairfall --headless --replay` does,
+// and must end as the run ended.
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <functional>
+
+#include "core/RunCode.h"
+#include "run/RunRecorder.h"
+#include "run/RunRecording.h"
+#include "run/RunSession.h"
+#include "run/RunFixture.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace sf {
+namespace {
+
+using test::RunFixture;
+
+class Replays : public RunFixture {
+ public:
+  struct PlayedRun {
+    const char* what;
+    void (Replays::*play)();
+  };
+
+ protected:
+  /// The recording the last run left; fails the test when there is none or it is bad.
+  RunRecording LastRun() {
+    RunRecording run;
+    std::string why = runfile::Load(RunSession::RunsDir() + "/last.run", run);
+    EXPECT_EQ(why, "") << "runs/last.run";
+    return run;
+  }
+
+  /// Leaves the game scene by its home button (the recording is kept as the scene goes).
+  void GoHome() {
+    if (!Shown("btn_home")) {
+      ASSERT_TRUE(Press("btn_pause"));
+    }
+    ASSERT_TRUE(Press("btn_home"));
+    Step(2);
+    ASSERT_EQ(engine_->activeSceneName(), names::kMenuScene);
+  }
+
+  /// Replays `run` in a new engine from nothing, frame by frame, and returns the summary line.
+  std::string ReplayFresh(const RunRecording& run) {
+    engine_.reset();
+    engine_ = std::make_unique<Engine>();
+    RegisterScenes(*engine_);
+    RunSession& session = RunSession::Get();
+    session.StartReplay(run, /*leaveOnInput=*/false);
+    for (size_t i = 0; i < run.frames.size() + 10 && session.replaying(); ++i) Step();  // the tape's deltas
+    std::string summary = session.ReplaySummary();
+    session.ClearReplay();
+    return summary;
+  }
+
+ public:
+  // The runs of the table, played as a player plays them.
+  void PlayTwoLevelsWithAContinue() {
+    StartPlaying(Record(0, 30), Mode::Normal, 1);
+    StepDown(mgc().level_data_stairs);
+    ASSERT_EQ(gm().gameMode_normal_selectedLevel, 2);
+    StepDown(3);
+    Die();
+    ASSERT_TRUE(Press("btn_gameover_continue_gem"));
+    ASSERT_TRUE(WaitPlayable());
+    StepDown(2);
+    Die();
+    GoHome();
+  }
+  void PlayTimeLimitForAGem() {
+    StartPlaying(Record(0, 0), Mode::TimeLimit, 1);
+    for (int i = 0; i < 400 && mgc().current_collectedGem == 0 && !player()->isDead; ++i)
+      ASSERT_TRUE(StepRight()) << "step " << i;
+    ASSERT_GT(mgc().current_collectedGem, 0) << "no gem within 400 steps";
+    Die();
+    GoHome();
+  }
+  void PlayWithTheShop() {
+    StartPlaying(Record(5000, 0), Mode::Normal, 1);
+    ASSERT_TRUE(Press("btn_buyBoost"));
+    ASSERT_TRUE(Press("btn_boost_coin"));
+    ASSERT_TRUE(Press("btn_boost_time"));
+    ASSERT_TRUE(Press("btn_boost_go"));
+    StepDown(6);
+    Die();
+    GoHome();
+  }
+  void PlayWithPauseAndBackground() {
+    StartPlaying(Record(0, 0), Mode::Normal, 2);
+    StepDown(3);
+    ASSERT_TRUE(Press("btn_pause"));
+    Step(20);
+    ASSERT_TRUE(Press("btn_resume"));
+    StepDown(2);
+    engine_->SetApplicationPaused(true);
+    Step(30);
+    engine_->SetApplicationPaused(false);
+    Step(5);
+    ASSERT_TRUE(Press("btn_resume"));
+    StepDown(2);
+    Die();
+    ASSERT_TRUE(Press("btn_restart"));  // a restart ends the run too
+    Step(2);
+  }
+
+ protected:
+  static std::string Matched(const RunOutcome& o) {
+    return "Replay matched: level " + std::to_string(o.level) + ", score " + std::to_string(o.score) + ", coins +" +
+           std::to_string(o.coins) + ", gems +" + std::to_string(o.gems);
+  }
+};
+
+TEST_F(Replays, EveryKindOfRunReplaysToTheSameEnd) {
+  const PlayedRun runs[] = {
+      {"a classic run over two levels with a gem continue", &Replays::PlayTwoLevelsWithAContinue},
+      {"a time-limit run that takes a gem", &Replays::PlayTimeLimitForAGem},
+      {"a run with the boost shop", &Replays::PlayWithTheShop},
+      {"a run with a pause and a spell in the background", &Replays::PlayWithPauseAndBackground},
+  };
+  for (const PlayedRun& r : runs) {
+    SCOPED_TRACE(r.what);
+    TearDown();
+    SetUp();
+    (this->*r.play)();
+    if (HasFatalFailure()) return;
+    RunRecording recorded = LastRun();
+    ASSERT_FALSE(recorded.frames.empty());
+    EXPECT_EQ(ReplayFresh(recorded), Matched(recorded.outcome));
+  }
+}
+
+// A replay that is not fed the run's own input ends at the first frame where it differs, and
+// says where the character went instead.
+TEST_F(Replays, AReplayThatDiffersSaysAtWhichFrame) {
+  StartPlaying(Record(0, 0), Mode::Normal, 1);
+  StepDown(4);
+  Die();
+  GoHome();
+  RunRecording run = LastRun();
+  // Drop the input of the frame of the second step: from there the replay stands still.
+  ASSERT_GE(run.moves.size(), 2u);
+  const uint32_t second = run.moves[1].frame;
+  run.frames[second].eventCount = 0;
+  const std::string summary = ReplayFresh(run);
+  EXPECT_EQ(summary.rfind("Replay diverged at frame " + std::to_string(second) + ": ", 0), 0u) << summary;
+}
+
+// The stair sides come from the code alone: two runs of one code meet the same side at every
+// stair whatever they do (one steps down cleanly, the other steps off, pays a continue and
+// walks on, taking other items).
+TEST_F(Replays, OneCodeLaysTheSameSidesWhateverThePlay) {
+  auto play = [&](bool clumsy) {
+    std::map<int, float> xAtDepth;  // every stair seen, by its depth below the first
+    RunSession::Get().SetNextCode("STEPS42");
+    StartPlaying(Record(0, 500), Mode::Normal, 1);
+    EXPECT_EQ(RunSession::Get().code(), "STEPS42");
+    const float top = stairs()->childTransformList[0]->position().y;
+    auto look = [&] {
+      for (Transform* t : stairs()->childTransformList) {
+        int depth = static_cast<int>(std::lround((top - t->position().y) / stairs()->distanceY));
+        auto [it, fresh] = xAtDepth.emplace(depth, t->position().x);
+        EXPECT_TRUE(fresh || it->second == t->position().x) << "the stair at depth " << depth << " moved sideways";
+      }
+    };
+    look();
+    for (int step = 0; xAtDepth.size() < 202 && !HasFailure(); ++step) {
+      if (clumsy && step == 5) {
+        Die();
+        EXPECT_TRUE(Press("btn_gameover_continue_gem"));
+        EXPECT_TRUE(WaitPlayable());
+      } else {
+        EXPECT_TRUE(StepRight()) << "step " << step;
+      }
+      look();
+    }
+    return xAtDepth;
+  };
+  std::map<int, float> careful = play(false);
+  TearDown();
+  SetUp();
+  std::map<int, float> clumsy = play(true);
+  for (int depth = 1; depth <= 200; ++depth) {
+    ASSERT_TRUE(careful.count(depth) && careful.count(depth - 1) && clumsy.count(depth) && clumsy.count(depth - 1));
+    EXPECT_EQ(careful[depth] > careful[depth - 1], clumsy[depth] > clumsy[depth - 1]) << "the side at depth " << depth;
+  }
+}
+
+// A replay watched in the window takes one live input: Escape or the pause button leaves it,
+// and the menu comes back; nothing else the player does reaches the replayed run.
+TEST_F(Replays, AWatchedReplayIsLeftByEscapeOrThePauseButton) {
+  StartPlaying(Record(0, 0), Mode::Normal, 1);
+  StepDown(6);
+  Die();
+  GoHome();
+  const RunRecording run = LastRun();
+  for (const char* leave : {"escape", "btn_pause", ""}) {
+    SCOPED_TRACE(*leave ? leave : "a tap on the move button");
+    engine_.reset();
+    engine_ = std::make_unique<Engine>();
+    RegisterScenes(*engine_);
+    RunSession& session = RunSession::Get();
+    session.StartReplay(run, /*leaveOnInput=*/true);
+    ASSERT_TRUE(StepUntil([&] { return Obj("btn_pause") && Obj("lab_replay"); }, 120, "the run and its badge"));
+    if (std::string(leave) == "escape") {
+      engine_->ui().QueueKey("escape");
+    } else {
+      Button* b = Find<Button>(*leave ? leave : "btn_move");
+      ASSERT_NE(b, nullptr);
+      Rect r = b->GetComponent<UIRect>()->ScreenRect();
+      engine_->ui().QueueTap(r.cx(), r.cy());
+    }
+    Step(2);
+    if (*leave) {
+      EXPECT_EQ(session.replay(), RunSession::Replay::Left);
+      EXPECT_EQ(engine_->activeSceneName(), names::kMenuScene);
+    } else {
+      // Had the tap stepped the replayed run, it would not end as recorded.
+      EXPECT_TRUE(session.replaying()) << "a tap on a game button is not the replay's";
+      for (int i = 0; i < 600 && session.replaying(); ++i) Step();
+      EXPECT_EQ(session.replay(), RunSession::Replay::Matched) << session.ReplaySummary();
+    }
+    session.ClearReplay();
+  }
+}
+
+// The ghost of the best time-limit run stands where that run's character stood, frame for
+// frame, counted from each run's first step; it goes when that character fell, and takes and
+// sounds nothing.
+TEST_F(Replays, TheGhostStepsWhereTheBestRunSteppedFrameForFrame) {
+  // The best run: steps at an uneven pace, then a fall.
+  StartPlaying(Record(0, 0), Mode::TimeLimit, 1);
+  Step(7);
+  for (int i = 0; i < 8; ++i) {
+    ASSERT_TRUE(StepRight());
+    Step(i % 3 * 4);
+  }
+  Die();
+  GoHome();
+  RunRecording best;
+  ASSERT_EQ(runfile::Load(RunSession::RunsDir() + "/best-timelimit.run", best), "");
+  ASSERT_GE(best.moves.size(), 8u);
+  ASSERT_GE(best.deathFrame, 0);
+  // Where the best run's character stood at the end of each of its frames.
+  auto bestAt = [&](uint32_t frame) {
+    Vector3 at{0, 0, 0};
+    for (const RunMove& m : best.moves)
+      if (m.frame <= frame) at = {m.x, m.y, 0};
+    return at;
+  };
+
+  // The next time-limit run, played otherwise: it waits longer, then steps steadily.
+  StartPlaying(Record(0, 0), Mode::TimeLimit, 1);
+  GameObject* ghost = Obj("Ghost");
+  ASSERT_NE(ghost, nullptr) << "no ghost in a time-limit run with a best run kept";
+  EXPECT_EQ(ghost->GetComponent<Collider2D>(), nullptr) << "the ghost takes nothing";
+  EXPECT_EQ(ghost->GetComponent<AudioSource>(), nullptr) << "the ghost makes no sound";
+  Step(25);
+  EXPECT_EQ(ghost->transform().position(), (Vector3{0, 0, 0})) << "the ghost waits for the first step";
+  ASSERT_TRUE(Press(RightButton()));  // the first step, in this frame
+  const uint32_t first = best.moves[0].frame;
+  for (uint32_t k = 0; first + k < static_cast<uint32_t>(best.deathFrame); ++k) {
+    Vector3 want = bestAt(first + k);
+    ASSERT_TRUE(ghost->activeSelf()) << k << " frames after the first step";
+    ASSERT_EQ(ghost->transform().position(), want) << k << " frames after the first step";
+    if (k % 9 == 4 && !player()->isDead) {
+      ASSERT_TRUE(Press(RightButton()));
+    } else {
+      Step();
+    }
+  }
+  Step(2);
+  EXPECT_FALSE(ghost->activeSelf()) << "the ghost stays after the best run's fall";
+
+  // A classic run has no ghost.
+  GoHome();
+  StartPlaying(Record(0, 0), Mode::Normal, 1);
+  EXPECT_EQ(CountObjects("Ghost"), 0);
+}
+
+}  // namespace
+}  // namespace sf
