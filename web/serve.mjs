@@ -6,8 +6,9 @@
 // Compression: scripts/web-build.sh writes a Brotli copy (name.br) and a gzip copy (name.gz)
 // beside each file, with the file's own modification time. A browser that accepts br gets the
 // Brotli copy, one that accepts only gzip the gzip copy; a copy whose time is not its file's
-// (the file changed since) is not used, and the file is gzipped here instead, as is any file
-// without copies. PNG files go as they are.
+// (the file changed since) is not used, and the file is compressed here instead (Brotli at a
+// quicker level, or gzip), as is any file without copies: a file comes in the same encoding
+// whether or not its copies are current. PNG files go as they are.
 //
 // Caching: every answer carries a validator (an ETag from the file's content, and Last-Modified),
 // and a request that names the current one gets a bodiless 304. Names that hold a content hash
@@ -78,6 +79,17 @@ function gzipOf(file, stat) {
   if (!hit || hit.key !== key) {
     hit = { key, bytes: zlib.gzipSync(fs.readFileSync(file), { level: 9 }) };
     gzipped.set(file, hit);
+  }
+  return hit.bytes;
+}
+// Brotli made here for a file without a current copy: quality 5, quick enough for the wasm.
+const brotlied = new Map();
+function brotliOf(file, stat) {
+  const key = versionKey(stat);
+  let hit = brotlied.get(file);
+  if (!hit || hit.key !== key) {
+    hit = { key, bytes: zlib.brotliCompressSync(fs.readFileSync(file), { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 5 } }) };
+    brotlied.set(file, hit);
   }
   return hit.bytes;
 }
@@ -168,8 +180,7 @@ const server = http.createServer((req, res) => {
     }
     const accepted = acceptedEncodings(req.headers['accept-encoding']);
     const compressible = path.extname(file) !== '.png';
-    const brFile = compressible && accepted.has('br') ? precompressed(file, stat, '.br') : null;
-    const encoding = brFile ? 'br' : compressible && accepted.has('gzip') ? 'gzip' : null;
+    const encoding = !compressible ? null : accepted.has('br') ? 'br' : accepted.has('gzip') ? 'gzip' : null;
     // One tag per encoding: the compressed and the plain bytes are different representations.
     const etag = `"${tagOf(file, stat)}${encoding === 'br' ? '-br' : encoding === 'gzip' ? '-gz' : ''}"`;
     const headers = {
@@ -188,7 +199,8 @@ const server = http.createServer((req, res) => {
     }
     let body;
     if (encoding === 'br') {
-      body = fs.readFileSync(brFile);
+      const brFile = precompressed(file, stat, '.br');
+      body = brFile ? fs.readFileSync(brFile) : brotliOf(file, stat);
     } else if (encoding === 'gzip') {
       const gzFile = precompressed(file, stat, '.gz');
       body = gzFile ? fs.readFileSync(gzFile) : gzipOf(file, stat);

@@ -1,6 +1,6 @@
-// web/serve.mjs on a folder of three small files: which encoding each browser gets, that the
+// web/serve.mjs on a folder of a few small files: which encoding each browser gets, that the
 // body decodes to the file, and that a precompressed copy older or newer than its file is never
-// sent (the file changed after the build compressed it).
+// sent (the file changed after the build compressed it): the file is compressed afresh instead.
 //
 //   node tests/web/serve-test.mjs
 import { spawn } from 'node:child_process';
@@ -65,11 +65,12 @@ const cases = [
   ['game.js', 'br;q=0, gzip;q=0.8', 'gzip'],
   ['game.js', 'identity', undefined],
   ['game.js', null, undefined],
-  // No copies: gzipped by the server, never Brotli it does not have.
-  ['index.html', 'gzip, deflate, br', 'gzip'],
-  // Stale copies: the file as it is now, gzipped by the server.
-  ['late.js', 'gzip, deflate, br', 'gzip'],
-  ['late.js', 'br', undefined],
+  // No copies, or stale ones: the file as it is now, compressed by the server in the same
+  // encoding as a current copy would be.
+  ['index.html', 'gzip, deflate, br', 'br'],
+  ['index.html', 'gzip', 'gzip'],
+  ['late.js', 'gzip, deflate, br', 'br'],
+  ['late.js', 'gzip, deflate', 'gzip'],
   ['icon.png', 'gzip, deflate, br', undefined],
 ];
 let failed = 0;
