@@ -139,9 +139,10 @@ installed_package() {
     cd /root/stairfall
     deb=$(ls dist/stairfall_*_*.deb | head -n 1)
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb"
-    command -v stairfall
-    stairfall --version
-    printf "wait 8\nscene\nquit\n" | SDL_AUDIODRIVER=dummy stairfall --headless --autoplay --seed 3 --automation --data-dir /tmp/played | tee /tmp/played.out
+    # The PATH of root on Debian has no /usr/games (that of a player has): the full name, then.
+    test -x /usr/games/stairfall
+    /usr/games/stairfall --version
+    printf "wait 8\nscene\nquit\n" | SDL_AUDIODRIVER=dummy /usr/games/stairfall --headless --autoplay --seed 3 --automation --data-dir /tmp/played | tee /tmp/played.out
     grep -q "\"scene\":\"MainScene\"" /tmp/played.out
     DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq stairfall
     left=""
