@@ -28,6 +28,14 @@ class FeelTest : public RunFixture {
     const float w = stairs()->stairsWidth * ppu, h = stairs()->stairsHeight * ppu;
     return {c.x - w / 2, c.y - h / 2, w, h};
   }
+  /// A run on the seeded staircase from `record`, played up to the first step it allows.
+  void StartSeeded(uint64_t seed, const PlayerData& record) {
+    RunOptions options;
+    options.record = record;
+    options.seed = seed;
+    StartRun(options);
+    ASSERT_TRUE(WaitPlayable());
+  }
   /// Steps until the camera has come to rest after the zoom and the last step.
   void Settle() {
     ASSERT_TRUE(StepUntil(
@@ -158,11 +166,8 @@ TEST_F(FeelTest, AClosingPanelIsDrawnButHitByNothing) {
 TEST_F(FeelTest, SixStairsBelowTheCharacterAreInViewAndUncovered) {
   for (uint64_t seed : {1u, 3u, 7u, 11u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    RunOptions options;
-    options.record = Record(5000, 0);  // rich: the boost button shows before the first step
-    options.seed = seed;
-    StartRun(options);
-    ASSERT_TRUE(WaitPlayable());
+    StartSeeded(seed, Record(5000, 0));  // rich: the boost button shows before the first step
+    if (HasFatalFailure()) return;
     // The countdown held (the pause flag stops only it), so that waiting for the camera at
     // every stair does not run the time out.
     gm().isGamePause = true;
@@ -188,11 +193,8 @@ TEST_F(FeelTest, PickUpTextsNeverCrossTheScoreOrTheLevelBar) {
   // Quick steps, as a good player makes them: the camera runs down under the rising texts.
   int seen = 0;
   for (uint64_t seed : {2u, 5u}) {
-    RunOptions options;
-    options.record = Record(0, 0);
-    options.seed = seed;
-    StartRun(options);
-    ASSERT_TRUE(WaitPlayable());
+    StartSeeded(seed, Record(0, 0));
+    if (HasFatalFailure()) return;
     for (int s = 0; s < 40 && !player()->isDead; ++s) {
       ASSERT_TRUE(Press(RightButton()));
       for (int f = 0; f < 8; ++f) {
@@ -353,11 +355,8 @@ TEST_F(FeelTest, TheFirstStairAndTheFacingAreShownUntilTheFirstStep) {
   int faced[2] = {0, 0};
   for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    RunOptions options;
-    options.record = Record(0, 0);
-    options.seed = seed;
-    StartRun(options);
-    ASSERT_TRUE(WaitPlayable());
+    StartSeeded(seed, Record(0, 0));
+    if (HasFatalFailure()) return;
     Step();
     auto* cue = Find<FirstStepCue>("FirstStepCue");
     ASSERT_NE(cue, nullptr);
@@ -412,11 +411,8 @@ TEST_F(FeelTest, TheLevelBannerClearsTheNextFiveStairs) {
   int frames = 0;
   for (uint64_t seed : {1u, 4u, 9u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    RunOptions options;
-    options.record = Record(0, 0);
-    options.seed = seed;
-    StartRun(options);
-    ASSERT_TRUE(WaitPlayable());
+    StartSeeded(seed, Record(0, 0));
+    if (HasFatalFailure()) return;
     StepDown(9);
     for (int f = 0; f < 120 && Shown("img_banner"); ++f, ++frames) {
       const Rect banner = Obj("img_banner")->GetComponent<UIRect>()->ScreenRect();

@@ -23,6 +23,15 @@ class TakingsTest : public RunFixture {
     for (Transform* t : items()->transform()->children()) all.push_back(t->gameObject());
     for (GameObject* o : all) Destroy(o);
   }
+  /// A run from 100 coins and 20 gems, one step down, then 7 coins (or 3 gems in the time
+  /// limit) taken: what a fall must bank.
+  void PlayForTakings(Mode mode) {
+    StartPlaying(Record(100, 20), mode, 1);
+    StepDown(1);
+    ClearItems();
+    if (mode == Mode::TimeLimit) mgc().addGem(3);
+    else mgc().addCoin(7);
+  }
   void DoubleReward() {
     ASSERT_TRUE(Press("btn_gameover_doubleCoins"));
     Advertising::Finish("completed");
@@ -51,12 +60,8 @@ TEST_F(TakingsTest, BankedOnceWhateverFollowsTheBackground) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    StartPlaying(Record(100, 20), c.mode, 1);
+    PlayForTakings(c.mode);
     const bool gems = c.mode == Mode::TimeLimit;
-    StepDown(1);
-    ClearItems();
-    if (gems) mgc().addGem(3);
-    else mgc().addCoin(7);
     Die();
     Step(30);
     ASSERT_EQ(gems ? mgc().current_collectedGem : mgc().current_collectedCoin, gems ? 3 : 7);
@@ -99,12 +104,8 @@ TEST_F(TakingsTest, BankedWhenTheGameOverComesUpAwayOrTheGameQuitsDuringTheFall)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    StartPlaying(Record(100, 20), c.mode, 1);
+    PlayForTakings(c.mode);
     const bool gems = c.mode == Mode::TimeLimit;
-    StepDown(1);
-    ClearItems();
-    if (gems) mgc().addGem(3);
-    else mgc().addCoin(7);
     ASSERT_TRUE(Press(WrongButton()));
     Step(5);
     ASSERT_TRUE(player()->isDead);
