@@ -220,11 +220,19 @@ export async function offlineChecks({ chromium, browser, launch, phone, base, ch
       await page.waitForFunction(() => navigator.serviceWorker.getRegistration().then((r) =>
         !!r && !r.installing && !r.waiting && !!r.active && r.active.state === 'activated'), null, { timeout: 30000 })
         .catch(() => null);
-      await page.reload();
-      const rebuiltProblem = await firstFrame(page);
+      // A navigation that the old worker had already taken in hand may still be answered from
+      // the old build once (the browser hands a page to a new worker only between loads): the
+      // page is loaded again until it runs the new build, and every load counts in what crossed
+      // the network.
+      let rebuiltProblem = null;
+      let onPage = [];
+      for (let load = 0; load < 3 && !onPage.includes(rebuilt.added[0]); ++load) {
+        await page.reload();
+        rebuiltProblem = await firstFrame(page);
+        onPage = await page.evaluate(() => Object.values(window.stairfallFiles || {}));
+      }
       const fetched = log.since(mark);
       const bodies = fetched.filter((r) => r.status === 200 && r.bytes > 0).map((r) => r.path.replace(/^\/|\?.*$/g, ''));
-      const onPage = await page.evaluate(() => Object.values(window.stairfallFiles || {}));
       check(installed && !rebuiltProblem && rebuilt.added.length === 1 && onPage.includes(rebuilt.added[0]) &&
             bodies.includes(rebuilt.added[0]) && bodies.every((f) => ['sw.js', 'index.html', rebuilt.added[0]].includes(f)) &&
             rebuilt.kept.every((f) => !fetched.some((r) => r.path.endsWith(`/${f}`))),
