@@ -220,16 +220,23 @@ export async function offlineChecks({ chromium, browser, launch, phone, base, ch
       await page.waitForFunction(() => navigator.serviceWorker.getRegistration().then((r) =>
         !!r && !r.installing && !r.waiting && !!r.active && r.active.state === 'activated'), null, { timeout: 30000 })
         .catch(() => null);
-      // A navigation that the old worker had already taken in hand may still be answered from
-      // the old build once (the browser hands a page to a new worker only between loads): the
-      // page is loaded again until it runs the new build, and every load counts in what crossed
-      // the network.
+      // The page opened again, as a player opens the app again: a page that the old worker
+      // controls may go on being answered by it (the browser hands a page to a new worker only
+      // between loads), so the old one is closed and a new one loads, until it runs the new
+      // build. Every load counts in what crossed the network.
       let rebuiltProblem = null;
       let onPage = [];
+      let shown = page;
       for (let load = 0; load < 3 && !onPage.includes(rebuilt.added[0]); ++load) {
-        await page.reload();
-        rebuiltProblem = await firstFrame(page);
-        onPage = await page.evaluate(() => Object.values(window.stairfallFiles || {}));
+        await shown.close();
+        shown = await context.newPage();
+        try {
+          await shown.goto(new URL('index.html?seed=5', base).href);
+          rebuiltProblem = await firstFrame(shown);
+          onPage = await shown.evaluate(() => Object.values(window.stairfallFiles || {}));
+        } catch (e) {
+          rebuiltProblem = e.message;
+        }
       }
       const fetched = log.since(mark);
       const bodies = fetched.filter((r) => r.status === 200 && r.bytes > 0).map((r) => r.path.replace(/^\/|\?.*$/g, ''));
