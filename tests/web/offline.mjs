@@ -220,23 +220,31 @@ export async function offlineChecks({ chromium, browser, launch, phone, base, ch
       await page.waitForFunction(() => navigator.serviceWorker.getRegistration().then((r) =>
         !!r && !r.installing && !r.waiting && !!r.active && r.active.state === 'activated'), null, { timeout: 30000 })
         .catch(() => null);
-      // The page opened again, as a player opens the app again: a page that the old worker
-      // controls may go on being answered by it (the browser hands a page to a new worker only
-      // between loads), so the old one is closed and a new one loads, until it runs the new
-      // build. Every load counts in what crossed the network.
+      // The app opened again, as a player opens it again, in a new page: the page that the old
+      // worker controls may go on being answered by it, and a page that finds a new worker in
+      // charge while it loads loads itself again. So the new page is watched until it runs the
+      // new build (a load may come and go meanwhile), and every load counts in what crossed the
+      // network.
       let rebuiltProblem = null;
       let onPage = [];
-      let shown = page;
-      for (let load = 0; load < 3 && !onPage.includes(rebuilt.added[0]); ++load) {
-        await shown.close();
-        shown = await context.newPage();
-        try {
-          await shown.goto(new URL('index.html?seed=5', base).href);
-          rebuiltProblem = await firstFrame(shown);
-          onPage = await shown.evaluate(() => Object.values(window.stairfallFiles || {}));
-        } catch (e) {
-          rebuiltProblem = e.message;
+      await page.close();
+      const shown = await context.newPage();
+      const runsNewBuild = async () => {
+        for (let tries = 0; tries < 120 && !onPage.includes(rebuilt.added[0]); ++tries) {
+          onPage = await shown.evaluate(() => Object.values(window.stairfallFiles || {})).catch(() => []);
+          if (!onPage.includes(rebuilt.added[0])) await sleep(500);
         }
+      };
+      try {
+        await shown.goto(new URL('index.html?seed=5', base).href, { waitUntil: 'commit' });
+        await runsNewBuild();
+        if (!onPage.includes(rebuilt.added[0])) {
+          await shown.reload({ waitUntil: 'commit' });
+          await runsNewBuild();
+        }
+        rebuiltProblem = await firstFrame(shown);
+      } catch (e) {
+        rebuiltProblem = e.message;
       }
       const fetched = log.since(mark);
       const bodies = fetched.filter((r) => r.status === 200 && r.bytes > 0).map((r) => r.path.replace(/^\/|\?.*$/g, ''));
