@@ -27,6 +27,18 @@ inline std::string Arg(int argc, char** argv, const char* name, const char* fall
   return fallback;
 }
 
+/// The environment both programs run in: the X display, no sound device, the renderer and vsync
+/// the options ask for, and every `--env NAME=VALUE` of the command line.
+inline std::vector<std::string> ProgramEnv(const std::string& display, const std::string& renderer,
+                                           const std::string& vsync, int argc, char** argv) {
+  std::vector<std::string> env = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"};
+  if (renderer != "default") env.push_back("SDL_RENDER_DRIVER=" + renderer);
+  if (vsync == "off") env.push_back("SDL_RENDER_VSYNC=0");
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--env") == 0) env.push_back(argv[i + 1]);
+  return env;
+}
+
 /// Starts Xvfb with one screen of `screen` ("WxHxD") on a display it picks itself. The display
 /// (":N") and Xvfb's process id, or an empty display when it did not start.
 inline std::string StartXvfb(const std::string& screen, pid_t& pid) {

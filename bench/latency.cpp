@@ -124,11 +124,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "latency: no XTest on %s\n", display.c_str());
     return 1;
   }
-  std::vector<std::string> env = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"};
-  if (renderer != "default") env.push_back("SDL_RENDER_DRIVER=" + renderer);
-  if (vsync == "off") env.push_back("SDL_RENDER_VSYNC=0");
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--env") == 0) env.push_back(argv[i + 1]);
+  std::vector<std::string> env = bench::ProgramEnv(display, renderer, vsync, argc, argv);
 
   std::mt19937 rng(7);
   Figures g, b;

@@ -148,11 +148,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::vector<std::string> env = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"};
-  if (renderer != "default") env.push_back("SDL_RENDER_DRIVER=" + renderer);
-  if (vsync == "off") env.push_back("SDL_RENDER_VSYNC=0");
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--env") == 0) env.push_back(argv[i + 1]);
+  std::vector<std::string> env = bench::ProgramEnv(display, renderer, vsync, argc, argv);
   const std::string total = std::to_string(skip + frames);
   Run b = Launch({bare, "--frames", total}, env, dir + "/bare.txt");
   Run g = Launch({game, "--scene", "MenuScene", "--autoplay", "--frames", total, "--data-dir", dir + "/data"}, env,
