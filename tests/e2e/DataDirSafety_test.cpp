@@ -584,24 +584,39 @@ TEST(AutomationInput, AnswersAreValidUtf8JsonWhateverBytesCameIn) {
   EXPECT_EQ(game.Quit(), 0);
 }
 
-TEST(AutomationInput, EveryNumberOfSecondsIsBoundedAndTheRefusalSaysTheBound) {
+TEST(AutomationInput, WaitsAndFramesAreBoundedByAnHourAndTheRefusalSaysTheBound) {
   test::TempDir t;
   Game game(t / "data");
-  // 2^53 frames of 1/60 s, as `frames` takes at most; more would never end (the game's clock
-  // stops reaching the end), and the game would answer nothing again.
-  const std::string most = "150119987579016";
-  const std::string cases[] = {std::string(40, '9'), "1" + std::string(39, '0'), "150119987579017", "1e308"};
-  for (const std::string& seconds : cases) {
-    const std::string line = game.AskRaw("wait " + seconds);
+  // Past an hour of game time a command would keep the game busy for hours (or, at 2^53 frames,
+  // for ever) without answering: refused at once, naming the bound.
+  struct Case {
+    std::string command;
+    const char* bound;  // "" when the refusal is for the number's form
+  };
+  const char* seconds = "wait takes at most 3600 seconds (an hour of game time)";
+  const char* frames = "frames takes at most 216000 frames (an hour of game time)";
+  const Case cases[] = {
+      {"wait " + std::string(40, '9'), seconds},
+      {"wait 1" + std::string(39, '0'), seconds},
+      {"wait 150119987579016", seconds},
+      {"wait 150119987579017", seconds},
+      {"wait 3600.001", seconds},
+      {"wait 1e308", ""},
+      {"frames 9007199254740992", frames},
+      {"frames 9007199254740993", frames},
+      {"frames " + std::string(40, '9'), frames},
+      {"frames 216001", frames},
+  };
+  for (const Case& c : cases) {
+    const std::string line = game.AskRaw(c.command);
     Json a;
     std::string error;
-    ASSERT_TRUE(test::JsonReader::Parse(line, a, error)) << "wait " << seconds << ": no answer";
-    EXPECT_FALSE(a["ok"].b) << seconds;
-    if (seconds != "1e308") {
-      EXPECT_NE(a["error"].s.find("at most " + most + " seconds"), std::string::npos) << a["error"].s;
-    }
+    ASSERT_TRUE(test::JsonReader::Parse(line, a, error)) << c.command << ": no answer";
+    EXPECT_FALSE(a["ok"].b) << c.command;
+    if (*c.bound) EXPECT_NE(a["error"].s.find(c.bound), std::string::npos) << c.command << ": " << a["error"].s;
   }
   EXPECT_TRUE(game.Ask("wait 0.5")["ok"].b) << "a wait in the bound still runs";
+  EXPECT_TRUE(game.Ask("frames 30")["ok"].b) << "frames in the bound still run";
   EXPECT_EQ(game.Quit(), 0);
 }
 

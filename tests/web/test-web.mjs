@@ -728,9 +728,9 @@ async function launchSeeds(browser) {
   const again = await load(`&seed=${a.seed}`);
   check(again.stairs === a.stairs, 'the logged seed lays the same staircase again', `seed ${a.seed}`);
   // A run code lays its staircase whatever the launch's seed; a bad one is named and the game plays on.
-  const coded = await load('&seed=1&run=K7QX2M9B');
-  const codedAgain = await load('&seed=2&run=k7qx2m9b');
-  check(coded.stairs !== 'null' && coded.stairs === codedAgain.stairs && coded.log.includes('Run code: K7QX2M9B'),
+  const coded = await load('&seed=1&run=K7QX2M9BZ');
+  const codedAgain = await load('&seed=2&run=k7qx2m9bz');
+  check(coded.stairs !== 'null' && coded.stairs === codedAgain.stairs && coded.log.includes('Run code: K7QX2M9BZ'),
         '?run=CODE lays that code\'s staircase whatever the seed', coded.log.filter((l) => l.startsWith('Run code')).join(' | '));
   const bad = await load('&run=N0PE');
   check(bad.stairs !== 'null' && bad.log.some((l) => l.startsWith("Ignoring the page's option: --run: ")),
