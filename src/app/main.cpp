@@ -19,6 +19,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/LogFile.h"
 #include "platform/services/Services.h"
+#include "platform/storage/DataDir.h"
 #include "platform/storage/File.h"
 #include "run/RunSession.h"
 
@@ -80,9 +81,42 @@ void RunAutomationWindow(sf::Automation& automation) {
   }
 }
 
+// Opens and locks the data directory. A game that does not hold it, for whatever reason, plays
+// on from the saved record and writes nothing there; `notSaving` is what the screen says then.
+// Only the game that holds the directory may tidy it: temporary files of saves and screenshots
+// that a killed game left (never the only copy of anything), and the logs of games beside it.
+bool TakeDataDir(const std::string& dataDir, std::string& notSaving) {
+  const sf::DataDirState dir = sf::OpenDataDir(dataDir);
+  if (!dir.unwritable.empty())
+    sf::Log::Write("Cannot write to the data directory " + dataDir + " (" + dir.unwritable + "); progress will not be saved.");
+  switch (dir.status) {
+    case sf::DataDirState::Status::Held:
+      sf::RemoveLeftovers(dataDir, {"save.dat.tmp", "screenshot.png.tmp-", ".write-test-"});
+      sf::RemoveLeftovers(dataDir + "/runs", {"last.run.tmp-", "best-classic.run.tmp-", "best-timelimit.run.tmp-"});
+      sf::RemoveLeftovers(dataDir, sf::LogFile::IsLeftover);
+      return true;
+    case sf::DataDirState::Status::Taken:
+      notSaving = "Another game is open: this one does not save";
+      sf::Log::Write("Another game is already running on the data directory " + dataDir +
+                     "; this one plays without saving, so that the other one's progress is kept.");
+      sf::SaveAndLoad::SetReadOnly("another game is running on " + dataDir);
+      return false;
+    case sf::DataDirState::Status::Failed:
+      break;
+  }
+  notSaving = "The data folder cannot be locked: this game does not save";
+  if (dir.unwritable.empty())
+    sf::Log::Write("Cannot lock the data directory " + dataDir + " (" + dir.error +
+                   "); this one plays without saving, so that the progress of another game on it is kept.");
+  sf::SaveAndLoad::SetReadOnly("the data directory cannot be locked: " + dir.error);
+  return false;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   // A file-size limit stops a write like a full disk does, with the same handling (the log
   // stops, a save keeps the last file), instead of ending the game and its run.
   sf::TreatFileSizeLimitAsFullDisk();
@@ -114,33 +148,10 @@ int main(int argc, char** argv) {
                                           : o.dataDir;
   dataDir = sf::WithoutTrailingSlash(dataDir);
   // One game per data directory, for the process's life: a second game would write its stale
-  // record over the first one's progress. A game that does not hold the directory's lock, for
-  // whatever reason, plays on from the saved record and writes nothing there.
+  // record over the first one's progress.
   std::string notSaving;  // shown on screen once the window is open
-  const std::string unwritable = sf::PrepareDataDir(dataDir);
-  if (!unwritable.empty())
-    sf::Log::Write("Cannot write to the data directory " + dataDir + " (" + unwritable + "); progress will not be saved.");
-  sf::FileLock lock = sf::LockForProcessLife(dataDir + "/" + sf::kLockFile);
-  const bool holder = lock.status == sf::FileLock::Status::Held;
-  if (lock.status == sf::FileLock::Status::Taken) {
-    notSaving = "Another game is open: this one does not save";
-    sf::Log::Write("Another game is already running on the data directory " + dataDir +
-                   "; this one plays without saving, so that the other one's progress is kept.");
-    sf::SaveAndLoad::SetReadOnly("another game is running on " + dataDir);
-  } else if (holder) {
-    // Only the game that holds the directory may tidy it: temporary files of saves and
-    // screenshots that a killed game left (never the only copy of anything), and the logs of
-    // games that ran beside it.
-    sf::RemoveLeftovers(dataDir, {"save.dat.tmp", "screenshot.png.tmp-", ".write-test-"});
-    sf::RemoveLeftovers(dataDir + "/runs", {"last.run.tmp-", "best-classic.run.tmp-", "best-timelimit.run.tmp-"});
-    sf::RemoveLeftovers(dataDir, sf::LogFile::IsLeftover);
-  } else {
-    notSaving = "The data folder cannot be locked: this game does not save";
-    if (unwritable.empty())
-      sf::Log::Write("Cannot lock the data directory " + dataDir + " (" + lock.error +
-                     "); this one plays without saving, so that the progress of another game on it is kept.");
-    sf::SaveAndLoad::SetReadOnly("the data directory cannot be locked: " + lock.error);
-  }
+  const bool holder = TakeDataDir(dataDir, notSaving);
+  if (!holder) sf::Sharing::ShareFromTemporaryFolder();
   sf::Application::SetPersistentDataPath(dataDir);
   // The log file for a report; without one the game goes on and the terminal has the log.
   if (std::string why = sf::LogFile::Open(dataDir, sf::LogFile::kMaxBytes, holder); !why.empty())
@@ -205,4 +216,12 @@ int main(int argc, char** argv) {
   engine.SetApplicationPaused(true);
   if (!shotWritten) return Fail(1, "cannot write " + o.screenshot + ": " + error);
   return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int status = Run(argc, argv);
+  // A guest's log goes with it, unless the game failed: then its last line says where it is.
+  if (std::string kept = sf::LogFile::Finish(status != 0); !kept.empty()) std::fprintf(stderr, "%s\n", kept.c_str());
+  return status;
 }

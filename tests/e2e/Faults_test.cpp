@@ -191,8 +191,6 @@ struct DataDirCase {
   const char* reason;
   /// The start-up probe of the folder fails too (a full or read-only disk).
   bool startupWarns;
-  /// Not even the folder's lock can be made (a read-only disk): the game does not try to save.
-  bool unlocked = false;
 };
 
 const DataDirCase kDataDirCases[] = {
@@ -217,7 +215,7 @@ const DataDirCase kDataDirCases[] = {
          return std::string("cannot remount read-only (") + std::strerror(errno) + ")";
        return std::string();
      },
-     "Read-only file system", true, true},
+     "Read-only file system", true},
     {"a file-size limit below the save file's size",
      [](const std::string& dir) {
        if (std::string why = WriteBytes(dir + "/save.dat", OldBytes()); !why.empty()) return why;
@@ -288,15 +286,9 @@ TEST(DataDirFaults, AFailedSaveSaysWhyAndKeepsTheLastSavedFile) {
     EXPECT_TRUE(saved["first_shown_howToPlay"].b);
 
     const std::string save = dir + "/save.dat";
-    if (c.unlocked) {
-      EXPECT_NE(o.err.find("Progress is not saved to " + save + " (the data directory cannot be locked: cannot open " +
-                           dir + "/.lock: " + c.reason + ")."),
-                std::string::npos)
-          << o.err;
-    } else {
-      EXPECT_NE(o.err.find("The game could not be saved to " + save + " ("), std::string::npos) << o.err;
-      EXPECT_NE(o.err.find(std::string(c.reason) + "); the last saved file is kept."), std::string::npos) << o.err;
-    }
+    // A read-only disk locks all the same (the lock is on the folder): the save is tried, and fails.
+    EXPECT_NE(o.err.find("The game could not be saved to " + save + " ("), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(std::string(c.reason) + "); the last saved file is kept."), std::string::npos) << o.err;
     if (c.startupWarns) {
       EXPECT_NE(o.err.find("Cannot write to the data directory " + dir + " (" + c.reason +
                            "); progress will not be saved."),
