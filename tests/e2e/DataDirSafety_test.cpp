@@ -405,6 +405,70 @@ TEST(PlantedLinks, NoLinkUnderANameTheGameWritesIsFollowed) {
   }
 }
 
+TEST(PlantedLinks, NoLinkOrStrangeNameOnTheWayToARecordingOrAPictureIsFollowed) {
+  // A run is played to its end, its picture shared, and the game quits (which records the run),
+  // with something planted on the way: the folder of recordings, or a file in it, or the picture.
+  struct Case {
+    const char* what;
+    std::function<int(const std::string& dir, const std::string& theirs)> plant;
+    const char* said;  // a part of the one line that refuses it ("" when the game's own file replaces it)
+  };
+  auto linkTo = [](const char* name) {
+    return [name](const std::string& d, const std::string& theirs) {
+      if (std::string(name).rfind("runs/", 0) == 0 && ::mkdir((d + "/runs").c_str(), 0700) != 0) return -1;
+      return ::symlink(theirs.c_str(), (d + "/" + name).c_str());
+    };
+  };
+  const Case cases[] = {
+      {"runs/ a link to their folder",
+       [](const std::string& d, const std::string& theirs) {
+         return ::symlink(fs::path(theirs).parent_path().c_str(), (d + "/runs").c_str());
+       },
+       "Run not recorded: cannot open %s/runs: a link, which is not followed"},
+      {"runs a FIFO", [](const std::string& d, const std::string&) { return ::mkfifo((d + "/runs").c_str(), 0600); },
+       "Run not recorded: cannot open %s/runs: not a folder"},
+      {"runs a file", [](const std::string& d, const std::string&) { return ::close(::creat((d + "/runs").c_str(), 0600)); },
+       "Run not recorded: cannot open %s/runs: not a folder"},
+      {"runs/last.run a link", linkTo("runs/last.run"), ""},
+      {"runs/best-classic.run a link", linkTo("runs/best-classic.run"), ""},
+      {"screenshot.png a link", linkTo("screenshot.png"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir t;
+    const std::string dir = t / "data";
+    const std::string theirFolder = t / "theirs";
+    ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(theirFolder.c_str(), 0700), 0);
+    const std::string theirs = theirFolder + "/last.run";
+    WriteText(theirs, "precious");
+    // A name that the holder's start-up clean-up removes in runs/: not through a link.
+    WriteText(theirFolder + "/last.run.tmp-abcdef", "theirs too");
+    ASSERT_EQ(c.plant(dir, theirs), 0) << std::strerror(errno);
+
+    Game game(dir);
+    PlayToGameOver(game);
+    EXPECT_TRUE(game.Ask("click btn_share")["ok"].b);
+    game.Ask("frames 10");
+    EXPECT_EQ(game.Quit(), 0);
+    const std::string err = game.Stderr();
+    if (*c.said) {
+      char said[512];
+      std::snprintf(said, sizeof said, c.said, dir.c_str());
+      EXPECT_NE(err.find(said), std::string::npos) << err;
+    } else {
+      EXPECT_NE(err.find("Run recorded: " + dir + "/runs/last.run"), std::string::npos) << err;
+    }
+    EXPECT_EQ(ReadText(theirs), "precious");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(theirFolder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"last.run", "last.run.tmp-abcdef"})) << "their folder was written";
+    for (const char* name : {"runs/last.run", "runs/best-classic.run", "screenshot.png"})
+      EXPECT_FALSE(fs::is_symlink(dir + "/" + name)) << name << " is still a link";
+  }
+}
+
 TEST(PlantedLinks, TheFolderAndTheSaveThatTheGameMakesArePrivate) {
   test::TempDir t;
   const std::string dir = t / "new/data";
@@ -459,63 +523,85 @@ TEST(PlantedLinks, ALinkAtTheSaveIsKeptAsideUnreadEvenWhenItLeadsToASave) {
 }
 
 // In a folder that anyone may write (0777, no sticky bit), another user's process turns every
-// temporary file of the shared picture into a link to a file of theirs as soon as it appears.
-TEST(PlantedLinks, ASwappedTemporaryPictureNeverWritesThroughTheLink) {
-  test::TempDir t;
-  const std::string dir = t / "data";
-  ASSERT_EQ(::mkdir(dir.c_str(), 0777), 0);
-  ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
-  const std::string target = t / "someone-elses-file";
-  WriteText(target, "precious");
+// temporary file of the shared picture, or of the save, into a link to a file of theirs as soon
+// as it appears.
+TEST(PlantedLinks, ASwappedTemporaryFileNeverWritesThroughTheLinkAndTheLogSaysWhatIsLeft) {
+  struct Case {
+    const char* name;  // the file whose temporary files are swapped
+    bool share;        // shares the picture (else saves a setting)
+  };
+  const Case cases[] = {{"screenshot.png", true}, {"save.dat", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir t;
+    const std::string dir = t / "data";
+    ASSERT_EQ(::mkdir(dir.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+    const std::string target = t / "someone-elses-file";
+    WriteText(target, "precious");
 
-  int swaps[2];
-  ASSERT_EQ(::pipe(swaps), 0);
-  pid_t swapper = ::fork();
-  ASSERT_GE(swapper, 0);
-  if (swapper == 0) {
-    ::close(swaps[0]);
-    const std::string prefix = "screenshot.png.tmp-";
-    for (;;) {
-      DIR* d = ::opendir(dir.c_str());
-      if (!d) continue;
-      while (dirent* e = ::readdir(d)) {
-        if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
-        const std::string path = dir + "/" + e->d_name;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0 &&
-            ::symlink(target.c_str(), path.c_str()) == 0 && ::write(swaps[1], "s", 1) < 0)
-          ::_exit(1);
+    Game game(dir, c.share ? std::vector<std::string>{} : std::vector<std::string>{"--scene", "MenuScene"});
+    if (c.share) PlayToGameOver(game);
+    else ASSERT_TRUE(game.Ask("frames 5")["ok"].b);
+
+    int swaps[2];
+    ASSERT_EQ(::pipe(swaps), 0);
+    pid_t swapper = ::fork();
+    ASSERT_GE(swapper, 0);
+    if (swapper == 0) {
+      ::close(swaps[0]);
+      const std::string prefix = std::string(c.name) + ".tmp-";
+      for (;;) {
+        DIR* d = ::opendir(dir.c_str());
+        if (!d) continue;
+        while (dirent* e = ::readdir(d)) {
+          if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+          const std::string path = dir + "/" + e->d_name;
+          struct stat st {};
+          if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0 &&
+              ::symlink(target.c_str(), path.c_str()) == 0 && ::write(swaps[1], "s", 1) < 0)
+            ::_exit(1);
+        }
+        ::closedir(d);
       }
-      ::closedir(d);
     }
-  }
-  ::close(swaps[1]);
+    ::close(swaps[1]);
 
-  Game game(dir);
-  PlayToGameOver(game);
-  const int tries = 20;
-  int clicked = 0;
-  for (int i = 0; i < tries; ++i) {
-    clicked += game.Ask("click btn_share")["ok"].b ? 1 : 0;
-    game.Ask("frames 2");
-  }
-  ::kill(swapper, SIGKILL);
-  ::waitpid(swapper, nullptr, 0);
-  ::fcntl(swaps[0], F_SETFL, O_NONBLOCK);
-  char buf[256];
-  long swapped = 0;
-  for (ssize_t n; (n = ::read(swaps[0], buf, sizeof buf)) > 0;) swapped += n;
-  ::close(swaps[0]);
-  EXPECT_EQ(game.Quit(), 0);
+    const int tries = 20;
+    int done = 0;
+    for (int i = 0; i < tries; ++i) {
+      if (c.share) done += game.Ask("click btn_share")["ok"].b ? 1 : 0;
+      else done += SaveAtVolume(game, i % 2 ? "0.25" : "0.75") ? 1 : 0;
+      game.Ask("frames 2");
+    }
+    ::kill(swapper, SIGKILL);
+    ::waitpid(swapper, nullptr, 0);
+    ::fcntl(swaps[0], F_SETFL, O_NONBLOCK);
+    char buf[256];
+    long swapped = 0;
+    for (ssize_t n; (n = ::read(swaps[0], buf, sizeof buf)) > 0;) swapped += n;
+    ::close(swaps[0]);
+    EXPECT_EQ(game.Quit(), 0);
 
-  EXPECT_EQ(clicked, tries);
-  EXPECT_GT(swapped, 0) << "the swapper never caught a temporary file";
-  const std::string after = ReadText(target);
-  EXPECT_TRUE(after == "precious") << "their file now holds " << after.size() << " bytes, after " << swapped
-                                   << " swaps\n"
-                                   << game.Stderr().substr(0, 2000);
-  EXPECT_FALSE(fs::is_symlink(dir + "/screenshot.png")) << "a link stays under the picture's name";
-  std::cout << "[ shares ] " << tries << " shares, " << swapped << " temporary files swapped for a link\n";
+    EXPECT_EQ(done, tries);
+    EXPECT_GT(swapped, 0) << "the swapper never caught a temporary file";
+    const std::string after = ReadText(target);
+    EXPECT_TRUE(after == "precious") << "their file now holds " << after.size() << " bytes, after " << swapped
+                                     << " swaps\n"
+                                     << game.Stderr().substr(0, 2000);
+    const std::string file = dir + "/" + c.name;
+    EXPECT_FALSE(fs::is_symlink(file)) << "a link stays under the file's name";
+    // The last word on a failed save is true of what is on disk.
+    const std::vector<std::string> lines = Lines(game.Stderr());
+    std::string lastFailure;
+    for (const std::string& line : lines)
+      if (line.rfind("The game could not be saved to ", 0) == 0) lastFailure = line;
+    if (!c.share && !lastFailure.empty() && !fs::exists(file)) {
+      EXPECT_NE(lastFailure.find("no save file is left there"), std::string::npos) << lastFailure;
+    }
+    std::cout << "[ swaps ] " << c.name << ": " << tries << " writes, " << swapped
+              << " temporary files swapped for a link\n";
+  }
 }
 
 // --- a FIFO as the save file --------------------------------------------------------------------------
@@ -524,10 +610,14 @@ TEST(SaveFileKinds, AnythingButARegularFileIsKeptAsideAndTheGameStarts) {
   struct Case {
     const char* what;
     int (*make)(const char* path);
+    const char* reason;
   };
   const Case cases[] = {
-      {"a FIFO (opening it would wait for a writer for ever)", [](const char* p) { return ::mkfifo(p, 0600); }},
-      {"a directory", [](const char* p) { return ::mkdir(p, 0700); }},
+      {"a FIFO (opening it would wait for a writer for ever)", [](const char* p) { return ::mkfifo(p, 0600); },
+       "not a regular file"},
+      {"a directory", [](const char* p) { return ::mkdir(p, 0700); }, "not a regular file"},
+      {"a link that leads nowhere (not the same as no save)", [](const char* p) { return ::symlink("/nowhere/save.dat", p); },
+       "a link, which is not followed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -541,12 +631,12 @@ TEST(SaveFileKinds, AnythingButARegularFileIsKeptAsideAndTheGameStarts) {
     game.ReadRest(5000);
     ASSERT_EQ(game.Wait(5000), 0) << "the game did not start and end\n" << game.Stderr();
     const std::string err = game.Stderr();
-    EXPECT_NE(err.find("The save file " + save + " could not be loaded (cannot read " + save +
-                       ": not a regular file); it was moved to " + save + ".bad-"),
+    EXPECT_NE(err.find("The save file " + save + " could not be loaded (cannot read " + save + ": " + c.reason +
+                       "); it was moved to " + save + ".bad-"),
               std::string::npos)
         << err;
     struct stat st {};
-    ASSERT_EQ(::stat(save.c_str(), &st), 0);
+    ASSERT_EQ(::lstat(save.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode)) << "a new record is saved in its place";
   }
 }

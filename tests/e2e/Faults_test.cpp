@@ -313,6 +313,27 @@ TEST(DataDirFaults, AFailedSaveSaysWhyAndKeepsTheLastSavedFile) {
   EXPECT_GE(ran, 2) << "the unprivileged cases always run";
 }
 
+TEST(DataDirFaults, AFailedSaveSaysWhenNoSaveFileIsLeft) {
+  // A first start (no save file yet) under a file-size limit below the save's size: every save
+  // fails, and there is no last saved file to keep; the line says what is on disk.
+  TempDir t;
+  const std::string dir = t / "data";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+  Outcome o = RunGameAfter(
+      [] {
+        ::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{64, 64};
+        return ::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? std::string() : std::string("setrlimit: ") + std::strerror(errno);
+      },
+      {"--headless", "--automation", "--data-dir", dir, "--scene", "MenuScene"}, "frames 5\nquit\n");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::string save = dir + "/save.dat";
+  EXPECT_FALSE(std::filesystem::exists(save));
+  EXPECT_NE(o.err.find("File too large); no save file is left there; the next change is saved again."), std::string::npos)
+      << o.err;
+  EXPECT_EQ(o.err.find("the last saved file is kept"), std::string::npos) << o.err;
+}
+
 TEST(DataDirFaults, AFileSizeLimitThatTheLogReachesStopsTheLogNotTheGame) {
   // 4 KB: the save fits, the log does not. Thirty refused commands of 200 bytes each fill the
   // log past the limit, then the player changes a setting, which saves.
