@@ -445,6 +445,8 @@ async function playthrough(context) {
   check(banked.coin === coinsOfTheRun && banked.coin > 0, 'the coins of the run are banked', `${banked.coin} vs ${coinsOfTheRun}`);
   check(saved && saved.coin === banked.coin && saved.progress_lv === banked.progress_lv, 'save.dat holds them',
         JSON.stringify(saved));
+  await game.until(() => page.evaluate(() => window.Module.stairfallStorage.keepAsked === true),
+                   'the page to ask the browser to keep its data, now that there is progress', 10000);
 
   // Into IndexedDB without being asked: the page writes after every save.
   await game.until(() => page.evaluate(() => {
@@ -538,6 +540,82 @@ async function playthrough(context) {
         'a later tab finds the first tab\'s record', JSON.stringify(inThird));
   await third.close();
   check(problems.length === 0, 'no script errors on the page', problems.join(' | '));
+}
+
+// --- the saves across reloads and tabs -------------------------------------------------------------
+/// A reload at once after a change keeps it; a tab that waited for the data takes over when the
+/// tab that held it closes, and its saves are what a later tab finds.
+async function savesAcrossTabs(browser) {
+  const context = await browser.newContext(phone);
+  try {
+    await savesAcrossTabsRuns(context);
+  } catch (e) {
+    if (!(e instanceof Stop)) throw e;
+    check(false, 'the reloads and tabs went to their end', e.message);
+  }
+  await context.close();
+}
+async function savesAcrossTabsRuns(context) {
+  const menu = new URL('index.html?seed=7&scene=MenuScene', base).href;
+  const open = async (page) => {
+    await page.goto(menu);
+    await waitFirstFrame(page);
+    const game = new Game(page);
+    await game.until(async () => (await game.scene()) === 'MenuScene', 'the menu', 30000);
+    return game;
+  };
+  // The settings' music slider moved and the panel closed, which saves; the answer to the last
+  // command comes once the save is written in the page's files.
+  const saveVolume = async (game, v) => {
+    await game.press('btn_setting');
+    await game.until(() => game.shown('panel_setting'), 'the settings panel', 5000);
+    await game.ask(`slide slider_bgm ${v}`);
+    const closed = await game.ask('click btn_closeSetting');
+    if (!closed.ok) throw new Stop(`the settings did not close: ${JSON.stringify(closed)}`);
+  };
+  const volumeOf = async (game) => (await game.ask('playerdata')).playerdata.volume_bgm;
+
+  const page = await context.newPage();
+  let game = await open(page);
+  const volumes = [0.2, 0.9, 0.3, 0.8];
+  const found = [];
+  for (const v of volumes) {
+    await saveVolume(game, v);
+    await page.reload();  // at once: the write to IndexedDB may still be under way
+    await waitFirstFrame(page);
+    game = new Game(page);
+    found.push(await volumeOf(game));
+    await game.until(async () => (await game.scene()) === 'MenuScene', 'the menu after the reload', 30000);
+  }
+  check(found.every((v, i) => Math.abs(v - volumes[i]) < 1e-6), 'a reload at once after a change keeps it',
+        `${JSON.stringify(found)} after saving ${JSON.stringify(volumes)}`);
+  const askedEarly = await page.evaluate(() => !!window.Module.stairfallStorage.keepAsked);
+  check(!askedEarly, 'a page without progress does not ask the browser to keep its data');
+
+  // A second tab waits; the first closes; the second takes over, from the first one's record.
+  const second = await context.newPage();
+  const tab2 = await open(second);
+  check(await second.evaluate(() => window.Module.stairfallStorage.otherTab === true), 'the second tab waits for the data');
+  await page.close();
+  await tab2.until(() => second.evaluate(() => window.Module.stairfallStorage.otherTab === false),
+                   'the second tab to take over', 30000);
+  const log = ((await tab2.ask('log')).log || []).join('\n');
+  check(log.includes("The game's other tab has closed; this tab read the saved data again and saves from now on."),
+        'the tab that takes over says so', log.slice(-600));
+  const taken = await volumeOf(tab2);
+  check(Math.abs(taken - volumes[volumes.length - 1]) < 1e-6, 'it reads the record the other tab saved last', `${taken}`);
+  const flushes = await second.evaluate(() => window.Module.stairfallStorage.flushes);
+  await saveVolume(tab2, 0.25);
+  await tab2.until(() => second.evaluate((f0) => {
+    const s = window.Module.stairfallStorage;
+    return s && !s.busy && !s.again && s.flushes > f0;
+  }, flushes), 'the save of the tab that took over to reach IndexedDB', 10000);
+  await second.close();
+  const third = await context.newPage();
+  const tab3 = await open(third);
+  const later = await volumeOf(tab3);
+  check(Math.abs(later - 0.25) < 1e-6, 'a later tab finds what the tab that took over saved', `${later}`);
+  await third.close();
 }
 
 // --- the page's own sprites and music --------------------------------------------------------------
@@ -834,6 +912,7 @@ try {
   if (opts['desktop-digests']) metrics.made = await madeAssets(browser);
   await madeAssetsFail(browser);
   await phoneSettings(browser);
+  await savesAcrossTabs(browser);
   metrics.game = await timeToFirstFrame(browser, 'index.html', 5);
   metrics.bare = await timeToFirstFrame(browser, 'bare.html', 5);
   check(metrics.game.median > 0 && metrics.bare.median > 0, 'start-up times measured',
