@@ -163,6 +163,14 @@ class Game {
   }
 }
 
+/// Whether IndexedDB has taken a write since the page's count of writes was `before`, and is idle.
+function wroteSince(page, before) {
+  return page.evaluate((f0) => {
+    const s = window.Module.stairfallStorage;
+    return s && !s.busy && !s.again && s.flushes > f0;
+  }, before);
+}
+
 async function waitFirstFrame(page) {
   const problem = await firstFrame(page);
   if (problem) throw new Stop(`the page reports: ${problem}`);
@@ -527,10 +535,7 @@ async function playthrough(context) {
   await first.until(() => first.shown('panel_setting'), 'the settings panel in the first tab', 5000);
   const flushes1 = await again.evaluate(() => window.Module.stairfallStorage.flushes);
   await first.press('btn_closeSetting');
-  await first.until(() => again.evaluate((f0) => {
-    const s = window.Module.stairfallStorage;
-    return s && !s.busy && !s.again && s.flushes > f0;
-  }, flushes1), 'the first tab\'s save to reach IndexedDB', 10000);
+  await first.until(() => wroteSince(again, flushes1), 'the first tab\'s save to reach IndexedDB', 10000);
   await again.close();
   const third = await context.newPage();
   await third.goto(base.href);
@@ -547,12 +552,10 @@ async function playthrough(context) {
 /// tab that held it closes, and its saves are what a later tab finds.
 async function savesAcrossTabs(browser) {
   const context = await browser.newContext(phone);
-  try {
-    await savesAcrossTabsRuns(context);
-  } catch (e) {
+  await savesAcrossTabsRuns(context).catch((e) => {
     if (!(e instanceof Stop)) throw e;
     check(false, 'the reloads and tabs went to their end', e.message);
-  }
+  });
   await context.close();
 }
 async function savesAcrossTabsRuns(context) {
@@ -606,10 +609,7 @@ async function savesAcrossTabsRuns(context) {
   check(Math.abs(taken - volumes[volumes.length - 1]) < 1e-6, 'it reads the record the other tab saved last', `${taken}`);
   const flushes = await second.evaluate(() => window.Module.stairfallStorage.flushes);
   await saveVolume(tab2, 0.25);
-  await tab2.until(() => second.evaluate((f0) => {
-    const s = window.Module.stairfallStorage;
-    return s && !s.busy && !s.again && s.flushes > f0;
-  }, flushes), 'the save of the tab that took over to reach IndexedDB', 10000);
+  await tab2.until(() => wroteSince(second, flushes), 'the save of the tab that took over to reach IndexedDB', 10000);
   await second.close();
   const third = await context.newPage();
   const tab3 = await open(third);
