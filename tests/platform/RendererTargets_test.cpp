@@ -128,6 +128,12 @@ class GlTarget {
   std::string why_;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 int ChannelDiff(uint32_t a, uint32_t b) {
   int worst = 0;
   for (int shift = 0; shift <= 16; shift += 8)
@@ -294,8 +300,11 @@ TEST_F(RendererTargetsTest, BatchedDrawingMatchesCallByCall) {
     batched.renderer().SetBatching(true);
     const std::vector<uint32_t> a = single.Draw(), b = batched.Draw();
     // The software renderer blends see-through triangles whatever the blend mode asked for:
-    // a batch that lost its blend shows only on an accelerated renderer.
-    {
+    // a batch that lost its blend shows only on an accelerated renderer. (Not in the sanitizer
+    // build: the GL driver it loads and unloads leaves allocations no suppression can name.)
+    if (kSanitized) {
+      std::cout << "[ skipped case ] " << scene.what << " on OpenGL: the sanitizer build\n";
+    } else {
       GlTarget gl(w, h);
       if (!gl.ok()) {
         std::cout << "[ skipped case ] " << scene.what << " on OpenGL: " << gl.why() << "\n";
