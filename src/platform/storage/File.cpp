@@ -238,8 +238,9 @@ FileReadResult ReadWholeFile(const std::string& path, Links links, size_t maxByt
 }
 
 bool FileExists(const std::string& path) {
+  Folder folder;
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
+  return folder.Open(DirectoryOf(path), false) && ::fstatat(folder.fd(), NameOf(path).c_str(), &st, 0) == 0;
 }
 
 FileResult WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
@@ -471,7 +472,7 @@ FileResult EnsureDirectory(const std::string& path) {
   }
   // Under the data directory: each folder made and opened from it, never through a link.
   const Root& root = TheRoot();
-  if (root.fd >= 0 && path.compare(0, root.path.size() + 1, root.path + "/") == 0) {
+  if ((root.fd >= 0 || !root.refusal.empty()) && path.compare(0, root.path.size() + 1, root.path + "/") == 0) {
     Folder folder;
     if (!folder.Open(path, true)) result.error = folder.error();
     result.ok = result.error.empty();
