@@ -465,17 +465,16 @@ async function playthrough(context) {
         after.first_shown_howToPlay === banked.first_shown_howToPlay,
         'a reload finds the saved progress and coins', `${JSON.stringify(after)} vs ${JSON.stringify(banked)}`);
 
-  // Turned to landscape: the canvas follows the page, with the bars at the sides now, and a
-  // tap still lands on its button.
+  // Turned to landscape: the canvas follows the page, with the bars at the sides now; on this
+  // touch screen the page asks for the phone upright (a desktop's wide window: wideWindow).
   await page.setViewportSize({ width: 915, height: 412 });
   await game.until(() => page.evaluate(() => document.getElementById('canvas').width === Math.round(915 * devicePixelRatio)),
                    'the canvas to follow the page', 5000);
   await game.until(async () => (await game.scene()) === 'MenuScene', 'the menu after the reload', 30000);
-  await game.press('btn_setting');
-  await game.until(() => game.shown('panel_setting'), 'the settings panel in landscape', 5000);
-  check(true, 'in landscape the letterboxed canvas still takes taps');
-  await game.press('btn_closeSetting');
+  await game.until(() => sidewaysShown(page), 'the notice to turn the phone upright', 5000);
+  check(true, 'a phone held sideways is asked to turn upright');
   await page.setViewportSize(phone.viewport);
+  await game.until(async () => !(await sidewaysShown(page)), 'the notice to go', 5000);
 
   // A closed tab too: a new one in the same browser profile.
   await page.close();
@@ -538,6 +537,82 @@ async function playthrough(context) {
         'a later tab finds the first tab\'s record', JSON.stringify(inThird));
   await third.close();
   check(problems.length === 0, 'no script errors on the page', problems.join(' | '));
+}
+
+/// Whether the page's notice to turn the phone upright shows.
+const sidewaysShown = (page) => page.evaluate(() => {
+  const n = document.getElementById('sideways');
+  return !!n && getComputedStyle(n).display !== 'none' && n.textContent === 'Turn your phone upright to play';
+});
+
+/// A phone at 390 x 844 played by touch: the first run's how-to faces the way the run does, and
+/// held sideways (844 x 390) the game pauses under a notice to turn it upright, and stays paused
+/// when it is upright again.
+async function touchPhone(browser) {
+  const c = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true,
+                                       hasTouch: true });
+  try {
+    const page = await c.newPage();
+    await page.goto(new URL('index.html?seed=11', base).href);
+    await waitFirstFrame(page);
+    const game = new Game(page);
+    await game.until(async () => (await game.scene()) === 'MenuScene', 'the menu', 30000);
+    await game.press('btn_gameMode');
+    await game.press('btn_normalMode');
+    await game.press('btn_level_1');
+    const sprites = new Set();
+    await game.until(async () => {
+      const img = await game.get('img_howto');
+      if (img && img.active) sprites.add(img.Image.sprite);
+      const player = await game.get('Player Parent/Player');
+      return !!(player && player.Player.isStairsReady && img && img.active);
+    }, 'the how-to and the staircase');
+    const facing = (await game.get('Player Parent/Player')).Player.direction;
+    const want = facing < 0 ? 'howto_left' : 'howto';
+    check(facing === -1 && sprites.size === 1 && sprites.has(want), 'the touch how-to shows the run facing left from its first frame',
+          JSON.stringify({ facing, sprites: [...sprites] }));
+    await screenshot(page, 'web-howto-touch.png');
+    await game.press('btn_closeHowTo');
+    await game.until(async () => await game.clickable('btn_move'), 'the in-run buttons');
+
+    await page.setViewportSize({ width: 844, height: 390 });
+    await game.until(async () => (await sidewaysShown(page)) && (await game.shown('panel_pause')),
+                     'the notice over the paused run', 5000);
+    check(true, 'held sideways, the run pauses under the notice to turn the phone upright');
+    await screenshot(page, 'web-sideways.png');
+    await page.setViewportSize({ width: 390, height: 844 });
+    await game.until(async () => !(await sidewaysShown(page)), 'the notice to go', 5000);
+    await game.ask('frames 30');
+    check(await game.shown('panel_pause'), 'upright again, the run waits on its pause panel');
+    await game.press('btn_resume');
+    await game.until(async () => await game.clickable('btn_move'), 'the run to resume');
+  } catch (e) {
+    if (!(e instanceof Stop)) throw e;
+    check(false, 'the phone played by touch went to its end', e.message);
+  } finally {
+    await c.close();
+  }
+}
+
+/// A desktop's wide window keeps the letterbox: no notice, and a click lands on its button.
+async function wideWindow(browser) {
+  const c = await browser.newContext({ viewport: { width: 915, height: 412 } });
+  try {
+    const page = await c.newPage();
+    await page.goto(new URL('index.html?seed=7', base).href);
+    await waitFirstFrame(page);
+    const game = new Game(page);
+    await game.until(async () => (await game.scene()) === 'MenuScene', 'the menu', 30000);
+    check(!(await sidewaysShown(page)), 'a wide desktop window shows no notice to turn upright');
+    await game.press('btn_setting', 'mouse');
+    await game.until(() => game.shown('panel_setting'), 'the settings panel in the wide window', 5000);
+    check(true, 'in a wide window the letterboxed canvas still takes clicks');
+  } catch (e) {
+    if (!(e instanceof Stop)) throw e;
+    check(false, 'the wide window went to its end', e.message);
+  } finally {
+    await c.close();
+  }
 }
 
 // --- the page's own sprites and music --------------------------------------------------------------
@@ -834,6 +909,8 @@ try {
   if (opts['desktop-digests']) metrics.made = await madeAssets(browser);
   await madeAssetsFail(browser);
   await phoneSettings(browser);
+  await touchPhone(browser);
+  await wideWindow(browser);
   metrics.game = await timeToFirstFrame(browser, 'index.html', 5);
   metrics.bare = await timeToFirstFrame(browser, 'bare.html', 5);
   check(metrics.game.median > 0 && metrics.bare.median > 0, 'start-up times measured',

@@ -188,6 +188,17 @@ class SdlBackend : public Backend {
         case SDL_CONTROLLERBUTTONUP:
           if (const char* k = PadKey(e.cbutton.button)) sdl_.input().Key(k, e.type == SDL_CONTROLLERBUTTONDOWN);
           break;
+        case SDL_MOUSEBUTTONDOWN:
+          // With a logical size set, SDL gives mouse positions on the canvas.
+          if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID &&
+              platform_.ClickOnToast(static_cast<float>(e.button.x), static_cast<float>(e.button.y)))
+            break;
+          WindowEvent(sdl_.input().Translate(e));
+          break;
+        case SDL_FINGERDOWN:
+          if (platform_.ClickOnToast(e.tfinger.x * kCanvasWidth, e.tfinger.y * kCanvasHeight)) break;
+          WindowEvent(sdl_.input().Translate(e));
+          break;
         default:
           WindowEvent(sdl_.input().Translate(e));
           break;
