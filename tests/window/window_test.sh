@@ -343,15 +343,34 @@ awk -v b="$bar" -v e="$edge" -v m="$middle" 'BEGIN { split(b, v, " ");
   fail "the bars of a wide window do not show the background (bar mean/spread $bar, canvas edge $edge, game $middle)"
 
 STEP="fullscreen"
-# Without a window manager (as under Xvfb) X leaves the window's size alone; the game's log says
-# what F11 did, and with a window manager the window also covers the screen.
+# Without a window manager (as under Xvfb) nobody honours a fullscreen request: the game makes
+# its window as large as the screen itself, and draws for the size the window then has.
+geometry
+before_w=$WIN_W before_h=$WIN_H
+read -r screen_w screen_h <<<"$(xdotool getdisplaygeometry)"
+# Waits until the window is W x H on the X server and the game's log has named that size.
+wait_window_size() {
+  LOG_SEEN=""
+  for _ in $(seq 1 50); do
+    geometry
+    must "log"
+    LOG_SEEN+="$ANSWER"
+    [ "$WIN_W" = "$1" ] && [ "$WIN_H" = "$2" ] && [[ "$LOG_SEEN" == *"Window: $1 x $2"* ]] && return 0
+    must "wait 0.1"
+  done
+  return 1
+}
 must "log"
-key F11 0.6
-must "log"
-[[ "$ANSWER" == *'Window: fullscreen'* ]] || fail "F11 did not go fullscreen: $ANSWER"
-key F11 0.6
-must "log"
-[[ "$ANSWER" == *'Window: windowed'* ]] || fail "F11 again did not leave fullscreen: $ANSWER"
+key F11 0
+wait_window_size "$screen_w" "$screen_h" || fail "F11 did not make the window ${screen_w}x${screen_h} and draw for it (${WIN_W}x${WIN_H}): $LOG_SEEN"
+[[ "$LOG_SEEN" == *'Window: fullscreen'* ]] || fail "F11 did not say it went fullscreen: $LOG_SEEN"
+import -window "$WID" "$TMP/full.png" 2>/dev/null || fail "cannot read the window"
+# The canvas fills the screen's height: its bottom strip (the version's line) is drawn, not cut.
+low=$(convert "$TMP/full.png" -crop "$((screen_w / 3))x$((screen_h / 12))+$((screen_w / 3))+$((screen_h - screen_h / 12))" +repage -format '%[fx:standard_deviation]' info:)
+awk -v s="$low" 'BEGIN { exit !(s > 0.02) }' || fail "the bottom of the fullscreen picture is blank (spread $low)"
+key F11 0
+wait_window_size "$before_w" "$before_h" || fail "F11 again did not give the window its size back (${WIN_W}x${WIN_H}): $LOG_SEEN"
+[[ "$LOG_SEEN" == *'Window: windowed'* ]] || fail "F11 again did not leave fullscreen: $LOG_SEEN"
 
 STEP="pictures"
 pids=()
