@@ -635,7 +635,8 @@ async function inContext(browser, options, what, fn) {
 const touchPhone = (browser) => inContext(browser, { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3,
                                                      isMobile: true, hasTouch: true },
                                           'the phone played by touch went to its end', async (page) => {
-  await page.goto(new URL('index.html?seed=11', base).href);
+  // A run code whose first stairs go left: the staircase does not hang on how codes are drawn.
+  await page.goto(new URL('index.html?seed=11&run=2FGCW9FD8', base).href);
   await waitFirstFrame(page);
   const game = new Game(page);
   await game.until(async () => (await game.scene()) === 'MenuScene', 'the menu', 30000);
