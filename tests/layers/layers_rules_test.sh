@@ -52,7 +52,7 @@ cases=(
   "src/world/ includes the run|world/StairsManager.cpp|#include \"run/MainGameController.h\""
   "emscripten outside src/platform/web/|automation/Automation.cpp|#include <emscripten.h>"
   "emscripten outside src/platform/web/|app/main.cpp|EMSCRIPTEN_KEEPALIVE void f() {}"
-  "emscripten outside src/platform/web/|platform/sdl/SdlBackend.cpp|#ifdef __EMSCRIPTEN__"
+  "emscripten outside src/platform/web/|platform/desktop/SdlBackend.cpp|#ifdef __EMSCRIPTEN__"
   "coroutines not through platform/engine/Coroutine.h|platform/engine/Sequence.h|#include <coroutine>"
   "a header the web toolchain lacks|core/GameSetting.cpp|#include <format>"
   "a header the web toolchain lacks|platform/audio/Audio.cpp|#include <thread>"

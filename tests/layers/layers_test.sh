@@ -3,7 +3,8 @@
 #   - src/platform/ (the engine layer and its backends, the page's included) includes nothing of
 #     the game above it, and nothing below src/app/ includes src/app/ (the entry points sit above
 #     everything);
-#   - SDL only in the backends that draw (src/platform/sdl/, src/platform/web/), Box2D only in
+#   - SDL only in the backends that draw (src/platform/sdl/ the renderer, src/platform/window/
+#     the window platform, src/platform/desktop/ and src/platform/web/), Box2D only in
 #     src/platform/physics/; the headless backend reaches no SDL header, not even through a
 #     header of ours;
 #   - emscripten only in src/platform/web/ and the page's entry (src/app/main_web.cpp);
@@ -51,8 +52,9 @@ report "src/platform/ includes the game" \
   "$(offenders 'core/|world/|run/|menu/|scenes/|automation/|app/' "$src/platform")"
 report "src/app/ is included from below it (the entry points sit above everything)" \
   "$(offenders 'app/' "$src" --not "$src/app")"
-report "SDL outside the backends that draw (only src/platform/sdl/ and src/platform/web/ may)" \
-  "$(offenders 'SDL' "$src" --not "$src/platform/sdl" --not "$src/platform/web")"
+report "SDL outside the backends that draw (only src/platform/sdl/, window/, desktop/ and web/ may)" \
+  "$(offenders 'SDL' "$src" --not "$src/platform/sdl" --not "$src/platform/window" --not "$src/platform/desktop" \
+       --not "$src/platform/web")"
 report "Box2D outside src/platform/physics/" \
   "$(offenders 'box2d/' "$src" --not "$src/platform/physics")"
 report "src/world/ includes the run (the run sits above the world)" \

@@ -12,8 +12,8 @@
 
 #include "platform/engine/Log.h"
 #include "platform/services/Services.h"
-#include "platform/sdl/SdlCanvas.h"
-#include "platform/sdl/SdlPlatform.h"
+#include "platform/window/SdlCanvas.h"
+#include "platform/desktop/SdlPlatform.h"
 #include "support/TempDir.h"
 
 namespace sf {

@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlInput.h"
+#include "platform/window/SdlInput.h"
 
 #include <algorithm>
 #include <cctype>
