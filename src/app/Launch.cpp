@@ -6,6 +6,7 @@
 #include "core/SceneNames.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "platform/services/Services.h"
@@ -16,7 +17,9 @@
 namespace sf {
 
 CommandLineResult ParseOptions(const std::vector<std::string>& args, bool page, std::vector<StartupProblem>& problems) {
-  CommandLineResult parsed = ParseCommandLine(args, page ? AtFault::SkipIt : AtFault::Stop);
+  std::vector<std::string> ignored;
+  CommandLineResult parsed = page ? ParsePageParameters(args, &ignored) : ParseCommandLine(args);
+  for (const std::string& line : ignored) Log::Write("Ignoring " + line + ".");
   for (const std::string& e : parsed.errors) problems.push_back({2, e});
   return parsed;
 }

@@ -22,9 +22,10 @@ struct StartupProblem {
   explicit operator bool() const { return status != 0; }
 };
 
-/// The page's address parameters and the command line, into the same options. The command line
-/// stops at its first fault; the page drops a bad parameter, keeps the rest, and gets every
-/// fault in `problems` (status 2 each).
+/// The command line, or the page's address parameters ("name=value", percent-encoded), into the
+/// same options through the same flag table. The command line stops at its first fault; the
+/// page drops a bad parameter, keeps the rest, and gets every fault in `problems` (status 2
+/// each); a parameter that is no flag is left out with a log line.
 CommandLineResult ParseOptions(const std::vector<std::string>& args, bool page, std::vector<StartupProblem>& problems);
 
 /// The game files under `assetRoot`: the font, sprites/, Sound/ and every sound whole. A problem

@@ -2,10 +2,10 @@
 // places (assets preloaded at /assets, the data folder /data kept in IndexedDB) and the browser
 // owning the loop.
 //
-// The page may pass a few of the desktop's flags in its address (web/index.html turns
-// "?seed=3&autoplay&ads=none" into "--seed 3 --autoplay --ads none"): --seed, --autoplay,
-// --ads, --clock and --scene. They go through the desktop's own checks (app/Launch.h); a bad
-// one is named on screen and the page plays on without it. The automation interface is the exported function
+// The page may pass a few of the desktop's flags in its address (web/index.html hands
+// "?seed=3&autoplay" over as "seed=3" and "autoplay=", percent-encoded): those the flag table
+// marks for the page (app/CommandLine.h), through the desktop's own checks; a bad one is named
+// on screen and the page plays on without it. The automation interface is the exported function
 // stairfall_command(line), which returns the JSON answer of one command line. It steps the game
 // itself: `frames N` and `wait S` run their frames inside the call, at fixed 1/60 s steps, and
 // the browser's animation frames go on from there afterwards.
