@@ -158,7 +158,7 @@ EMSCRIPTEN_KEEPALIVE const char* stairfall_command(const char* line) {
   return g_answer.c_str();
 }
 
-/// One line per sprite and sound the page made (tools/gen/Digest.h), everything made first.
+/// One line per sprite and sound the page made (src/gen/Digest.h), everything made first.
 EMSCRIPTEN_KEEPALIVE const char* stairfall_made_digests() {
   g_digests = g_assets ? g_assets->Digests() : "";
   return g_digests.c_str();

@@ -6,7 +6,7 @@
 #   stairfall.data   the effects and the font, preloaded into /assets of the in-memory file system
 #
 # The page makes its sprites and its music itself, with the generators the desktop's tools run
-# (tools/gen/, src/platform/web/PageAssets.cpp); what it downloads is code, the effects and the
+# (src/gen/, src/platform/web/PageAssets.cpp); what it downloads is code, the effects and the
 # font. Those come from a desktop build (its sfxgen encodes the effects, the font is subset
 # there): point STAIRFALL_HOST_ASSETS at its assets folder (`make web` does).
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/headless/SilentAudio.h"
+#include "platform/audio/SilentAudio.h"
 #include "platform/window/SdlAudio.h"
 #include "platform/window/SdlCanvas.h"
 #include "platform/window/SdlInput.h"

@@ -4,9 +4,9 @@
 #include <cctype>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Math.h"
 #include "platform/services/Services.h"
 #include "platform/ui/UISystem.h"
-#include "platform/ui/Widgets.h"
 
 namespace sf {
 

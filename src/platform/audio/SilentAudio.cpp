@@ -1,4 +1,4 @@
-#include "platform/headless/SilentAudio.h"
+#include "platform/audio/SilentAudio.h"
 
 #include <algorithm>
 
