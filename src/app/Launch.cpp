@@ -4,7 +4,6 @@
 
 #include "app/Startup.h"
 #include "core/SaveAndLoad.h"
-#include "core/SceneNames.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -47,9 +46,11 @@ StartupProblem ConfigureGame(const CommandLineOptions& o, Engine& engine, int& s
   startScene = 0;
   if (o.scene.empty()) return {};
   int index = engine.SceneIndexOf(o.scene);
-  if (index < 0)
-    return {2, "no scene named '" + o.scene + "' (scenes: " + names::kIntroScene + ", " + names::kMenuScene + ", " +
-                   names::kMainScene + ")"};
+  if (index < 0) {
+    std::string known;
+    for (const std::string& name : engine.SceneNames()) known += (known.empty() ? "" : ", ") + name;
+    return {2, "no scene named '" + o.scene + "' (scenes: " + known + ")"};
+  }
   startScene = index;
   return {};
 }

@@ -226,7 +226,7 @@ TEST(CommandLineBinary, StartUpPrintsOrFailsWithItsStatusAndAMessage) {
       {.what = "an unknown scene",
        .args = {"--headless", "--frames", "1", "--data-dir", sceneData.path(), "--scene", "NoSuchScene"},
        .status = 2,
-       .errHas = {"NoSuchScene"}},
+       .errHas = {"NoSuchScene", "(scenes: IntroScene, MenuScene, MainScene)"}},
       {.what = "a window without a display",
        .args = {"--frames", "1", "--data-dir", windowData.path()},
        .env = {"-DISPLAY", "-WAYLAND_DISPLAY", "-SDL_VIDEODRIVER"},

@@ -28,11 +28,6 @@ void SilentAudio::SetVolume(int voice, float volume) {
 
 void SilentAudio::Stop(int voice) { voices_.erase(voice); }
 
-int SilentAudio::playingCount() {
-  Prune();
-  return static_cast<int>(voices_.size());
-}
-
 
 void SilentAudio::Prune() {
   double now = clock_();

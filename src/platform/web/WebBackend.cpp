@@ -122,7 +122,6 @@ class WebBackendImpl : public WebBackend {
     restartClock_ = true;
   }
 
-  uint64_t framesRun() const override { return sdl_.frames(); }
 
   void PageHidden(bool hidden) {
     if (hidden == hidden_) return;
