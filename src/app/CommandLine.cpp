@@ -12,23 +12,27 @@ namespace {
 
 std::string Fine() { return ""; }
 
+// A value that must not be empty, into `field`; else `need` is the fault.
+std::string SetText(std::string& field, const std::string& value, const char* need) {
+  if (value.empty()) return need;
+  field = value;
+  return Fine();
+}
+
 const std::vector<Flag> kFlags = {
     {"--headless", nullptr, "no window, no sound device, fixed frames of 1/60 s", false,
      [](CommandLineOptions& o, const std::string&) { o.headless = true; return Fine(); }},
     {"--fullscreen", nullptr, "start in fullscreen", false,
      [](CommandLineOptions& o, const std::string&) { o.fullscreen = true; return Fine(); }},
     {"--data-dir", "DIR", "where the save file lives (created if missing)", false,
-     [](CommandLineOptions& o, const std::string& v) {
-       if (v.empty()) return std::string("--data-dir needs a directory");
-       o.dataDir = v;
-       return Fine();
-     }},
+     [](CommandLineOptions& o, const std::string& v) { return SetText(o.dataDir, v, "--data-dir needs a directory"); }},
     {"--seed", "N",
      "seeds the launch (0 to 9007199254740992), from which each run's code is drawn (without it every launch "
      "is new; the log names the seed)",
      true,
      [](CommandLineOptions& o, const std::string& v) {
-       if (!ParseWholeNumber(v, o.seed)) return "--seed needs a whole number from 0 to 9007199254740992, not '" + v + "'";
+       if (!ParseWholeNumber(v, o.seed))
+         return "--seed needs a whole number from 0 to 9007199254740992, not '" + v + "'";
        o.hasSeed = true;
        return Fine();
      }},
@@ -42,9 +46,7 @@ const std::vector<Flag> kFlags = {
      "diverged, 2 a file it cannot replay)",
      false,
      [](CommandLineOptions& o, const std::string& v) {
-       if (v.empty()) return std::string("--replay needs a recorded run's file");
-       o.replay = v;
-       return Fine();
+       return SetText(o.replay, v, "--replay needs a recorded run's file");
      }},
     {"--automation", nullptr, "read commands on standard input, answer JSON lines (`docs/automation.md`)", false,
      [](CommandLineOptions& o, const std::string&) { o.automation = true; return Fine(); }},
@@ -59,9 +61,7 @@ const std::vector<Flag> kFlags = {
      }},
     {"--screenshot", "FILE", "with `--frames`: write the last frame as PNG", false,
      [](CommandLineOptions& o, const std::string& v) {
-       if (v.empty()) return std::string("--screenshot needs a file name");
-       o.screenshot = v;
-       return Fine();
+       return SetText(o.screenshot, v, "--screenshot needs a file name");
      }},
     {"--clock", "UNIX", "set the device clock to this UTC time (0 to 253402300799); it runs on in real time", true,
      [](CommandLineOptions& o, const std::string& v) {
@@ -79,11 +79,7 @@ const std::vector<Flag> kFlags = {
        return Fine();
      }},
     {"--scene", "NAME", "open a scene directly (`IntroScene`, `MenuScene`, `MainScene`)", true,
-     [](CommandLineOptions& o, const std::string& v) {
-       if (v.empty()) return std::string("--scene needs a scene name");
-       o.scene = v;
-       return Fine();
-     }},
+     [](CommandLineOptions& o, const std::string& v) { return SetText(o.scene, v, "--scene needs a scene name"); }},
     {"--version", nullptr, "print the version and exit", false,
      [](CommandLineOptions& o, const std::string&) { o.version = true; return Fine(); }},
     {"--help", nullptr, "print this help and exit", false,
@@ -192,8 +188,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       // starts with "--" goes after '='.
       if (i + 1 >= args.size()) return fault(flag + " needs a value (see --help)");
       if (args[i + 1].compare(0, 2, "--") == 0)
-        return fault(flag + " needs a value, and " + args[i + 1] + " is a flag (a value that starts with -- goes after '=': " +
-                     flag + "=VALUE)");
+        return fault(flag + " needs a value, and " + args[i + 1] +
+                     " is a flag (a value that starts with -- goes after '=': " + flag + "=VALUE)");
       value = args[++i];
     }
     if (std::string error = spec->apply(o, value); !error.empty()) return fault(error);

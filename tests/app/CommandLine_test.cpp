@@ -86,7 +86,8 @@ TEST(CommandLine, ParsesGoodFlagsAndNamesTheBadOne) {
 // at the first fault, the page names every bad parameter and keeps the good ones.
 TEST(CommandLine, ThePageKeepsTheGoodParametersAndNamesEveryBadOne) {
   std::vector<StartupProblem> desktop, page;
-  CommandLineResult d = ParseOptions({"--seed", "7", "--scene", "", "--ads", "often", "--autoplay"}, /*page=*/false, desktop);
+  CommandLineResult d =
+      ParseOptions({"--seed", "7", "--scene", "", "--ads", "often", "--autoplay"}, /*page=*/false, desktop);
   CommandLineResult p = ParseOptions({"seed=7", "scene=", "ads=often", "autoplay="}, /*page=*/true, page);
   EXPECT_FALSE(d.ok);
   ASSERT_EQ(desktop.size(), 1u);
