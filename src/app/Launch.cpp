@@ -80,7 +80,7 @@ DataDirHold HoldDesktopDataDir(const std::string& dir) {
   return hold;
 }
 
-DataDirHold UseDataDir(const std::string& dir, const DataDirHold& hold, bool logFile) {
+void UseDataDir(const std::string& dir, const DataDirHold& hold, bool logFile) {
   if (!hold.logLine.empty()) Log::Write(hold.logLine);
   if (!hold.readOnly.empty()) SaveAndLoad::SetReadOnly(hold.readOnly);
   if (hold.holder) {
@@ -100,13 +100,13 @@ DataDirHold UseDataDir(const std::string& dir, const DataDirHold& hold, bool log
   if (logFile)
     if (std::string why = LogFile::Open(dir, LogFile::kMaxBytes, hold.holder); !why.empty())
       Log::Write("No log file this run (" + why + "); the log goes to the terminal only.");
-  return hold;
 }
 
 StartupProblem StartGame(const CommandLineOptions& o, const LaunchSteps& steps, Engine& engine,
                          std::vector<StartupProblem>& problems, RunRecording* replay) {
   // The data directory: a problem costs the saves, not the game.
-  const DataDirHold hold = UseDataDir(steps.dataDir, steps.holdDataDir(steps.dataDir), steps.logFile);
+  const DataDirHold hold = steps.holdDataDir(steps.dataDir);
+  UseDataDir(steps.dataDir, hold, steps.logFile);
 
   // The game files.
   if (StartupProblem p = CheckGameFiles(steps.assetRoot, steps.assetRemedy)) return p;

@@ -58,7 +58,7 @@ DataDirHold HoldDesktopDataDir(const std::string& dir);
 /// nothing there (its saves read-only, the reason in the log); one that does removes the
 /// leftovers of killed games (temporary files, the logs of games beside it). `dir` becomes the
 /// game's data path, with the log file there when `logFile`.
-DataDirHold UseDataDir(const std::string& dir, const DataDirHold& hold, bool logFile);
+void UseDataDir(const std::string& dir, const DataDirHold& hold, bool logFile);
 
 /// What an entry's platform brings to the start-up.
 struct LaunchSteps {
