@@ -28,7 +28,7 @@ class RunRecorder : public Component {
   void Inspect(FieldWriter& out) const override;
 };
 
-/// On the game-over screen's corner label: shows the run's code ("Run K7QX2M9B") whenever the
+/// On the game-over screen's corner label: shows the run's code ("Run K7QX2M9BZ") whenever the
 /// screen shows, so the shared picture carries it.
 class RunCodeLabel : public Component {
  public:
@@ -57,8 +57,6 @@ class Ghost : public Component {
   /// The steps and the fall of a recorded run.
   void Follow(const RunRecording& best);
   void Update() override;
-  /// Moves taken so far.
-  size_t stepsTaken() const { return taken_; }
   void Inspect(FieldWriter& out) const override;
 
  private:
