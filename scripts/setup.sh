@@ -45,16 +45,5 @@ for p in "${PACKAGES[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "setup: installing ${missing[*]}"
-if ! root_access setup; then
-  echo "setup: these Debian packages are missing: ${missing[*]}" >&2
-  echo "setup: run 'sudo apt-get update && sudo apt-get install ${missing[*]}' (or run make as root), then try again." >&2
-  exit 1
-fi
-install_failed() {
-  echo "setup: $1 failed; run 'sudo apt-get update && sudo apt-get install ${missing[*]}' yourself, then try again." >&2
-  exit 1
-}
-as_root apt-get update -qq || install_failed "apt-get update"
-as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
-  install_failed "apt-get install"
+case "${1:-build}" in build) again="make play" ;; *) again="make test" ;; esac
+install_packages setup "$again" "${missing[@]}" || exit 1
