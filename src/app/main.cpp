@@ -147,8 +147,9 @@ int main(int argc, char** argv) {
     sf::Log::Write("No log file this run (" + why + "); the log goes to the terminal only.");
 
   // --- 3. assets -----------------------------------------------------------------------------
-  std::string assets = sf::FindAssetRoot(std::getenv("STAIRFALL_ASSETS"), sf::ExecutableDir(argv[0]));
-  if (sf::StartupProblem p = sf::CheckGameFiles(assets, "Reinstall or rebuild the game (make build)."))
+  const std::string exeDir = sf::ExecutableDir(argv[0]);
+  std::string assets = sf::FindAssetRoot(std::getenv("STAIRFALL_ASSETS"), exeDir);
+  if (sf::StartupProblem p = sf::CheckGameFiles(assets, sf::AssetRemedy(std::getenv("STAIRFALL_ASSETS"), exeDir)))
     return Fail(p.status, p.message);
   sf::Resources::SetAssetRoot(assets);
 

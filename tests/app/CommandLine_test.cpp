@@ -117,12 +117,38 @@ TEST(StartupPaths, AssetRootIsTheVariableThenBesideTheProgramThenTheInstalledPla
   TempDir t;
   std::string exe = t / "bin";
   std::filesystem::create_directories(exe);
-  EXPECT_EQ(FindAssetRoot(nullptr, exe), exe + "/assets") << "nothing there: the usual place, for the message";
+  EXPECT_EQ(FindAssetRoot(nullptr, exe), t / "share/stairfall/assets") << "nothing there, installed: the installed place";
+  std::ofstream(exe + "/CMakeCache.txt") << "";
+  EXPECT_EQ(FindAssetRoot(nullptr, exe), exe + "/assets") << "nothing there, a build folder: beside the program";
+  std::filesystem::remove(exe + "/CMakeCache.txt");
   std::filesystem::create_directories(t / "share/stairfall/assets");
   EXPECT_EQ(FindAssetRoot("", exe), exe + "/../share/stairfall/assets");
   std::filesystem::create_directories(exe + "/assets");
   EXPECT_EQ(FindAssetRoot(nullptr, exe), exe + "/assets");
   EXPECT_EQ(FindAssetRoot("/elsewhere/", exe), "/elsewhere") << "the variable wins, even when missing";
+}
+
+TEST(StartupPaths, TheMissingFileMessageSaysWhatToDoForHowTheGameCame) {
+  TempDir build, installed;
+  std::ofstream(build / "CMakeCache.txt") << "";
+  struct Case {
+    const char* what;
+    const char* env;
+    std::string exeDir;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a build folder", nullptr, build.path(), "(make build)"},
+      {"an installed game", nullptr, installed.path(), "sudo apt-get install --reinstall stairfall"},
+      {"STAIRFALL_ASSETS set, installed", "/elsewhere", installed.path(), "STAIRFALL_ASSETS"},
+      {"STAIRFALL_ASSETS set, built", "/elsewhere", build.path(), "STAIRFALL_ASSETS"},
+  };
+  for (const Case& c : cases)
+    EXPECT_NE(AssetRemedy(c.env, c.exeDir).find(c.says), std::string::npos) << c.what << ": " << AssetRemedy(c.env, c.exeDir);
+  // The installed place is named without "..", as the player finds it.
+  EXPECT_EQ(FindAssetRoot(nullptr, "/nowhere/usr/games", "../share/games/stairfall/assets"),
+            "/nowhere/usr/share/games/stairfall/assets");
+  EXPECT_EQ(FindAssetRoot(nullptr, "/nowhere/usr/./games/", "../../x/./assets"), "/nowhere/x/assets");
 }
 
 TEST(StartupPaths, FirstMissingAssetNamesTheFileThenTheFolders) {
@@ -170,7 +196,7 @@ TEST(CommandLineBinary, StartUpPrintsOrFailsWithItsStatusAndAMessage) {
        .args = {"--headless", "--frames", "1", "--data-dir", assetData.path()},
        .env = {"STAIRFALL_ASSETS=" + emptyAssets.path()},
        .status = 1,
-       .errHas = {"Missing game file: " + emptyAssets.path() + "/fonts/", "make build"}},
+       .errHas = {"Missing game file: " + emptyAssets.path() + "/fonts/", "STAIRFALL_ASSETS names that folder"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
