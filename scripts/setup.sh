@@ -21,14 +21,16 @@ BUILD_PACKAGES=(
 )
 # The tests on top: GoogleTest, the benchmarks, the window tests' X server and input, picture
 # checks, the validators of the desktop entry and the AppStream metadata, clang with its
-# libFuzzer runtime for the save-file fuzzer, and what building and checking the Debian package
-# takes. A fresh machine runs every test: none is skipped for a missing tool.
+# libFuzzer runtime for the save-file fuzzer, what building and checking the Debian package
+# takes, and nginx for the web host's site. A fresh machine runs every test: none is skipped for a
+# missing tool.
 TEST_PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   xvfb xdotool imagemagick libxtst-dev   # libxtst-dev: bench/latency presses keys through XTest
   desktop-file-utils appstream
   clang libclang-rt-14-dev
   build-essential debhelper dpkg-dev lintian help2man
+  nginx libnginx-mod-http-brotli-static curl   # the web host's site of docs/WEB-HOSTING.md, tried
 )
 case "${1:-build}" in
   build) PACKAGES=("${BUILD_PACKAGES[@]}") ;;
