@@ -47,5 +47,4 @@ for p in "${PACKAGES[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-case "${1:-build}" in build) again="make play" ;; *) again="make test" ;; esac
-install_packages setup "$again" "${missing[@]}" || exit 1
+install_packages setup "${missing[@]}" || exit 1

@@ -79,7 +79,7 @@ if [ "$RESOLVE_ONLY" -eq 0 ]; then
   missing=()
   for p in "${TOOL_PACKAGES[@]}"; do installed "$p" || missing+=("$p"); done
   if [ ${#missing[@]} -gt 0 ]; then
-    install_packages web-setup "make web" "${missing[@]}" >&2 || exit 1
+    install_packages web-setup "${missing[@]}" >&2 || exit 1
   fi
   for c in emcc em++ emcmake cmake ninja dpkg-source; do
     command -v "$c" >/dev/null 2>&1 || die "'$c' is not on PATH although its package is installed"

@@ -26,21 +26,20 @@ as_root() {
 
 # Installs Debian packages as root (the way root_access finds), after an apt-get update:
 #
-#   install_packages NAME COMMAND PACKAGE...
+#   install_packages NAME PACKAGE...
 #
 # When they cannot be installed (no way to become root, no network, a held package, a name the
 # archive lacks) it says which of them are still missing and the command that installs them,
 # and returns 1; the caller stops there, before anything is configured with a package missing.
-# COMMAND is what to run again afterwards ("make play"). A failed apt-get update (no network)
-# only warns: the lists there are may still do.
+# A failed apt-get update (no network) only warns: the lists there are may still do.
 install_packages() {
-  local name=$1 again=$2 p
-  shift 2
+  local name=$1 p
+  shift
   local wanted=("$@") still=()
   echo "$name: installing ${wanted[*]}" >&2
   if ! root_access "$name"; then
     echo "$name: these Debian packages are missing: ${wanted[*]}" >&2
-    echo "$name: run 'sudo apt-get update && sudo apt-get install ${wanted[*]}' (or run $again as root), then $again again." >&2
+    echo "$name: run 'sudo apt-get update && sudo apt-get install ${wanted[*]}' (or run make as root), then try again." >&2
     return 1
   fi
   as_root apt-get update -qq ||
@@ -51,6 +50,6 @@ install_packages() {
   done
   [ ${#still[@]} -gt 0 ] || still=("${wanted[@]}")
   echo "$name: could not install ${still[*]} (apt-get's reason is above: no network, a held package, ...)" >&2
-  echo "$name: install them with 'sudo apt-get update && sudo apt-get install ${still[*]}', then run $again again." >&2
+  echo "$name: install them with 'sudo apt-get update && sudo apt-get install ${still[*]}', then try again." >&2
   return 1
 }

@@ -95,7 +95,7 @@ run_case "an unknown step"                   play  ""                  1000 none
 # What apt-get cannot do: the step fails, naming the packages still missing and the command that
 # installs them, so that nothing is built (and no build folder configured) without them.
 APT_FAILS="install" \
-run_case "a held package (install fails)"    build "libsdl2-dev cmake" 0    none     no  1 "apt-get update -qq;apt-get install cmake libsdl2-dev"            "install them with 'sudo apt-get update && sudo apt-get install cmake libsdl2-dev', then run make play again"
+run_case "a held package (install fails)"    build "libsdl2-dev cmake" 0    none     no  1 "apt-get update -qq;apt-get install cmake libsdl2-dev"            "install them with 'sudo apt-get update && sudo apt-get install cmake libsdl2-dev', then try again"
 APT_FAILS="update install" \
 run_case "no network (both fail)"            test  "xvfb"              1000 nopass   no  1 "sudo -n;apt-get update -qq;sudo -n;apt-get install xvfb"         "could not install xvfb"
 APT_FAILS="update" \
