@@ -55,11 +55,16 @@ deb="$TMP/out1/stairfall_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || fail "no $(basename "$deb") was built (the builds made: $(ls "$TMP/out1"))"
 for f in "$TMP"/out1/*.deb; do
   if ! cmp -s "$f" "$TMP/out2/$(basename "$f")"; then
-    # Which member differs, to start looking from.
+    # Where they differ, to start looking from: the files' modes, owners and times, then the
+    # contents of the files that differ (kept in TMP_KEEP, when set, for a closer look).
     for d in 1 2; do
-      mkdir -p "$TMP/x$d" && dpkg-deb -R "$TMP/out$d/$(basename "$f")" "$TMP/x$d"
+      mkdir -p "$TMP/x$d"
+      dpkg-deb -R "$TMP/out$d/$(basename "$f")" "$TMP/x$d"
+      dpkg-deb --fsys-tarfile "$TMP/out$d/$(basename "$f")" | tar -tv --full-time >"$TMP/list$d"
     done
-    diff -r "$TMP/x1" "$TMP/x2" | head -n 20 >&2
+    diff "$TMP/list1" "$TMP/list2" | head -n 20 >&2
+    diff -r --no-dereference "$TMP/x1" "$TMP/x2" | head -n 20 >&2
+    [ -z "${TMP_KEEP:-}" ] || { mkdir -p "$TMP_KEEP/1" "$TMP_KEEP/2"; cp "$f" "$TMP_KEEP/1/"; cp "$TMP/out2/$(basename "$f")" "$TMP_KEEP/2/"; }
     fail "two builds of one checkout gave different $(basename "$f")"
   fi
 done
