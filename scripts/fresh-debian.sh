@@ -12,7 +12,8 @@
 # GoogleTest and Google Benchmark before the first command ("dev"), as a C++ developer's machine
 # often has. What the steps need comes only from Debian's archive and the npm registry, as for
 # any player (the local certificate authorities of this machine are trusted in the root as well,
-# for a network that inspects TLS). Too slow for every CI run (about an hour a root).
+# for a network that inspects TLS). Too slow for every CI run: each root builds and tests
+# everything from nothing.
 #
 #   scripts/fresh-debian.sh [LOG_DIR]    logs go to LOG_DIR/<root>/ (one a step), with times.txt
 #                                        (default build/fresh-debian)
