@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -15,6 +16,7 @@
 #include "app/Launch.h"
 #include "app/Startup.h"
 #include "platform/services/Services.h"
+#include "support/AssetRoot.h"
 #include "support/Process.h"
 
 namespace sf {
@@ -259,14 +261,18 @@ TEST(CommandLineBinary, UnwritableDataDirIsReportedAndTheGameRuns) {
     TempDir t;
     std::string dir = c.make(t);
     // Root writes through any permission bits: as root, the game runs as the unprivileged
-    // user for the cases that need one (the folders made readable to it).
+    // user for the cases that need one (the folders made readable to it). The build's assets
+    // may be where that user cannot look (a checkout under /root): it gets a copy of its own.
     std::vector<std::string> launcher;
+    test::EnvChanges env;
     if (c.needsNonRoot && ::geteuid() == 0) {
       ASSERT_EQ(::access("/usr/bin/setpriv", X_OK), 0) << "setpriv (util-linux) runs the game unprivileged";
       ::chmod(t.path().c_str(), 0755);
       launcher = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+      std::filesystem::copy(test::AssetRoot(), t / "assets", std::filesystem::copy_options::recursive);
+      env.push_back("STAIRFALL_ASSETS=" + (t / "assets"));
     }
-    test::RunResult r = test::RunGameThrough(launcher, {"--headless", "--frames", "5", "--data-dir", dir});
+    test::RunResult r = test::RunGameThrough(launcher, {"--headless", "--frames", "5", "--data-dir", dir}, env);
     EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
     EXPECT_NE(r.err.find("Cannot write to the data directory " + dir + " ("), std::string::npos) << c.what << ": " << r.err;
     EXPECT_NE(r.err.find("progress will not be saved"), std::string::npos) << c.what << ": " << r.err;
