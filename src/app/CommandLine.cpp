@@ -18,6 +18,7 @@ constexpr FlagSpec kFlags[] = {
     {"--data-dir", Kind::Value},    {"--seed", Kind::Value},        {"--frames", Kind::Value},
     {"--screenshot", Kind::Value},  {"--clock", Kind::Value},       {"--ads", Kind::Value},
     {"--scene", Kind::Value},       {"--run", Kind::Value},         {"--replay", Kind::Value},
+    {"--board", Kind::Value},
 };
 
 const FlagSpec* FindFlag(const std::string& name) {
@@ -65,6 +66,10 @@ std::string Apply(CommandLineOptions& o, const std::string& flag, const std::str
   } else if (flag == "--replay") {
     if (value.empty()) return "--replay needs a recorded run's file";
     o.replay = value;
+  } else if (flag == "--board") {
+    if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0)
+      return "--board needs a board's http:// or https:// address, not '" + value + "'";
+    o.board = value;
   }
   return "";
 }
@@ -141,6 +146,7 @@ std::string CommandLineUsage() {
          "  --scene NAME        open this scene directly (IntroScene, MenuScene, MainScene)\n"
          "  --run CODE          the next run lays the staircase of this run code\n"
          "  --replay FILE       play a recorded run (headless: check it; exit 0 matched, 1 diverged)\n"
+         "  --board URL         the board to send runs to from the game-over screen (none by default)\n"
          "  --version           print the version and exit\n"
          "  --help              print this help and exit\n";
 }

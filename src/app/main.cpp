@@ -20,6 +20,8 @@
 #include "platform/engine/LogFile.h"
 #include "platform/services/Services.h"
 #include "platform/storage/File.h"
+#include "platform/net/Http.h"
+#include "run/BoardLink.h"
 #include "run/RunSession.h"
 
 
@@ -173,6 +175,12 @@ int main(int argc, char** argv) {
   std::string error;
   if (!backend || !backend->Open(error)) return Fail(1, error.empty() ? "the game could not start" : error);
   if (!notSaving.empty() && sf::Application::platform()) sf::Application::platform()->Toast(notSaving);
+  // A board the player set: the game-over screen can send runs to it.
+  if (!o.board.empty()) {
+    std::string why;
+    if (auto client = sf::http::MakeClient(why)) sf::BoardLink::Get().Open(o.board, std::move(client));
+    else sf::Log::Write("No board: " + why + "; the game plays on without one.");
+  }
   sf::BeginGame(o, engine, startScene, o.headless, replaying ? &replayRun : nullptr);
   sf::RunSession& session = sf::RunSession::Get();
 

@@ -253,11 +253,17 @@ int Serve(const ServiceOptions& o, Store& store) {
     Verdict refused;
     if (!CheckBeforeReplay(run, o.bound, refused)) return Line(res, 422, refused.line);
     const std::string digest = Sha256Hex(req.body);
-    if (std::optional<RunRow> kept = store.FindByDigest(digest)) {
-      json body = RunJson(*kept);
-      body["duplicate"] = true;
-      return Json(res, 200, body);
-    }
+    // A client that asks for text (the game) gets the player's line; others the run as JSON.
+    const bool line = req.get_header_value("Accept").find("text/plain") != std::string::npos;
+    auto answer = [&](int status, const RunRow& r, bool duplicate) {
+      if (line)
+        return Line(res, status, (duplicate ? "Already on the board: rank " : "Rank ") + std::to_string(r.rank) +
+                                     (duplicate ? "" : " on the board") + " (" + r.board + ")");
+      json body = RunJson(r);
+      if (duplicate) body["duplicate"] = true;
+      Json(res, status, body);
+    };
+    if (std::optional<RunRow> kept = store.FindByDigest(digest)) return answer(200, *kept, true);
     if (!slots.Take(o.bound.maxSeconds))
       return Line(res, 503, "The board is busy verifying other runs; try again in a minute");
     Verdict v = VerifyInChild(o.program, o.assets, bytes, o.bound);
@@ -275,11 +281,9 @@ int Serve(const ServiceOptions& o, Store& store) {
     const bool fresh = store.Insert(row, digest, bytes);
     std::optional<RunRow> kept = store.FindByDigest(digest);
     if (!kept) return Line(res, 503, "The board's database lost the run it just kept; send it again");
-    json body = RunJson(*kept);
-    if (!fresh) body["duplicate"] = true;
     std::fprintf(stderr, "stairfall-board: run %s on %s: score %d, level %d, rank %lld\n", kept->id.c_str(),
                  kept->board.c_str(), kept->score, kept->level, static_cast<long long>(kept->rank));
-    Json(res, fresh ? 201 : 200, body);
+    answer(fresh ? 201 : 200, *kept, !fresh);
   });
 
   auto limitOf = [](const httplib::Request& req, int& limit) {

@@ -44,6 +44,9 @@ class RunSession : public FrameTape {
   bool running() const { return running_; }
   /// The run under way's code (the last run's once it ended).
   const std::string& code() const { return code_; }
+  /// The run under way recorded up to its last whole frame, as if it ended there (what the
+  /// game-over screen sends to a board).
+  RunRecording SoFar() const;
   /// The side of the run's stair `depth` steps below the first one: 0 right, 1 left. A function
   /// of the code and the depth alone, so a stair laid again (after a respawn) keeps its side.
   int StairSide(int64_t depth) const;
