@@ -18,6 +18,7 @@ BUILD_PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev fonts-dejavu-core
   libbox2d-dev
   libvorbis-dev fonttools   # the Ogg Vorbis encoder (and the tests' decoder), the font subsetter
+  libcurl4-openssl-dev      # the desktop's requests to a board (--board)
 )
 # The tests on top: GoogleTest, the benchmarks, the window tests' X server and input, picture
 # checks, the validators of the desktop entry and the AppStream metadata, clang with its
@@ -29,6 +30,8 @@ TEST_PACKAGES=(
   desktop-file-utils appstream
   clang libclang-rt-14-dev
   build-essential debhelper dpkg-dev lintian help2man
+  # the board service (stairfall-board) and the databases its tests run against
+  libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev postgresql
 )
 case "${1:-build}" in
   build) PACKAGES=("${BUILD_PACKAGES[@]}") ;;

@@ -434,5 +434,76 @@ TEST(BoardLimits, SlowSendersAndHugeHeadersAreCutOffWhileOthersAreServed) {
   EXPECT_EQ(after->status, 200);
 }
 
+// The game's "Send to board": against a board it shows the rank, against an address where no
+// board answers the one line why, and without --board the button is not there.
+TEST(GameSendsToBoard, TheGameOverScreenShowsTheBoardsLine) {
+  TempDir dir;
+  Board board(dir / "board.sqlite");
+  ASSERT_GT(board.port(), 0) << board.err();
+  int closedPort = 0;
+  {
+    Board gone(dir / "gone.sqlite");
+    closedPort = gone.port();
+  }  // killed: nothing listens there now
+  struct Case {
+    const char* what;
+    std::vector<std::string> flags;
+    std::string answerStart;  // "": the button is not offered
+  };
+  const Case cases[] = {
+      {"a board", {"--board", "http://127.0.0.1:" + std::to_string(board.port())}, "Rank 1 on the board (classic-"},
+      {"no board at the address",
+       {"--board", "http://127.0.0.1:" + std::to_string(closedPort) + "/"},
+       "No board at http://127.0.0.1:" + std::to_string(closedPort) + " ("},
+      {"no board set", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {STAIRFALL_BINARY, "--headless", "--automation", "--seed", "9", "--data-dir",
+                                     dir / (std::string("data-") + c.what)};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    Child game(args);
+    std::string line;
+    // A run played to its game over: steps until the character falls.
+    for (const char* cmd : {"frames 130", "click btn_classic", "frames 60", "click btn_closeHowTo", "frames 40"}) {
+      ASSERT_TRUE(game.Send(cmd));
+      ASSERT_TRUE(game.ReadLine(line)) << cmd;
+    }
+    bool over = false;
+    for (int i = 0; i < 200 && !over; ++i) {
+      game.Send("key space");
+      game.ReadLine(line);
+      game.Send("frames 30");
+      game.ReadLine(line);
+      game.Send("get GameOverPanel");
+      ASSERT_TRUE(game.ReadLine(line));
+      over = json::parse(line, nullptr, false)["object"].value("active", false);
+    }
+    ASSERT_TRUE(over) << "no game over after 200 steps";
+    game.Send("frames 60");
+    game.ReadLine(line);
+    game.Send("click btn_sendToBoard");
+    ASSERT_TRUE(game.ReadLine(line));
+    if (c.answerStart.empty()) {
+      EXPECT_NE(line.find("\"ok\":false"), std::string::npos) << "the button is offered: " << line;
+      continue;
+    }
+    ASSERT_NE(line.find("\"clicked\""), std::string::npos) << line;
+    // Waits for the answer, the game playing on meanwhile (bounded: minutes of frames).
+    std::string text = "Sending...";
+    for (int i = 0; i < 20000 && text == "Sending..."; ++i) {
+      game.Send("frames 2");
+      game.ReadLine(line);
+      game.Send("get lab_boardAnswer");
+      ASSERT_TRUE(game.ReadLine(line));
+      json label = json::parse(line, nullptr, false)["object"]["Label"];
+      text = label.is_object() ? label.value("text", "") : "";
+    }
+    EXPECT_EQ(text.rfind(c.answerStart, 0), 0u) << text;
+    game.Send("quit");
+    EXPECT_EQ(game.Wait(), 0) << game.Stderr();
+  }
+}
+
 }  // namespace
 }  // namespace sf
