@@ -33,6 +33,8 @@
 #include "platform/web/PageAssets.h"
 #include "platform/web/WebBackend.h"
 #include "platform/web/WebStorage.h"
+#include "platform/net/Http.h"
+#include "run/BoardLink.h"
 #include "run/RunSession.h"
 
 namespace {
@@ -102,6 +104,11 @@ void Start(int storage) {
   g_engine = std::make_unique<sf::Engine>();
   int startScene = 0;
   if (sf::StartupProblem p = sf::ConfigureGame(g_options, *g_engine, startScene)) g_problems.push_back(p);
+  // The board the host set in the page (docs/WEB-HOSTING.md): the game-over screen can send runs to it.
+  if (!g_options.board.empty()) {
+    std::string why;
+    sf::BoardLink::Get().Open(g_options.board, sf::http::MakeClient(why));
+  }
 
   // --- the devices, then the device clock and the first scene --------------------------------
   g_backend = sf::MakeWebBackend();

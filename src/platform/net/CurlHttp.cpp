@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <map>
+#include <vector>
 
 #include "platform/net/Http.h"
 

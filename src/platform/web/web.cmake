@@ -26,7 +26,7 @@ add_library(sf_web_backend STATIC
   src/platform/sdl/PlateTextures.cpp src/platform/sdl/GlyphAtlas.cpp src/platform/sdl/SdlCanvas.cpp src/platform/sdl/SdlInput.cpp
   src/platform/sdl/SdlAudio.cpp src/platform/headless/SilentAudio.cpp
   src/platform/web/WebBackend.cpp src/platform/web/WebPlatform.cpp src/platform/web/WebStorage.cpp
-  src/platform/web/PageAssets.cpp)
+  src/platform/web/PageAssets.cpp src/platform/web/FetchHttp.cpp)
 target_link_libraries(sf_web_backend PUBLIC sf_engine sf_gen PRIVATE PkgConfig::SDL2)
 
 # The automation commands; the page hands them over one line at a time (no stdin here).
