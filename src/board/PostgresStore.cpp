@@ -192,16 +192,7 @@ class PostgresStore : public Store {
   }
 
   static RunRow Row(const Result& r, int i) {
-    RunRow row;
-    row.id = r.Text(i, 0);
-    row.board = r.Text(i, 1);
-    row.day = r.Text(i, 2);
-    row.mode = r.Text(i, 3);
-    row.code = r.Text(i, 4);
-    row.score = static_cast<int32_t>(r.Int(i, 5));
-    row.level = static_cast<int32_t>(r.Int(i, 6));
-    row.received = r.Int(i, 7);
-    return row;
+    return RowOf([&](int c) { return r.Text(i, c); }, [&](int c) { return r.Int(i, c); });
   }
 
   int64_t Rank(const std::string& id) {

@@ -268,7 +268,9 @@ int Serve(const ServiceOptions& o, Store& store) {
       return Line(res, 503, "The board is busy verifying other runs; try again in a minute");
     Verdict v = VerifyInChild(o.program, o.assets, bytes, o.bound);
     slots.Give();
-    if (v.kind != Verdict::Kind::Matched) return Line(res, v.kind == Verdict::Kind::Unreadable ? 400 : 422, v.line);
+    if (v.kind != Verdict::Kind::Matched)
+      return Line(res, v.kind == Verdict::Kind::Unreadable ? 400 : v.kind == Verdict::Kind::Unavailable ? 503 : 422,
+                  v.line);
     RunRow row;
     row.id = digest.substr(0, 16);
     row.received = static_cast<int64_t>(std::time(nullptr));

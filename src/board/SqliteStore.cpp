@@ -191,16 +191,7 @@ class SqliteStore : public Store {
   }
 
   static RunRow Row(sqlite3_stmt* s) {
-    RunRow r;
-    r.id = Text(s, 0);
-    r.board = Text(s, 1);
-    r.day = Text(s, 2);
-    r.mode = Text(s, 3);
-    r.code = Text(s, 4);
-    r.score = sqlite3_column_int(s, 5);
-    r.level = sqlite3_column_int(s, 6);
-    r.received = sqlite3_column_int64(s, 7);
-    return r;
+    return RowOf([s](int c) { return Text(s, c); }, [s](int c) { return sqlite3_column_int64(s, c); });
   }
 
   int64_t Rank(const std::string& id) {

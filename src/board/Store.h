@@ -30,6 +30,22 @@ struct RunRow {
   int64_t rank = 0;      // filled by the queries that rank
 };
 
+/// A row of the queries that list runs (id, board, day, mode, code, score, level, received),
+/// from the database's own column readers.
+template <class TextAt, class IntAt>
+RunRow RowOf(TextAt text, IntAt integer) {
+  RunRow r;
+  r.id = text(0);
+  r.board = text(1);
+  r.day = text(2);
+  r.mode = text(3);
+  r.code = text(4);
+  r.score = static_cast<int32_t>(integer(5));
+  r.level = static_cast<int32_t>(integer(6));
+  r.received = integer(7);
+  return r;
+}
+
 class Store {
  public:
   virtual ~Store() = default;

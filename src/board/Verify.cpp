@@ -54,7 +54,8 @@ const char* KindName(Verdict::Kind k) {
     case Verdict::Kind::Unreadable: return "unreadable";
     case Verdict::Kind::OtherVersion: return "version";
     case Verdict::Kind::OverBound: return "bound";
-    case Verdict::Kind::Failed: break;
+    case Verdict::Kind::Failed:
+    case Verdict::Kind::Unavailable: break;
   }
   return "failed";
 }
@@ -164,11 +165,12 @@ int VerifyChildMain(const std::string& assets, const WorkBound& bound) {
 Verdict VerifyInChild(const std::string& program, const std::string& assets, const std::vector<uint8_t>& bytes,
                       const WorkBound& bound) {
   int in[2], out[2];
-  if (::pipe2(in, O_CLOEXEC) != 0) return Refuse(Verdict::Kind::Failed, "The board cannot start a replay now");
+  const char* cannot = "The board cannot start a replay now; try again later";
+  if (::pipe2(in, O_CLOEXEC) != 0) return Refuse(Verdict::Kind::Unavailable, cannot);
   if (::pipe2(out, O_CLOEXEC) != 0) {
     ::close(in[0]);
     ::close(in[1]);
-    return Refuse(Verdict::Kind::Failed, "The board cannot start a replay now");
+    return Refuse(Verdict::Kind::Unavailable, cannot);
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -190,7 +192,7 @@ Verdict VerifyInChild(const std::string& program, const std::string& assets, con
   if (spawned != 0) {
     ::close(in[1]);
     ::close(out[0]);
-    return Refuse(Verdict::Kind::Failed, "The board cannot start a replay now");
+    return Refuse(Verdict::Kind::Unavailable, cannot);
   }
   // Feed the recording and read the verdict together, within the bound.
   const auto started = std::chrono::steady_clock::now();

@@ -24,8 +24,10 @@ struct WorkBound {
 };
 
 struct Verdict {
-  enum class Kind { Matched, Diverged, Unreadable, OtherVersion, OverBound, Failed };
+  enum class Kind { Matched, Diverged, Unreadable, OtherVersion, OverBound, Failed, Unavailable };
   Kind kind = Kind::Failed;
+  // Failed: the replay itself failed (the run crashed it); Unavailable: the board could not
+  // start one (the run is not at fault).
   /// The one line for the sender (empty when matched).
   std::string line;
   /// The replayed run's end, when matched.

@@ -46,10 +46,10 @@ bool Number(const std::string& text, double lo, double hi, double& out) {
   return !text.empty() && end && *end == '\0' && std::isfinite(out) && out >= lo && out <= hi;
 }
 
+// The program each verification starts: this very executable, through /proc (its inode, so that
+// a new build installed over the file while the service runs does not mix two versions).
 std::string SelfPath(const char* argv0) {
-  char buf[4096];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n > 0) return std::string(buf, static_cast<size_t>(n));
+  if (::access("/proc/self/exe", X_OK) == 0) return "/proc/self/exe";
   return argv0;
 }
 

@@ -1,0 +1,77 @@
+// The page and a board: with the host's `stairfall-board` entry set (here the test's own board
+// service, written into the page as it is served), a run played in the page is sent by the page
+// from its game-over screen and comes back ranked; without the entry the page offers no button.
+import { ask, firstFrame, pressWhenReady, sleep } from './driver.mjs';
+
+/// Plays a classic run to its game over (steps until the character falls).
+async function playToGameOver(page) {
+  await pressWhenReady(page, 'btn_classic');
+  await pressWhenReady(page, 'btn_closeHowTo');
+  for (let i = 0; i < 200; ++i) {
+    const panel = (await ask(page, 'get GameOverPanel')).object;
+    if (panel && panel.active) return true;
+    await ask(page, 'key space');
+    await ask(page, 'frames 30');
+  }
+  return false;
+}
+
+async function openPage(browser, phone, base, board) {
+  const context = await browser.newContext(phone);
+  if (board) {
+    await context.route((url) => url.pathname.endsWith('/') || url.pathname.endsWith('/index.html'), async (route) => {
+      const response = await route.fetch();
+      const body = (await response.text()).replace('<meta name="stairfall-board" content="">',
+                                                   `<meta name="stairfall-board" content="${board}">`);
+      await route.fulfill({ response, body });
+    });
+  }
+  const page = await context.newPage();
+  await page.goto(new URL('index.html?seed=4', base).href);
+  return { context, page, problem: await firstFrame(page) };
+}
+
+export async function boardChecks({ browser, phone, base, check, board }) {
+  if (!board) {
+    console.log('board: no board service built (build/stairfall-board): the page\'s board checks are left out');
+    return;
+  }
+  {
+    const { context, page, problem } = await openPage(browser, phone, base, board);
+    try {
+      if (!check(!problem, 'the page with a board starts', problem)) return;
+      if (!check(await playToGameOver(page), 'a run in the page reaches its game over')) return;
+      await ask(page, 'frames 60');
+      const clicked = await ask(page, 'click btn_sendToBoard');
+      if (!check(clicked.ok, 'the game-over screen offers Send to board', clicked.error)) return;
+      // Waits for the board's answer (bounded: minutes), the game playing on.
+      let text = 'Sending...';
+      for (let i = 0; i < 3000 && text === 'Sending...'; ++i) {
+        await ask(page, 'frames 2');
+        const label = (await ask(page, 'get lab_boardAnswer')).object;
+        text = label && label.Label ? label.Label.text : '';
+        await sleep(50);
+      }
+      check(/^Rank \d+ on the board \(classic-[0-9A-Z]+\)$/.test(text), 'a run played in the page, sent by the page, is ranked', text);
+      const key = (/\((classic-[0-9A-Z]+)\)/.exec(text) || [])[1];
+      if (key) {
+        const listed = await (await fetch(`${board}/v1/boards/${key}`)).json();
+        check(listed.runs && listed.runs.length === 1, 'the board lists the page\'s run', JSON.stringify(listed));
+      }
+    } finally {
+      await context.close();
+    }
+  }
+  {
+    const { context, page, problem } = await openPage(browser, phone, base, null);
+    try {
+      if (!check(!problem, 'the page without a board starts', problem)) return;
+      if (!check(await playToGameOver(page), 'a run in the page without a board reaches its game over')) return;
+      await ask(page, 'frames 60');
+      const clicked = await ask(page, 'click btn_sendToBoard');
+      check(!clicked.ok, 'without a board the game-over screen offers no Send to board', JSON.stringify(clicked));
+    } finally {
+      await context.close();
+    }
+  }
+}
