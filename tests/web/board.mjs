@@ -1,5 +1,5 @@
-// The page and a board: with the host's `stairfall-board` entry set (here the test's own board
-// service, written into the page as it is served), a run played in the page is sent by the page
+// The page and a board: with the host's `stairfall-board` entry set (here to the test's own
+// board service), a run played in the page is sent by the page
 // from its game-over screen and comes back ranked; without the entry the page offers no button.
 import { ask, firstFrame, pressWhenReady, sleep } from './driver.mjs';
 
@@ -16,18 +16,12 @@ async function playToGameOver(page) {
   return false;
 }
 
-async function openPage(browser, phone, base, board) {
+// The page with the board set is board.html, the built index.html with its entry filled in
+// (test-web.sh writes it beside the page).
+async function openPage(browser, phone, base, withBoard) {
   const context = await browser.newContext(phone);
-  if (board) {
-    await context.route((url) => url.pathname.endsWith('/') || url.pathname.endsWith('/index.html'), async (route) => {
-      const response = await route.fetch();
-      const body = (await response.text()).replace('<meta name="stairfall-board" content="">',
-                                                   `<meta name="stairfall-board" content="${board}">`);
-      await route.fulfill({ response, body });
-    });
-  }
   const page = await context.newPage();
-  await page.goto(new URL('index.html?seed=4', base).href);
+  await page.goto(new URL(`${withBoard ? 'board' : 'index'}.html?seed=4`, base).href);
   return { context, page, problem: await firstFrame(page) };
 }
 
@@ -37,7 +31,7 @@ export async function boardChecks({ browser, phone, base, check, board }) {
     return;
   }
   {
-    const { context, page, problem } = await openPage(browser, phone, base, board);
+    const { context, page, problem } = await openPage(browser, phone, base, true);
     try {
       if (!check(!problem, 'the page with a board starts', problem)) return;
       if (!check(await playToGameOver(page), 'a run in the page reaches its game over')) return;
@@ -63,7 +57,7 @@ export async function boardChecks({ browser, phone, base, check, board }) {
     }
   }
   {
-    const { context, page, problem } = await openPage(browser, phone, base, null);
+    const { context, page, problem } = await openPage(browser, phone, base, false);
     try {
       if (!check(!problem, 'the page without a board starts', problem)) return;
       if (!check(await playToGameOver(page), 'a run in the page without a board reaches its game over')) return;
