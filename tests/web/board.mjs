@@ -1,6 +1,8 @@
 // The page and a board: with the host's `stairfall-board` entry set (here to the test's own
 // board service), a run played in the page is sent by the page
 // from its game-over screen and comes back ranked; without the entry the page offers no button.
+import fs from 'node:fs';
+import path from 'node:path';
 import { ask, firstFrame, pressWhenReady, sleep } from './driver.mjs';
 
 /// Plays a classic run to its game over (steps until the character falls).
@@ -16,8 +18,16 @@ async function playToGameOver(page) {
   return false;
 }
 
-// The page with the board set is board.html, the built index.html with its entry filled in
-// (test-web.sh writes it beside the page).
+// The page as a host that set this board serves it: board.html beside index.html, the page as it
+// is now (the offline checks build the site again) with its entry filled in.
+function writeBoardPage(site, board) {
+  const entry = '<meta name="stairfall-board" content="">';
+  const page = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
+  if (!page.includes(entry)) return false;
+  fs.writeFileSync(path.join(site, 'board.html'), page.replace(entry, `<meta name="stairfall-board" content="${board}">`));
+  return true;
+}
+
 async function openPage(browser, phone, base, withBoard) {
   const context = await browser.newContext(phone);
   const page = await context.newPage();
@@ -25,11 +35,12 @@ async function openPage(browser, phone, base, withBoard) {
   return { context, page, problem: await firstFrame(page) };
 }
 
-export async function boardChecks({ browser, phone, base, check, board }) {
-  if (!board) {
+export async function boardChecks({ browser, phone, base, check, board, site }) {
+  if (!board || !site) {
     console.log('board: no board service built (build/stairfall-board): the page\'s board checks are left out');
     return;
   }
+  if (!check(writeBoardPage(site, board), 'the page has a stairfall-board entry for the host to fill in')) return;
   {
     const { context, page, problem } = await openPage(browser, phone, base, true);
     try {

@@ -936,7 +936,7 @@ try {
   }
   await storageClearedChecks({ browser, phone, base, check });
   await damagedCacheChecks({ chromium, launch, phone, base, check });
-  await boardChecks({ browser, phone, base, check, board: opts.board });
+  await boardChecks({ browser, phone, base, check, board: opts.board, site: opts.site });
   console.log(JSON.stringify(metrics, null, 1));
   if (opts.metrics) fs.writeFileSync(opts.metrics, JSON.stringify(metrics, null, 1) + '\n');
 } catch (e) {

@@ -96,7 +96,7 @@ url=$(listening_url "$server" "$log" 's/^serving .* at \(http[^ ]*\)$/\1/p' "$lo
 say "page at $url"
 
 # The board service of the desktop build, when it was built, on a throw-away database: the page
-# (board.html, the page with its board entry filled in) sends a run to it.
+# sends a run to it (tests/web/board.mjs).
 board_args=()
 if [ -x "$host/stairfall-board" ]; then
   board_dir=$(mktemp -d "${TMPDIR:-/tmp}/stairfall-board.XXXXXX")
@@ -107,10 +107,6 @@ if [ -x "$host/stairfall-board" ]; then
   board_url=$(listening_url "$board" "$board_dir/out" 's/^stairfall-board: serving .* on \(http[^ ]*\)$/\1/p' \
     "$board_dir/err" "the board service")
   say "board at $board_url"
-  # The page as a host that set this board serves it.
-  sed "s|<meta name=\"stairfall-board\" content=\"\">|<meta name=\"stairfall-board\" content=\"$board_url\">|" \
-    "$site/index.html" >"$site/board.html"
-  grep -q "content=\"$board_url\"" "$site/board.html" || die "index.html has no stairfall-board entry to fill in"
   board_args=(--board "$board_url")
 fi
 
