@@ -16,7 +16,7 @@
 #include "core/SaveAndLoad.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
-#include "platform/headless/SilentAudio.h"
+#include "platform/audio/SilentAudio.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/services/Services.h"
 #include "run/RunSession.h"

@@ -5,8 +5,8 @@ find_package(nlohmann_json 3 QUIET)
 if(BOARD_DEPS_FOUND AND nlohmann_json_FOUND)
   file(GLOB BOARD_SRC CONFIGURE_DEPENDS src/board/*.cpp)
   list(FILTER BOARD_SRC EXCLUDE REGEX "/main\\.cpp$")
-  # The silent audio device and the asset look-up are plain C++ (no SDL): compiled in here.
-  add_library(sf_board STATIC ${BOARD_SRC} src/platform/headless/SilentAudio.cpp src/app/Startup.cpp)
+  # The asset look-up is plain C++ (no SDL): compiled in here.
+  add_library(sf_board STATIC ${BOARD_SRC} src/app/Startup.cpp)
   target_link_libraries(sf_board PUBLIC sf_game PkgConfig::BOARD_DEPS nlohmann_json::nlohmann_json)
   target_compile_definitions(sf_board PRIVATE STAIRFALL_ASSETS_FROM_BINDIR="${STAIRFALL_ASSETS_FROM_BINDIR}")
   add_executable(stairfall-board src/board/main.cpp)
