@@ -42,14 +42,10 @@ class PostgresStore : public Store {
     if (conn_) PQfinish(conn_);
   }
 
-  std::string Open() {
-    try {
-      std::lock_guard lock(mutex_);
-      Connect();
-      return "";
-    } catch (const StoreDown& e) {
-      return e.what();
-    }
+  /// The first connection, and the migrations (throws StoreDown).
+  void Open() {
+    std::lock_guard lock(mutex_);
+    Connect();
   }
 
   std::optional<RunRow> FindByDigest(const std::string& digest) override {
@@ -107,7 +103,7 @@ class PostgresStore : public Store {
     std::string line = what;
     while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
     for (char& c : line)
-      if (c == '\n') c = ' ';
+      if (c == '\n' || c == '\t') c = ' ';
     throw StoreDown("The board's database cannot be used (" + line + ")");
   }
 
@@ -209,10 +205,7 @@ class PostgresStore : public Store {
 }  // namespace
 
 std::unique_ptr<Store> OpenPostgres(const std::string& url, std::string& error) {
-  auto store = std::make_unique<PostgresStore>(url);
-  error = store->Open();
-  if (!error.empty()) return nullptr;
-  return store;
+  return Opened(std::make_unique<PostgresStore>(url), error);
 }
 
 }  // namespace sf::board

@@ -18,14 +18,10 @@ class SqliteStore : public Store {
   explicit SqliteStore(std::string file) : file_(std::move(file)) {}
   ~SqliteStore() override { Close(); }
 
-  std::string Open() {
-    try {
-      std::lock_guard lock(mutex_);
-      Connect();
-      return "";
-    } catch (const StoreDown& e) {
-      return e.what();
-    }
+  /// The first connection, and the migrations (throws StoreDown).
+  void Open() {
+    std::lock_guard lock(mutex_);
+    Connect();
   }
 
   std::optional<RunRow> FindByDigest(const std::string& digest) override {
@@ -211,10 +207,7 @@ class SqliteStore : public Store {
 }  // namespace
 
 std::unique_ptr<Store> OpenSqlite(const std::string& file, std::string& error) {
-  auto store = std::make_unique<SqliteStore>(file);
-  error = store->Open();
-  if (!error.empty()) return nullptr;
-  return store;
+  return Opened(std::make_unique<SqliteStore>(file), error);
 }
 
 }  // namespace sf::board

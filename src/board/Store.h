@@ -69,6 +69,20 @@ class Store {
 /// SQLite file. nullptr and `error` set when it cannot.
 std::unique_ptr<Store> OpenStore(const std::string& where, std::string& error);
 
+/// `store` once its Open() (the first connection and the migrations) went well; else nullptr
+/// and the line why in `error`.
+template <class S>
+std::unique_ptr<Store> Opened(std::unique_ptr<S> store, std::string& error) {
+  try {
+    store->Open();
+  } catch (const StoreDown& e) {
+    error = e.what();
+    return nullptr;
+  }
+  error.clear();
+  return store;
+}
+
 std::unique_ptr<Store> OpenSqlite(const std::string& file, std::string& error);
 std::unique_ptr<Store> OpenPostgres(const std::string& url, std::string& error);
 
