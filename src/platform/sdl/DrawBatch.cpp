@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "platform/sdl/PaintCounter.h"
+
 namespace sf {
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -39,6 +41,19 @@ void DrawBatch::Quad(SDL_Texture* tex, bool opaque, const SDL_FPoint (&at)[4], f
   indices_.insert(indices_.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
 }
 
+void DrawBatch::CountQuad(const SDL_FRect& dst, double angleDeg, uint8_t alpha) {
+  SDL_FPoint at[4] = {{dst.x, dst.y}, {dst.x + dst.w, dst.y}, {dst.x + dst.w, dst.y + dst.h}, {dst.x, dst.y + dst.h}};
+  if (angleDeg != 0) {
+    const float cx = dst.x + dst.w * 0.5f, cy = dst.y + dst.h * 0.5f;
+    const float ca = static_cast<float>(std::cos(angleDeg * kPi / 180.0)), sa = static_cast<float>(std::sin(angleDeg * kPi / 180.0));
+    for (SDL_FPoint& p : at) {
+      const float x = p.x - cx, y = p.y - cy;
+      p = {cx + x * ca - y * sa, cy + x * sa + y * ca};
+    }
+  }
+  paints_->Quad(at, alpha);
+}
+
 void DrawBatch::Copy(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst, SDL_Color c, double angleDeg,
                      int flip) {
   if (recording_) {
@@ -50,6 +65,7 @@ void DrawBatch::Copy(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst
     MixValue(flip);
     return;
   }
+  if (paints_) CountQuad(dst, angleDeg, c.a);
   if (!batching_) {
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
@@ -88,6 +104,8 @@ void DrawBatch::Copy(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst,
     return;
   }
   if (!batching_) {
+    if (paints_)
+      CountQuad(SDL_FRect{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w), static_cast<float>(dst.h)}, 0, c.a);
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
     ++calls_;
@@ -105,6 +123,7 @@ void DrawBatch::Fill(const SDL_FRect& box, SDL_Color c) {
     MixValue(c);
     return;
   }
+  if (paints_) CountQuad(box, 0, c.a);
   if (!batching_) {
     SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
     if (c.a == 255) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);  // the same pixels, no blending
@@ -125,6 +144,19 @@ void DrawBatch::Fill(const SDL_Rect& box, SDL_Color c) {
        c);
 }
 
+void DrawBatch::FillAround(const SDL_Rect& box, const SDL_Rect* hole, SDL_Color c) {
+  SDL_Rect cut;
+  if (!hole || !SDL_IntersectRect(&box, hole, &cut)) {
+    Fill(box, c);
+    return;
+  }
+  // Above, below, then left and right of the hole on its rows.
+  if (cut.y > box.y) Fill(SDL_Rect{box.x, box.y, box.w, cut.y - box.y}, c);
+  if (cut.y + cut.h < box.y + box.h) Fill(SDL_Rect{box.x, cut.y + cut.h, box.w, box.y + box.h - cut.y - cut.h}, c);
+  if (cut.x > box.x) Fill(SDL_Rect{box.x, cut.y, cut.x - box.x, cut.h}, c);
+  if (cut.x + cut.w < box.x + box.w) Fill(SDL_Rect{cut.x + cut.w, cut.y, box.x + box.w - cut.x - cut.w, cut.h}, c);
+}
+
 void DrawBatch::Triangles(const std::vector<SDL_Vertex>& verts, const std::vector<int>& indices, bool opaque) {
   if (recording_) {
     Mix(verts.data(), verts.size() * sizeof(SDL_Vertex));
@@ -132,6 +164,7 @@ void DrawBatch::Triangles(const std::vector<SDL_Vertex>& verts, const std::vecto
     MixValue(opaque);
     return;
   }
+  if (paints_) paints_->Triangles(verts.data(), indices.data(), static_cast<int>(indices.size()));
   if (!batching_) {
     ++calls_;
     if (opaque) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
@@ -167,6 +200,7 @@ void DrawBatch::Clip(const SDL_Rect* rect) {
     return;
   }
   Flush();
+  if (paints_) paints_->SetClip(rect);
   SDL_RenderSetClipRect(r_, rect);
 }
 
@@ -176,6 +210,18 @@ void DrawBatch::Clear(SDL_Color c) {
     return;
   }
   Flush();
+  if (paints_) {
+    // A clear paints the whole target, the clip aside.
+    paints_->SetClip(nullptr);
+    const float w = static_cast<float>(paints_->w()), h = static_cast<float>(paints_->h());
+    const SDL_FPoint all[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    paints_->Quad(all, c.a);
+    SDL_Rect clip;
+    if (SDL_RenderIsClipEnabled(r_)) {
+      SDL_RenderGetClipRect(r_, &clip);
+      paints_->SetClip(&clip);
+    }
+  }
   SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
   ++calls_;
   SDL_RenderClear(r_);

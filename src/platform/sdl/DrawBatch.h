@@ -14,6 +14,8 @@
 
 namespace sf {
 
+class PaintCounter;
+
 /// Where the reference canvas lies on the target: `s` target pixels per canvas pixel, the
 /// canvas's top left at (ox, oy); the target is w x h.
 struct PixelSpace {
@@ -59,6 +61,9 @@ class DrawBatch {
   /// A rectangle of one colour; an opaque one is written without blending.
   void Fill(const SDL_FRect& box, SDL_Color c);
   void Fill(const SDL_Rect& box, SDL_Color c);
+  /// The same less the rectangle `hole` (null: none), under which the fill would not show: at
+  /// most four fills around it.
+  void FillAround(const SDL_Rect& box, const SDL_Rect* hole, SDL_Color c);
   /// Untextured triangles, coloured per vertex, blended (`opaque`: written without blending).
   void Triangles(const std::vector<SDL_Vertex>& verts, const std::vector<int>& indices, bool opaque = false);
   /// Sends what is waiting; before anything else draws on the target or changes its clip.
@@ -77,6 +82,9 @@ class DrawBatch {
   /// A texture was made, filled or changed: a frame drawing the same calls may look different.
   void Changed() { ++changes_; }
 
+  /// Every draw from here on also adds to `counter`'s paints (null: none), as it is sent.
+  void SetPaintCounter(PaintCounter* counter) { paints_ = counter; }
+
   /// Calls that reached SDL since the last ResetCount.
   uint32_t calls() const { return calls_; }
   void ResetCount() { calls_ = 0; }
@@ -87,6 +95,7 @@ class DrawBatch {
   void Quad(SDL_Texture* tex, bool opaque, const SDL_FPoint (&at)[4], float u0, float v0, float u1, float v1,
             SDL_Color c);
 
+  void CountQuad(const SDL_FRect& dst, double angleDeg, uint8_t alpha);
   void Mix(const void* bytes, size_t n);
   template <typename T>
   void MixValue(const T& v) {
@@ -103,6 +112,7 @@ class DrawBatch {
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;
   uint32_t calls_ = 0;
+  PaintCounter* paints_ = nullptr;
 };
 
 }  // namespace sf

@@ -94,12 +94,12 @@ const PlateTextures::Slices* PlateTextures::Get(const Key& k) {
   return it->second.tex ? &it->second : nullptr;
 }
 
-bool PlateTextures::Fill(float x0, float y0, float x1, float y1, float radius, SDL_Color c) {
-  return Draw(x0, y0, x1, y1, radius, 0, c);
+bool PlateTextures::Fill(float x0, float y0, float x1, float y1, float radius, SDL_Color c, const SDL_Rect* hole) {
+  return Draw(x0, y0, x1, y1, radius, 0, c, hole);
 }
 
 bool PlateTextures::Stroke(float x0, float y0, float x1, float y1, float radius, float width, SDL_Color c) {
-  return Draw(x0, y0, x1, y1, radius, std::max(1.0f, width), c);
+  return Draw(x0, y0, x1, y1, radius, std::max(1.0f, width), c, nullptr);
 }
 
 namespace {
@@ -143,15 +143,34 @@ void Lay(float e0, float e1, float corner, Axis& a) {
 }
 }  // namespace
 
-bool PlateTextures::Draw(float x0, float y0, float x1, float y1, float radius, float width, SDL_Color c) {
-  if (!r_ || !batch_) return false;
-  if (x1 - x0 < 0.5f || y1 - y0 < 0.5f || c.a == 0) return true;
+void PlateTextures::Quantise(float x0, float y0, float x1, float y1, float radius, float width, float& rad,
+                             float& wid) {
   // Radii and widths to half pixels, clamped to half the shorter side.
   const float half = std::floor(std::min(std::round((x1 - x0) * 2), std::round((y1 - y0) * 2)) * 0.5f) * 0.5f;
-  const float rad = std::clamp(std::round(radius * 2) * 0.5f, 0.0f, std::min(half, static_cast<float>(kMaxCorner)));
-  const float wid =
-      width > 0 ? std::clamp(std::round(width * 2) * 0.5f, 0.5f, std::max(0.5f, std::min(half, static_cast<float>(kMaxCorner))))
-                : 0.0f;
+  rad = std::clamp(std::round(radius * 2) * 0.5f, 0.0f, std::min(half, static_cast<float>(kMaxCorner)));
+  wid = width > 0 ? std::clamp(std::round(width * 2) * 0.5f, 0.5f, std::max(0.5f, std::min(half, static_cast<float>(kMaxCorner))))
+                  : 0.0f;
+}
+
+bool PlateTextures::SolidMiddle(float x0, float y0, float x1, float y1, float radius, SDL_Rect& out) const {
+  if (x1 - x0 < 0.5f || y1 - y0 < 0.5f) return false;
+  float rad = 0, wid = 0;
+  Quantise(x0, y0, x1, y1, radius, 0, rad, wid);
+  Axis ax, ay;
+  Lay(x0, x1, rad, ax);
+  Lay(y0, y1, rad, ay);
+  if (ax.length > 4 * kMaxCorner || ay.length > 4 * kMaxCorner) return false;
+  if (ax.stretched != 1 || ay.stretched != 1 || ax.dstLen[1] <= 0 || ay.dstLen[1] <= 0) return false;
+  out = {ax.dst[1], ay.dst[1], ax.dstLen[1], ay.dstLen[1]};
+  return true;
+}
+
+bool PlateTextures::Draw(float x0, float y0, float x1, float y1, float radius, float width, SDL_Color c,
+                         const SDL_Rect* hole) {
+  if (!r_ || !batch_) return false;
+  if (x1 - x0 < 0.5f || y1 - y0 < 0.5f || c.a == 0) return true;
+  float rad = 0, wid = 0;
+  Quantise(x0, y0, x1, y1, radius, width, rad, wid);
   const float corner = std::max(rad, wid);
   Axis ax, ay;
   Lay(x0, x1, corner, ax);
@@ -174,9 +193,12 @@ bool PlateTextures::Draw(float x0, float y0, float x1, float y1, float radius, f
       if (row == ay.stretched && col == ax.stretched) {
         // The middle: solid for a plate (an opaque one written without blending, much cheaper
         // in software), empty for a ring.
-        if (wid == 0) batch_->Fill(dst, c);
+        if (wid == 0) batch_->FillAround(dst, hole, c);
         continue;
       }
+      if (hole && dst.x >= hole->x && dst.y >= hole->y && dst.x + dst.w <= hole->x + hole->w &&
+          dst.y + dst.h <= hole->y + hole->h)
+        continue;
       SDL_Rect src{sl->x + ax.src[col], sl->y + ay.src[row], ax.srcLen[col], ay.srcLen[row]};
       batch_->Copy(sl->tex, src, dst, c);
     }

@@ -37,12 +37,15 @@ class PlateTextures {
   /// and widths are placed to the nearest half pixel. A plate up to a few corners long on a
   /// side has a texture of its own size; a longer one stretches the texture's straight middle.
   /// False when no texture could be made (the caller draws it another way).
-  bool Fill(float x0, float y0, float x1, float y1, float radius, SDL_Color c);
+  /// What lies in `hole` (null: none) is left out where it can be (it is painted over next).
+  bool Fill(float x0, float y0, float x1, float y1, float radius, SDL_Color c, const SDL_Rect* hole = nullptr);
   /// A ring `width` pixels wide just inside the same rectangle.
   bool Stroke(float x0, float y0, float x1, float y1, float radius, float width, SDL_Color c);
 
-  /// Textures kept now, and their pixels (bounded: past either bound all are dropped and made
-  /// again as they are drawn).
+  /// The whole pixels that Fill(x0, y0, x1, y1, radius, c) writes as a solid middle (a fill
+  /// without blending when `c` is opaque), so that what lies under them cannot show. False when
+  /// the plate has no such middle (a short one is one copy of its texture).
+  bool SolidMiddle(float x0, float y0, float x1, float y1, float radius, SDL_Rect& out) const;
 
  private:
   struct Slices {
@@ -56,7 +59,9 @@ class PlateTextures {
     uint32_t halves = 0;               // bit 0 left, 1 top, 2 right, 3 bottom edge half a pixel in
   };
   const Slices* Get(const Key& key);
-  bool Draw(float x0, float y0, float x1, float y1, float radius, float width, SDL_Color c);
+  /// The radius and ring width Draw uses for a plate from (x0, y0) to (x1, y1).
+  static void Quantise(float x0, float y0, float x1, float y1, float radius, float width, float& rad, float& wid);
+  bool Draw(float x0, float y0, float x1, float y1, float radius, float width, SDL_Color c, const SDL_Rect* hole);
 
   SDL_Renderer* r_ = nullptr;
   DrawBatch* batch_ = nullptr;

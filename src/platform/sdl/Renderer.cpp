@@ -104,9 +104,12 @@ void Renderer::Pass(double now) {
   text_.Begin(px_, stamp_);
   sprites_.Begin(px_, stamp_);
 
+  // The UI is planned first: what it paints over solidly is not drawn under it.
+  PlanUI();
+
   // World pass: background, sprites and particles by sorting order, then world text.
-  Camera* cam = Camera::main();
-  DrawBackground(cam);
+  Camera* cam = worldHidden_ ? nullptr : Camera::main();
+  if (!worldHidden_) DrawBackground(cam);
   const SDL_Rect canvas{static_cast<int>(px_.ox), static_cast<int>(px_.oy), static_cast<int>(std::lround(kW * px_.s)),
                         static_cast<int>(std::lround(kH * px_.s))};
   const bool clip = canvas.w < ow || canvas.h < oh;
@@ -176,10 +179,11 @@ void Renderer::DrawBackground(const Camera* cam) {
       else ++bgBands_.back().rows;
     }
   }
+  const SDL_Rect* hole = LargestCore(0);
   for (const BgBand& band : bgBands_) {
     const SDL_Color c{static_cast<Uint8>(band.rgb >> 16), static_cast<Uint8>(band.rgb >> 8), static_cast<Uint8>(band.rgb),
                       255};
-    batch_.Fill(SDL_Rect{0, band.y, px_.w, band.rows}, c);
+    batch_.FillAround(SDL_Rect{0, band.y, px_.w, band.rows}, hole, c);
   }
 }
 
@@ -222,6 +226,11 @@ void Renderer::DrawSprite(const SpriteRenderer* s) {
   float cy = kH * 0.5f - (p.y - camY_) * ppu_;
   float reach = 0.75f * (w + h);  // covers any rotation
   if (cx + reach < 0 || cx - reach > kW || cy + reach < 0 || cy - reach > kH) return;
+  if (!cores_.empty()) {
+    const SDL_Rect bounds{static_cast<int>(std::floor(px_.X(cx - reach))) - 1, static_cast<int>(std::floor(px_.Y(cy - reach))) - 1,
+                          static_cast<int>(std::ceil(2 * reach * px_.s)) + 3, static_cast<int>(std::ceil(2 * reach * px_.s)) + 3};
+    if (Hidden(bounds, 0)) return;
+  }
   float angle = -t->rotation();  // counter-clockwise in the world, y points down on the canvas
   const SpriteTextures::Sprite* tex = s->sprite.empty() ? nullptr : sprites_.Get(s->sprite);
   if (tex == &SpriteTextures::kNotMadeYet) return;
@@ -240,6 +249,11 @@ void Renderer::DrawBurst(const ParticleBurst* b) {
     if (cx + size < 0 || cx - size > kW || cy + size < 0 || cy - size > kH) continue;
     SDL_Color c = ToSdl(b->ColorOf(p));
     if (c.a == 0) continue;
+    if (!cores_.empty()) {
+      const SDL_Rect bounds{static_cast<int>(std::floor(px_.X(cx - size))) - 1, static_cast<int>(std::floor(px_.Y(cy - size))) - 1,
+                            static_cast<int>(std::ceil(2 * size * px_.s)) + 3, static_cast<int>(std::ceil(2 * size * px_.s)) + 3};
+      if (Hidden(bounds, 0)) continue;
+    }
     if (tex) sprites_.Draw(*tex, cx, cy, size, size, -p.angle, false, false, c);
     else shapes_.FillRoundRect(cx, cy, size, size, size * 0.5f, 0, c);
   }
@@ -256,8 +270,12 @@ void Renderer::DrawWorldLabel(const Label* l) {
   text_.Draw(l->Shown(), px, l->color, TextAlign::Center, l->outline, l->outlineColor, at, false);
 }
 
-void Renderer::DrawUI() {
+void Renderer::PlanUI() {
   Engine::Get().ui().CollectDrawList(drawList_);
+  plan_.clear();
+  cores_.clear();
+  firstShown_ = 0;
+  worldHidden_ = false;
   for (GameObject* o : drawList_) {
     auto* rect = o->GetComponent<UIRect>();
     if (!rect || !rect->enabled()) continue;
@@ -267,11 +285,124 @@ void Renderer::DrawUI() {
     if (alpha <= 0) continue;
     const float scale = rect->ScreenScale();
     if (scale <= 0.001f) continue;
-    const Rect r = rect->ScreenRect();
-    bool dim = IsDimmed(o);
+    UiItem item{o, alpha, scale, rect->ScreenRect(), IsDimmed(o), {}, false};
+    const Rect& r = item.r;
+    auto* img = o->GetComponent<Image>();
+    if (img && !img->enabled()) img = nullptr;
+    auto* sl = o->GetComponent<Slider>();
+    if (sl && !sl->enabled()) sl = nullptr;
+    auto* l = o->GetComponent<Label>();
+    if (l && (!l->enabled() || l->text.empty())) l = nullptr;
+    const bool plate = img && img->sprite.empty();
+    Color c = img ? (item.dim ? Dimmed(img->color) : img->color) : Color{};
+    c.a *= alpha;
+    const bool opaque = plate && ToSdl(c).a == 255;
+    if (plate && img->fillsWindow) {
+      item.shade = !sl && !l && !o->GetComponent<Button>() && img->outlineWidth <= 0;
+      if (opaque) {
+        // An opaque full-window layer: nothing under it shows.
+        firstShown_ = plan_.size();
+        worldHidden_ = true;
+        cores_.clear();
+      }
+    } else if (opaque && r.w > 0 && r.h > 0) {
+      SDL_Rect core;
+      if (shapes_.SolidCore(r.cx(), r.cy(), r.w, r.h, img->cornerRadius * scale, core)) cores_.push_back({plan_.size(), core});
+    }
+    // The pixels it may paint: its rectangle, its shadow below and beside it, a slider's handle
+    // past the ends, a label's text and outline past a rectangle lower than a line.
+    float x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+    if (plate && o->GetComponent<Button>()) {
+      x0 -= 4 * scale;
+      x1 += 4 * scale;
+      y1 += 22 * scale;
+    }
+    if (sl) {
+      x0 -= r.h;
+      x1 += r.h;
+      y0 -= 4 * scale;
+      y1 += 4 * scale;
+    }
+    if (l) {
+      int lines = 1;
+      for (char ch : l->text) lines += ch == '\n';
+      const float pad = l->outline * scale + 2;
+      const float textH = static_cast<float>(lines) * l->fontSize * scale * 1.3f + 2 * pad;
+      x0 -= pad;
+      x1 += pad;
+      if (textH > r.h) {
+        y0 = std::min(y0, r.cy() - textH * 0.5f);
+        y1 = std::max(y1, r.cy() + textH * 0.5f);
+      }
+    }
+    const int bx = static_cast<int>(std::floor(px_.X(x0))) - 1, by = static_cast<int>(std::floor(px_.Y(y0))) - 1;
+    item.bounds = {bx, by, static_cast<int>(std::ceil(px_.X(x1))) + 1 - bx, static_cast<int>(std::ceil(px_.Y(y1))) + 1 - by};
+    plan_.push_back(item);
+  }
+}
+
+bool Renderer::Hidden(const SDL_Rect& b, size_t from) const {
+  for (const Core& core : cores_) {
+    if (core.item < from) continue;
+    const SDL_Rect& k = core.rect;
+    if (b.x >= k.x && b.y >= k.y && b.x + b.w <= k.x + k.w && b.y + b.h <= k.y + k.h) return true;
+  }
+  return false;
+}
+
+const SDL_Rect* Renderer::LargestCore(size_t from) const {
+  const SDL_Rect* best = nullptr;
+  long bestArea = 0;
+  for (const Core& core : cores_) {
+    const long area = static_cast<long>(core.rect.w) * core.rect.h;
+    if (core.item >= from && area > bestArea) {
+      best = &core.rect;
+      bestArea = area;
+    }
+  }
+  return best;
+}
+
+void Renderer::DrawUI() {
+  // Full-window layers one right after the other are painted as one: the same colour as the
+  // second blended over the first.
+  float shadeA = 0, shadeR = 0, shadeG = 0, shadeB = 0;  // premultiplied, 0..1
+  size_t shadeNext = 0;  // the item after the waiting layer
+  auto flushShade = [&] {
+    if (shadeA <= 0) return;
+    const auto u8 = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    FillWindow(SDL_Color{u8(shadeR / shadeA), u8(shadeG / shadeA), u8(shadeB / shadeA), u8(shadeA)}, LargestCore(shadeNext));
+    shadeA = 0;
+  };
+  for (size_t i = firstShown_; i < plan_.size(); ++i) {
+    const UiItem& item = plan_[i];
+    if (Hidden(item.bounds, i + 1)) continue;
+    GameObject* o = item.o;
+    const Rect& r = item.r;
+    const bool dim = item.dim;
+    const float scale = item.scale, alpha = item.alpha;
+    if (item.shade) {
+      const auto* img = o->GetComponent<Image>();
+      Color c = dim ? Dimmed(img->color) : img->color;
+      const SDL_Color sc = ToSdl({c.r, c.g, c.b, c.a * alpha});
+      const float a = sc.a / 255.0f;
+      shadeR = shadeR * (1 - a) + sc.r / 255.0f * a;
+      shadeG = shadeG * (1 - a) + sc.g / 255.0f * a;
+      shadeB = shadeB * (1 - a) + sc.b / 255.0f * a;
+      shadeA = shadeA * (1 - a) + a;
+      shadeNext = i + 1;
+      continue;
+    }
+    flushShade();
     if (auto* img = o->GetComponent<Image>(); img && img->enabled()) {
       if (img->sprite.empty() && o->GetComponent<Button>()) DrawButtonShadow(img, r, dim, scale, alpha);
-      DrawImage(img, r, dim, scale, alpha);
+      if (img->fillsWindow && img->sprite.empty()) {
+        Color c = dim ? Dimmed(img->color) : img->color;
+        c.a *= alpha;
+        FillWindow(ToSdl(c), LargestCore(i + 1));
+      } else {
+        DrawImage(img, r, dim, scale, alpha);
+      }
     }
     if (auto* sl = o->GetComponent<Slider>(); sl && sl->enabled()) DrawSlider(sl, r, dim, scale, alpha);
     if (auto* l = o->GetComponent<Label>(); l && l->enabled() && !l->text.empty()) {
@@ -281,6 +412,7 @@ void Renderer::DrawUI() {
       if (c.a > 0) text_.Draw(l->Shown(), l->fontSize, c, l->align, l->outline, oc, r, true, scale);
     }
   }
+  flushShade();
 }
 
 void Renderer::DrawButtonShadow(const Image* img, const Rect& r, bool dim, float scale, float alpha) {
@@ -292,18 +424,19 @@ void Renderer::DrawButtonShadow(const Image* img, const Rect& r, bool dim, float
   a *= alpha;
   float drop = std::clamp(std::min(r.w, r.h) / scale * 0.05f, 4.0f, 12.0f) * scale;
   float radius = img->cornerRadius * scale;
+  // The plate drawn next hides the shadow's middle where its own is solid.
+  Color pc = dim ? Dimmed(img->color) : img->color;
+  pc.a *= alpha;
+  SDL_Rect core;
+  const SDL_Rect* hole = ToSdl(pc).a == 255 && shapes_.SolidCore(r.cx(), r.cy(), r.w, r.h, radius, core) ? &core : nullptr;
   shapes_.FillRoundRect(r.cx(), r.cy() + drop * 1.4f, r.w + 6 * scale, r.h + 4 * scale, radius + 3 * scale, 0,
-                ToSdl({0, 0, 0, 0.10f * a}));
-  shapes_.FillRoundRect(r.cx(), r.cy() + drop, r.w, r.h, radius, 0, ToSdl({0, 0, 0, 0.22f * a}));
+                ToSdl({0, 0, 0, 0.10f * a}), hole);
+  shapes_.FillRoundRect(r.cx(), r.cy() + drop, r.w, r.h, radius, 0, ToSdl({0, 0, 0, 0.22f * a}), hole);
 }
 
 void Renderer::DrawImage(const Image* img, const Rect& r, bool dim, float scale, float alpha) {
   Color c = dim ? Dimmed(img->color) : img->color;
   c.a *= alpha;
-  if (img->fillsWindow && img->sprite.empty()) {
-    FillWindow(ToSdl(c));
-    return;
-  }
   if (r.w <= 0 || r.h <= 0) return;
   const SpriteTextures::Sprite* tex = img->sprite.empty() ? nullptr : sprites_.Get(img->sprite);
   if (tex == &SpriteTextures::kNotMadeYet) return;
@@ -325,10 +458,10 @@ void Renderer::DrawImage(const Image* img, const Rect& r, bool dim, float scale,
   }
 }
 
-void Renderer::FillWindow(SDL_Color c) {
+void Renderer::FillWindow(SDL_Color c, const SDL_Rect* hole) {
   if (c.a == 0) return;
   if (clipped_) batch_.Clip(nullptr);
-  batch_.Fill(SDL_Rect{0, 0, px_.w, px_.h}, c);
+  batch_.FillAround(SDL_Rect{0, 0, px_.w, px_.h}, hole, c);
   if (clipped_) batch_.Clip(&canvasClip_);
 }
 

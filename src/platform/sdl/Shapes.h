@@ -27,7 +27,14 @@ class Shapes {
   void SetPlateTextures(bool on) { plateTextures_ = on; }
 
   /// A rectangle of w x h centred on (cx, cy), turned `angleDeg`, its corners rounded by `radius`.
-  void FillRoundRect(float cx, float cy, float w, float h, float radius, float angleDeg, SDL_Color c);
+  /// `hole` (target pixels, or null): a rectangle that is painted over solidly next, where the
+  /// plate's middle need not be painted.
+  void FillRoundRect(float cx, float cy, float w, float h, float radius, float angleDeg, SDL_Color c,
+                     const SDL_Rect* hole = nullptr);
+  /// The target's whole pixels that FillRoundRect(cx, cy, w, h, radius, 0, c) paints with `c`
+  /// itself, unblended, when `c` is opaque: nothing drawn under them before it shows. False
+  /// when there are none to be sure of.
+  bool SolidCore(float cx, float cy, float w, float h, float radius, SDL_Rect& out) const;
   /// A ring `width` wide just inside `r`.
   void StrokeRoundRect(const Rect& r, float radius, float width, SDL_Color c);
 
