@@ -27,7 +27,9 @@ float RoundBoxCoverage(float px, float py, float w, float h, float radius) {
 void PlateTextures::Open(SDL_Renderer* sdl, DrawBatch* batch) {
   r_ = sdl;
   batch_ = batch;
-  // Slices are copied one to one or stretched along a uniform row or column: no filtering.
+  // Slices are copied one to one or stretched along a uniform row or column: no filtering. On
+  // every renderer the plates share pages: a plate of a new size (one growing in, a filling
+  // bar) is a few pixels written on a page, not a new texture.
   pages_.Open(sdl, batch, 1024, SDL_ScaleModeNearest);
 }
 
@@ -73,7 +75,7 @@ const PlateTextures::Slices* PlateTextures::Get(const Key& k) {
   }
   Slices sl;
   TexturePages::Place place;
-  if (batch_->batching() && pages_.Put(scratch_.data(), tw * 4, tw, th, place)) {
+  if (pages_.Put(scratch_.data(), tw * 4, tw, th, place)) {
     sl.tex = place.tex;
     sl.x = place.rect.x;
     sl.y = place.rect.y;

@@ -65,7 +65,7 @@ class PlateTextures {
 
   SDL_Renderer* r_ = nullptr;
   DrawBatch* batch_ = nullptr;
-  TexturePages pages_;  // on an accelerated renderer, where the plates go first
+  TexturePages pages_;  // where the plates go first
   std::unordered_map<uint64_t, Slices> slices_;
   size_t pixels_ = 0;
   std::vector<uint32_t> scratch_;

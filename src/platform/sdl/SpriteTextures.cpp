@@ -13,6 +13,8 @@ namespace {
 // Pictures scaled ahead for the software renderer, at most.
 constexpr size_t kMaxScaled = 96;
 constexpr size_t kMaxScaledPixels = 4u << 20;
+// Frames in a row a picture is drawn at one size before it is scaled ahead.
+constexpr uint64_t kSteadyFrames = 20;
 }  // namespace
 
 void SpriteTextures::Open(SDL_Renderer* sdl, DrawBatch* batch) {
@@ -130,8 +132,8 @@ SDL_Texture* SpriteTextures::Prescaled(SDL_Texture* tex, int w, int h) {
     it = scaled_.end();
   }
   if (it == scaled_.end()) {
-    // Seen once: drawn the usual way. A size that is drawn again in the next frame (not one
-    // step of a size in motion) gets its copy.
+    // Seen once: drawn the usual way. A size that is drawn again in each of the next frames
+    // (not one step of a size in motion) gets its copy.
     if (scaled_.size() >= 4 * kMaxScaled) {
       // Sizes seen in passing (a picture growing or shrinking) are forgotten.
       for (auto s = scaled_.begin(); s != scaled_.end();) {
@@ -146,7 +148,10 @@ SDL_Texture* SpriteTextures::Prescaled(SDL_Texture* tex, int w, int h) {
   const uint64_t seen = sc.lastUsed;
   sc.lastUsed = stamp_;
   if (sc.tex) return sc.tex;
-  if (seen + 1 < stamp_ || sc.firstSeen == stamp_) return nullptr;
+  // A size counts as still once drawn in kSteadyFrames frames in a row: a picture growing,
+  // shrinking or pulsing is drawn scaled as it goes and never gets a texture of each size.
+  if (seen + 1 < stamp_) sc.firstSeen = stamp_;
+  if (stamp_ - sc.firstSeen < kSteadyFrames) return nullptr;
   // Room first: past either bound the copies not drawn in this frame go, oldest first.
   const size_t area = static_cast<size_t>(w) * static_cast<size_t>(h);
   while (scaledCount_ >= kMaxScaled || scaledPixels_ + area > kMaxScaledPixels) {

@@ -44,7 +44,7 @@ class SpriteTextures {
  private:
   struct Scaled {
     SDL_Texture* source;
-    SDL_Texture* tex;  // null until the size is drawn in two frames in a row
+    SDL_Texture* tex;  // null until the size is drawn in kSteadyFrames frames in a row
     int w, h;
     uint64_t firstSeen, lastUsed;
   };

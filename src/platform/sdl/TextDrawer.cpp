@@ -13,8 +13,10 @@ namespace {
 constexpr size_t kMaxTextLines = 256;
 constexpr size_t kMaxTextPixels = 4u << 20;
 constexpr size_t kMaxFonts = 24;
-// Glyph atlases (one per font size and outline in use) kept at most, by count and bytes.
-constexpr size_t kMaxAtlases = 16;
+// Glyph atlases (one per font size and outline in use) kept at most, by count and bytes. The
+// screens use a few dozen sizes between them (each atlas a few tens of KB): fewer would make
+// them again at every change of screen.
+constexpr size_t kMaxAtlases = 48;
 constexpr size_t kMaxAtlasBytes = 24u << 20;
 
 uint64_t HashText(std::string_view text, int size, int outline) {

@@ -22,9 +22,8 @@ bool TexturePages::NewPage() {
   if (!p.tex) return false;
   SDL_SetTextureBlendMode(p.tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(p.tex, mode_);
-  // A new texture's pixels are undefined: clear, so that nothing shows between the places.
-  std::vector<uint32_t> clear(static_cast<size_t>(size_) * static_cast<size_t>(size_), 0u);
-  SDL_UpdateTexture(p.tex, nullptr, clear.data(), size_ * 4);
+  // Not cleared: a copy reads only its own place, and filtering at its edge reads no further
+  // than the place's border of repeated edge pixels, so what lies between places never shows.
   pages_.push_back(p);
   return true;
 }
