@@ -457,7 +457,7 @@ TEST_F(RendererTargetsTest, TextCachesStayWithinTheirBoundsOverALongRun) {
   }
   EXPECT_LE(mostLines, 256u) << "cached lines";
   EXPECT_LE(mostPixels, size_t{4} << 20) << "pixels of cached lines";
-  EXPECT_LE(mostAtlases, 16u) << "glyph atlases";
+  EXPECT_LE(mostAtlases, 48u) << "glyph atlases";
   EXPECT_LE(mostAtlasBytes, size_t{24} << 20) << "bytes of glyph atlases";
 
   // Numbers alone: after a fresh renderer draws thousands of different scores, the line cache

@@ -132,10 +132,15 @@ void DrawBatch::Fill(const SDL_FRect& box, SDL_Color c) {
     if (c.a == 255) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     return;
   }
-  // An opaque fill is written without blending (the same pixels, less work), so it joins a run
-  // of opaque fills (the background's bands) rather than the blended triangles.
+  // An opaque fill that starts a run or follows opaque ones is written without blending (the
+  // same pixels, less work: the background). Any other fill joins the copies around it, drawn
+  // from white pixels on their texture (blending an opaque colour writes the colour itself).
   const SDL_FPoint at[4] = {{box.x, box.y}, {box.x + box.w, box.y}, {box.x + box.w, box.y + box.h}, {box.x, box.y + box.h}};
-  Quad(nullptr, c.a == 255, at, 0, 0, 0, 0, c);
+  const bool opaqueRun = c.a == 255 && (indices_.empty() || (tex_ == nullptr && opaque_));
+  SDL_FPoint uv{0, 0};
+  SDL_Texture* white = opaqueRun ? nullptr : WhiteFor(uv);
+  if (white) Quad(white, false, at, uv.x, uv.y, uv.x, uv.y, c);
+  else Quad(nullptr, c.a == 255, at, 0, 0, 0, 0, c);
 }
 
 void DrawBatch::Fill(const SDL_Rect& box, SDL_Color c) {
@@ -173,9 +178,38 @@ void DrawBatch::Triangles(const std::vector<SDL_Vertex>& verts, const std::vecto
     if (opaque) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     return;
   }
-  const int first = Begin(nullptr, opaque, static_cast<int>(verts.size()));
+  SDL_FPoint uv{0, 0};
+  SDL_Texture* white = opaque ? nullptr : WhiteFor(uv);
+  const int first = Begin(white, opaque, static_cast<int>(verts.size()));
   verts_.insert(verts_.end(), verts.begin(), verts.end());
+  if (white)
+    for (size_t i = static_cast<size_t>(first); i < verts_.size(); ++i) verts_[i].tex_coord = uv;
   for (int i : indices) indices_.push_back(first + i);
+}
+
+void DrawBatch::AddWhite(SDL_Texture* tex, SDL_FPoint uv) {
+  Forget(tex);
+  whites_.push_back({tex, uv});
+}
+
+void DrawBatch::Forget(SDL_Texture* tex) {
+  for (size_t i = 0; i < whites_.size(); ++i)
+    if (whites_[i].first == tex) {
+      whites_.erase(whites_.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+}
+
+SDL_Texture* DrawBatch::WhiteFor(SDL_FPoint& uv) const {
+  if (whites_.empty()) return nullptr;
+  if (!indices_.empty() && tex_ == nullptr) return nullptr;  // an untextured run waits: join it
+  for (const auto& [tex, at] : whites_)
+    if (tex == tex_) {
+      uv = at;
+      return tex;
+    }
+  uv = whites_.back().second;
+  return whites_.back().first;
 }
 
 void DrawBatch::Flush() {

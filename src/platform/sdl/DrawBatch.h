@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace sf {
@@ -82,6 +83,12 @@ class DrawBatch {
   /// A texture was made, filled or changed: a frame drawing the same calls may look different.
   void Changed() { ++changes_; }
 
+  /// `tex` has a block of white pixels around `uv` (its own 0..1 coordinates): on an
+  /// accelerated renderer fills and untextured triangles are drawn from it, in the same batch
+  /// as the copies from that texture around them. Forgotten with Forget.
+  void AddWhite(SDL_Texture* tex, SDL_FPoint uv);
+  void Forget(SDL_Texture* tex);
+
   /// Every draw from here on also adds to `counter`'s paints (null: none), as it is sent.
   void SetPaintCounter(PaintCounter* counter) { paints_ = counter; }
 
@@ -95,6 +102,10 @@ class DrawBatch {
   void Quad(SDL_Texture* tex, bool opaque, const SDL_FPoint (&at)[4], float u0, float v0, float u1, float v1,
             SDL_Color c);
 
+  /// The texture (and where on it) a fill or untextured triangles join: the waiting run's when
+  /// it has white, else the last texture with white; null when none or when an untextured run
+  /// is waiting (it is joined as it is).
+  SDL_Texture* WhiteFor(SDL_FPoint& uv) const;
   void CountQuad(const SDL_FRect& dst, double angleDeg, uint8_t alpha);
   void Mix(const void* bytes, size_t n);
   template <typename T>
@@ -111,6 +122,8 @@ class DrawBatch {
   bool opaque_ = false;         // the waiting run is opaque fills, written without blending
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;
+  std::vector<std::pair<SDL_Texture*, SDL_FPoint>> whites_;
+  std::vector<SDL_Vertex> scratch_;
   uint32_t calls_ = 0;
   PaintCounter* paints_ = nullptr;
 };

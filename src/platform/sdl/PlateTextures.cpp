@@ -44,6 +44,26 @@ void PlateTextures::Close() {
   scratch_.shrink_to_fit();
 }
 
+void PlateTextures::SetSharedPages(TexturePages* shared) {
+  shared_ = shared;
+  // Copied one to one on whole pixels, or stretched along a row or column whose neighbours
+  // on the texture are the same (the straight part of the plate): filtered, they read the same.
+  if (shared_) shared_->OnReset([this] { ForgetPaged(); });
+}
+
+TexturePages& PlateTextures::Pages() { return shared_ && batch_->batching() ? *shared_ : pages_; }
+
+void PlateTextures::ForgetPaged() {
+  for (auto it = slices_.begin(); it != slices_.end();) {
+    if (it->second.own) {
+      ++it;
+      continue;
+    }
+    if (it->second.tex) pixels_ -= static_cast<size_t>(it->second.w) * static_cast<size_t>(it->second.h);
+    it = slices_.erase(it);
+  }
+}
+
 const PlateTextures::Slices* PlateTextures::Get(const Key& k) {
   const uint64_t key = (static_cast<uint64_t>(k.radius2) << 44) | (static_cast<uint64_t>(k.width2) << 32) |
                        (static_cast<uint64_t>(k.lenX) << 20) | (static_cast<uint64_t>(k.lenY) << 8) |
@@ -75,7 +95,7 @@ const PlateTextures::Slices* PlateTextures::Get(const Key& k) {
   }
   Slices sl;
   TexturePages::Place place;
-  if (pages_.Put(scratch_.data(), tw * 4, tw, th, place)) {
+  if (Pages().Put(scratch_.data(), tw * 4, tw, th, place)) {
     sl.tex = place.tex;
     sl.x = place.rect.x;
     sl.y = place.rect.y;
@@ -92,6 +112,8 @@ const PlateTextures::Slices* PlateTextures::Get(const Key& k) {
     }
   }
   if (sl.tex) pixels_ += area;
+  sl.w = tw;
+  sl.h = th;
   it = slices_.emplace(key, sl).first;
   return it->second.tex ? &it->second : nullptr;
 }

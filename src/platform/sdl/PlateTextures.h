@@ -31,6 +31,9 @@ class PlateTextures {
   void Open(SDL_Renderer* sdl, DrawBatch* batch);
   /// Frees every texture.
   void Close();
+  /// On a renderer that batches, the plates go on `shared` (not owned; filtered, shared with
+  /// the texts, so that a plate and the text on it are one batch) instead of pages of their own.
+  void SetSharedPages(TexturePages* shared);
 
   /// Fills the rectangle from (x0, y0) to (x1, y1) with rounded corners of `radius` pixels
   /// (clamped to half the shorter side), antialiased over a pixel across the edge. Edges, radii
@@ -51,6 +54,7 @@ class PlateTextures {
   struct Slices {
     SDL_Texture* tex = nullptr;  // its own, or a page
     int x = 0, y = 0;            // where it is on `tex`
+    int w = 0, h = 0;
     bool own = false;
   };
   struct Key {
@@ -65,7 +69,12 @@ class PlateTextures {
 
   SDL_Renderer* r_ = nullptr;
   DrawBatch* batch_ = nullptr;
+  TexturePages& Pages();
+  /// Drops the plates on pages (they are made again as drawn).
+  void ForgetPaged();
+
   TexturePages pages_;  // where the plates go first
+  TexturePages* shared_ = nullptr;
   std::unordered_map<uint64_t, Slices> slices_;
   size_t pixels_ = 0;
   std::vector<uint32_t> scratch_;

@@ -18,6 +18,10 @@ namespace sf {
 namespace {
 constexpr float kW = kCanvasWidth;
 constexpr float kH = kCanvasHeight;
+// The pages the sprites, plates and texts share on a renderer that batches: at most two of
+// 2048 x 2048 (16 MB each); past them they start over, everything made again as drawn.
+constexpr int kSharedPage = 2048;
+constexpr size_t kSharedPages = 2;
 
 // A widget of a button that cannot be pressed: greyed and see-through.
 Color Dimmed(Color c) {
@@ -47,9 +51,20 @@ bool Renderer::Open(SDL_Renderer* sdl, std::string& error, bool requireFont) {
   r_ = sdl;
   IMG_Init(IMG_INIT_PNG);
   batch_.Open(sdl);
+  // One page holds what the screens draw (the sprites, plates, lines and glyphs in use), where
+  // the renderer takes textures that large.
+  SDL_RendererInfo info;
+  int page = kSharedPage;
+  if (SDL_GetRendererInfo(sdl, &info) == 0 && info.max_texture_width > 0 && info.max_texture_height > 0)
+    page = std::min({page, info.max_texture_width, info.max_texture_height});
+  shared_.Open(sdl, &batch_, page, SDL_ScaleModeLinear);
+  shared_.SetMaxPages(kSharedPages);
   if (!text_.Open(sdl, &batch_, error, requireFont)) return false;
+  text_.SetSharedPages(&shared_);
   shapes_.Open(sdl, &batch_);
+  shapes_.SetSharedPages(&shared_);
   sprites_.Open(sdl, &batch_);
+  sprites_.SetSharedPages(&shared_);
   world_.reserve(256);
   worldLabels_.reserve(64);
   drawList_.reserve(256);
@@ -60,6 +75,7 @@ void Renderer::Close() {
   shapes_.Close();
   sprites_.Close();
   text_.Close();
+  shared_.Close();
   bgBands_.clear();
   bgKey_ = 0xFFFFFFFFu;
   r_ = nullptr;

@@ -131,6 +131,9 @@ class Renderer {
 
   SDL_Renderer* r_ = nullptr;
   DrawBatch batch_;
+  // On a renderer that batches: the plates and the whole lines of text on the same pages, so
+  // that a button's plate and its caption are drawn in one call.
+  TexturePages shared_;
   Shapes shapes_;
   TextDrawer text_;
   SpriteTextures sprites_;

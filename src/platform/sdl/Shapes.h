@@ -21,6 +21,7 @@ class Shapes {
     indices_.reserve(1536);
   }
   void Close() { plates_.Close(); }
+  void SetSharedPages(TexturePages* shared) { plates_.SetSharedPages(shared); }
   /// The pixel space of this frame.
   void Begin(const PixelSpace& px) { px_ = px; }
   /// Plates from textures (on) or as fans of triangles.

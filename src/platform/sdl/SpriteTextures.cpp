@@ -34,8 +34,18 @@ void SpriteTextures::Close() {
   for (SDL_Texture* tex : owned_) SDL_DestroyTexture(tex);
   owned_.clear();
   sprites_.clear();
+  paged_.clear();
   pages_.Close();
   r_ = nullptr;
+}
+
+void SpriteTextures::SetSharedPages(TexturePages* shared) {
+  shared_ = shared;
+  if (shared_)
+    shared_->OnReset([this] {
+      for (const std::string& name : paged_) sprites_.erase(name);
+      paged_.clear();
+    });
 }
 
 const SpriteTextures::Sprite SpriteTextures::kNotMadeYet{};
@@ -66,9 +76,11 @@ const SpriteTextures::Sprite* SpriteTextures::Get(const std::string& name) {
       if (batch_->batching()) {
         if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0)) {
           TexturePages::Place place;
-          if (pages_.Put(argb->pixels, argb->pitch, argb->w, argb->h, place)) {
+          TexturePages& pages = shared_ ? *shared_ : pages_;
+          if (pages.Put(argb->pixels, argb->pitch, argb->w, argb->h, place)) {
             st.tex = place.tex;
             st.src = place.rect;
+            if (shared_) paged_.push_back(name);
           }
           SDL_FreeSurface(argb);
         }

@@ -9,8 +9,10 @@ namespace sf {
 
 void TexturePages::Close() {
   if (batch_ && !pages_.empty()) batch_->Flush();
-  for (Page& p : pages_)
+  for (Page& p : pages_) {
+    if (batch_) batch_->Forget(p.tex);
     if (p.tex) SDL_DestroyTexture(p.tex);
+  }
   pages_.clear();
   scratch_.clear();
   scratch_.shrink_to_fit();
@@ -24,6 +26,17 @@ bool TexturePages::NewPage() {
   SDL_SetTextureScaleMode(p.tex, mode_);
   // Not cleared: a copy reads only its own place, and filtering at its edge reads no further
   // than the place's border of repeated edge pixels, so what lies between places never shows.
+  if (batch_ && batch_->batching()) {
+    // A block of white in the corner, for the fills drawn in the same batches as the copies.
+    std::vector<uint32_t> white(kWhite * kWhite, 0xFFFFFFFFu);
+    const SDL_Rect at{0, 0, kWhite, kWhite};
+    if (SDL_UpdateTexture(p.tex, &at, white.data(), kWhite * 4) == 0) {
+      const float mid = static_cast<float>(kWhite) * 0.5f / static_cast<float>(size_);
+      batch_->AddWhite(p.tex, SDL_FPoint{mid, mid});
+      p.penX = kWhite;
+      p.rowH = kWhite;
+    }
+  }
   pages_.push_back(p);
   return true;
 }
@@ -38,6 +51,15 @@ bool TexturePages::Put(const void* pixels, int pitch, int w, int h, Place& out) 
     page->rowH = 0;
   }
   if (!page || page->penY + bh > size_) {
+    if (maxPages_ > 0 && pages_.size() >= maxPages_) {
+      // Full: every user forgets its places, and the pages start empty.
+      if (batch_) batch_->Flush();
+      for (auto& forget : users_) forget();
+      std::vector<uint32_t> keep;
+      keep.swap(scratch_);
+      Close();
+      keep.swap(scratch_);
+    }
     if (!NewPage()) return false;
     page = &pages_.back();
   }

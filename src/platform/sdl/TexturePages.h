@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace sf {
@@ -34,6 +35,11 @@ class TexturePages {
   }
   /// Frees every page (every place given out is gone).
   void Close();
+  /// Pages shared by several users: at most `pages` of them; when one more is needed, every
+  /// user's `forget` is called (each drops every place it was given), the pages are emptied,
+  /// and filling starts again. 0: no bound.
+  void SetMaxPages(size_t pages) { maxPages_ = pages; }
+  void OnReset(std::function<void()> forget) { users_.push_back(std::move(forget)); }
   /// Puts w x h ARGB pixels (`pitch` bytes a row) on a page. False when they do not fit on one
   /// or no page can be made.
   bool Put(const void* pixels, int pitch, int w, int h, Place& out);
@@ -41,6 +47,7 @@ class TexturePages {
 
  private:
   static constexpr int kBorder = 1;
+  static constexpr int kWhite = 4;  // the white block's side, on a page used for batches
   struct Page {
     SDL_Texture* tex = nullptr;
     int penX = 0, penY = 0, rowH = 0;  // the shelf being filled
@@ -53,6 +60,8 @@ class TexturePages {
   SDL_ScaleMode mode_ = SDL_ScaleModeLinear;
   std::vector<Page> pages_;
   std::vector<uint32_t> scratch_;
+  size_t maxPages_ = 0;
+  std::vector<std::function<void()>> users_;
 };
 
 }  // namespace sf
