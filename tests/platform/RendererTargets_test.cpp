@@ -115,6 +115,28 @@ class RendererTargetsTest : public ::testing::Test {
   GameObject* canvas_ = nullptr;
 };
 
+// The software renderer scales and turns a batch's pictures its own way (from a place on a
+// page, or as triangles), not as the copies one by one: edges may move by a pixel. A pixel
+// differs when nothing within a pixel of it in the other picture matches it; a few may.
+void ExpectDrawnAlike(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int w, int h) {
+  auto at = [&](const std::vector<uint32_t>& px, int x, int y) {
+    return px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+  };
+  int drawn = 0, differ = 0;
+  const uint32_t bg = at(a, 2, h / 2);  // at the left edge: background
+  for (int y = 1; y + 1 < h; ++y) {
+    for (int x = 1; x + 1 < w; ++x) {
+      if (ChannelDiff(at(a, x, y), bg) > 24) ++drawn;
+      int best = 255;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) best = std::min(best, ChannelDiff(at(a, x + dx, y + dy), at(b, x, y)));
+      if (best > 64) ++differ;
+    }
+  }
+  ASSERT_GT(drawn, w * h / 20) << "the scene drew almost nothing";
+  EXPECT_LE(differ, drawn / 200) << differ << " of " << drawn << " drawn pixels differ";
+}
+
 // --- plates ------------------------------------------------------------------------------------
 
 struct PlateCase {
@@ -241,27 +263,43 @@ TEST_F(RendererTargetsTest, BatchedDrawingMatchesCallByCall) {
   single.renderer().SetBatching(false);
   batched.renderer().SetBatching(true);
   const std::vector<uint32_t> a = single.Draw(), b = batched.Draw();
-  // The software renderer scales and turns a batch's pictures its own way (from a place on a
-  // page, or as triangles), not as the copies one by one: edges may move by a pixel. A pixel
-  // differs when nothing within a pixel of it in the other picture matches it.
-  auto at = [&](const std::vector<uint32_t>& px, int x, int y) {
-    return px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
-  };
-  int drawn = 0, differ = 0;
-  const uint32_t bg = at(a, 2, h / 2);  // in a bar: background
-  for (int y = 1; y + 1 < h; ++y) {
-    for (int x = 1; x + 1 < w; ++x) {
-      if (ChannelDiff(at(a, x, y), bg) > 24) ++drawn;
-      int best = 255;
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) best = std::min(best, ChannelDiff(at(a, x + dx, y + dy), at(b, x, y)));
-      if (best > 64) ++differ;
-    }
-  }
-  ASSERT_GT(drawn, w * h / 20) << "the scene drew almost nothing";
-  EXPECT_LE(differ, drawn / 200) << differ << " of " << drawn << " drawn pixels differ";
+  ExpectDrawnAlike(a, b, w, h);
   EXPECT_LT(batched.renderer().drawCalls(), single.renderer().drawCalls())
       << "the batches made as many calls as the draws one by one";
+  // The background, then everything on the canvas from one page set in one batch, the fills
+  // and shapes drawn from its white pixels: a screen is a couple of calls, not one per kind.
+  EXPECT_LE(batched.renderer().drawCalls(), 3u) << "sprites, plates, texts and fills are not batched together";
+}
+
+TEST_F(RendererTargetsTest, SharedPagesThatStartOverKeepThePicture) {
+  // Pages small enough that a stream of new texts fills them again and again: each time they
+  // start over, every sprite, plate, line and glyph on them is made again. A place kept from
+  // before (a line of the same text block, a glyph of the same number) would draw whatever now
+  // lies there.
+  auto* plate = Widget("plate", {60, 1200, 500, 200})->AddComponent<Image>();
+  plate->color = {0.1f, 0.15f, 0.2f, 1};
+  plate->cornerRadius = 40;
+  Widget("icon", {700, 1200, 200, 200})->AddComponent<Image>()->sprite = "ui_pause";
+  Label* score = Text("score", {0, 100, 1080, 200}, "0", 160, 6);
+  Label* words = Text("words", {0, 500, 1080, 400}, "", 90, 4);
+  GameObject* stair = GameObject::Create("stair");
+  auto* sr = stair->AddComponent<SpriteRenderer>();
+  sr->sprite = "stair";
+  sr->size = {3, 0.6f};
+  const int w = 540, h = 960;
+  Target single(w, h), batched(w, h);
+  ASSERT_TRUE(single.ok() && batched.ok());
+  if (!batched.renderer().fontLoaded()) GTEST_SKIP() << "no font in " << AssetRoot();
+  single.renderer().SetBatching(false);
+  batched.renderer().SetBatching(true);
+  batched.renderer().SetSharedPages(256, 2);
+  for (int frame = 0; frame < 120; ++frame) {
+    score->text = std::to_string(frame * 37);
+    words->text = "Word " + std::to_string(frame) + "\nand line " + std::string(1, static_cast<char>('a' + frame % 26));
+    words->text[0] = static_cast<char>('A' + frame % 26);
+    batched.Draw();
+  }
+  ExpectDrawnAlike(single.Draw(), batched.Draw(), w, h);
 }
 
 // --- still screens -----------------------------------------------------------------------------

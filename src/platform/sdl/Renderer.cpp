@@ -71,6 +71,12 @@ bool Renderer::Open(SDL_Renderer* sdl, std::string& error, bool requireFont) {
   return true;
 }
 
+void Renderer::SetSharedPages(int size, size_t pages) {
+  shared_.Close();
+  shared_.Open(r_, &batch_, size, SDL_ScaleModeLinear);
+  shared_.SetMaxPages(pages);
+}
+
 void Renderer::Close() {
   shapes_.Close();
   sprites_.Close();

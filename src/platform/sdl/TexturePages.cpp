@@ -76,7 +76,8 @@ bool TexturePages::Put(const void* pixels, int pitch, int w, int h, Place& out) 
       dst[bw - 1 - b] = row[w - 1];
     }
   }
-  if (batch_) batch_->Flush();  // copies waiting from this page are drawn first
+  // No flush: the place is new, and no copy waiting from this page reads it (SDL itself sends
+  // what it queued from a texture before the texture changes).
   const SDL_Rect at{page->penX, page->penY, bw, bh};
   if (SDL_UpdateTexture(page->tex, &at, scratch_.data(), bw * 4) != 0) return false;
   if (batch_) batch_->Changed();
