@@ -8,7 +8,9 @@
 # Writes OUTDIR/<screen>.png (the pictures) and OUTDIR/<screen>.paints.png (the paint counts,
 # one colour per count: PaintCounter's palette), OUTDIR/paints.png (the counts side by side at a
 # quarter size), and prints the figures of each screen (build/bench/overdraw_stats) and the
-# draws that painted nothing or nothing visible.
+# draws that painted nothing or nothing visible. The same again for the draws of a renderer
+# that batches (the window's OpenGL, the page's WebGL): OUTDIR/<screen>.batched.paints.png and
+# OUTDIR/paints-batched.png.
 set -euo pipefail
 bin=$1
 out=$2
@@ -59,6 +61,10 @@ CMDS
 }
 shoot ""
 STAIRFALL_OVERDRAW=1 shoot .paints
-files=()
-for s in $screens; do files+=("$out/$s.paints.png"); done
-"$stats" --montage "$out/paints.png" "${files[@]}"
+STAIRFALL_OVERDRAW=batched shoot .batched.paints
+for kind in paints batched.paints; do
+  files=()
+  for s in $screens; do files+=("$out/$s.$kind.png"); done
+  echo "$kind:"
+  "$stats" --montage "$out/${kind/./-}.png" "${files[@]}"
+done

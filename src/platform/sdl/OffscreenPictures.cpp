@@ -14,7 +14,8 @@ struct OffscreenPictures::Surface {
   Renderer renderer;
   SDL_Surface* surface = nullptr;
   SDL_Renderer* sdl = nullptr;
-  // STAIRFALL_OVERDRAW=1: each picture shows how many times each pixel was painted instead.
+  // STAIRFALL_OVERDRAW=1 (or =batched): each picture shows how many times each pixel was
+  // painted instead.
   bool overdraw = false;
   PaintCounter paints;
 
@@ -42,9 +43,11 @@ struct OffscreenPictures::Surface {
     // Pictures without the font still show everything else; the renderer logs it once.
     std::string ignored;
     renderer.Open(sdl, ignored, false);
+    // =batched: the draws of a renderer that batches (the window's on OpenGL, the page's).
     const char* env = SDL_getenv("STAIRFALL_OVERDRAW");
-    overdraw = env && SDL_strcmp(env, "1") == 0;
+    overdraw = env && (SDL_strcmp(env, "1") == 0 || SDL_strcmp(env, "batched") == 0);
     if (overdraw) renderer.CountPaints(&paints);
+    if (overdraw && SDL_strcmp(env, "batched") == 0) renderer.SetBatching(true);
     return true;
   }
 };

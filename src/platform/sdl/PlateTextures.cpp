@@ -38,6 +38,7 @@ void PlateTextures::Close() {
   for (auto& [key, s] : slices_)
     if (s.own) SDL_DestroyTexture(s.tex);
   slices_.clear();
+  seen_.clear();
   pages_.Close();
   pixels_ = 0;
   scratch_.clear();
@@ -64,12 +65,31 @@ void PlateTextures::ForgetPaged() {
   }
 }
 
+bool PlateTextures::Steady(uint64_t key) {
+  constexpr uint64_t kSteadyFrames = 8;
+  if (seen_.size() > 1024) {
+    // Sizes seen in passing are forgotten.
+    for (auto s = seen_.begin(); s != seen_.end();) {
+      if (s->second.last + 1 < stamp_) s = seen_.erase(s);
+      else ++s;
+    }
+  }
+  auto [it, added] = seen_.try_emplace(key, Seen{stamp_, stamp_});
+  Seen& s = it->second;
+  if (!added && s.last + 1 < stamp_) s.first = stamp_;  // not drawn in the frame before: anew
+  s.last = stamp_;
+  if (stamp_ - s.first < kSteadyFrames) return false;
+  seen_.erase(it);
+  return true;
+}
+
 const PlateTextures::Slices* PlateTextures::Get(const Key& k) {
   const uint64_t key = (static_cast<uint64_t>(k.radius2) << 44) | (static_cast<uint64_t>(k.width2) << 32) |
                        (static_cast<uint64_t>(k.lenX) << 20) | (static_cast<uint64_t>(k.lenY) << 8) |
                        static_cast<uint64_t>(k.halves);
   auto it = slices_.find(key);
   if (it != slices_.end()) return it->second.tex ? &it->second : nullptr;
+  if (batch_->batching() && !Steady(key)) return nullptr;
 
   const int tw = k.lenX, th = k.lenY;
   const size_t area = static_cast<size_t>(tw) * static_cast<size_t>(th);

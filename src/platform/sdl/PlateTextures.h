@@ -31,6 +31,8 @@ class PlateTextures {
   void Open(SDL_Renderer* sdl, DrawBatch* batch);
   /// Frees every texture.
   void Close();
+  /// A new frame: `stamp` grows by one a frame.
+  void Begin(uint64_t stamp) { stamp_ = stamp; }
   /// On a renderer that batches, the plates go on `shared` (not owned; filtered, shared with
   /// the texts, so that a plate and the text on it are one batch) instead of pages of their own.
   void SetSharedPages(TexturePages* shared);
@@ -73,7 +75,17 @@ class PlateTextures {
   /// Drops the plates on pages (they are made again as drawn).
   void ForgetPaged();
 
+  /// On a renderer that batches, a plate of a new size is drawn as triangles (in the same
+  /// batch) until it has been drawn in a few frames in a row: a plate in motion (a button
+  /// pressed in, a panel growing) leaves no texture of each of its sizes on the shared pages.
+  bool Steady(uint64_t key);
+
   TexturePages pages_;  // where the plates go first
+  struct Seen {
+    uint64_t first, last;
+  };
+  std::unordered_map<uint64_t, Seen> seen_;
+  uint64_t stamp_ = 0;
   TexturePages* shared_ = nullptr;
   std::unordered_map<uint64_t, Slices> slices_;
   size_t pixels_ = 0;

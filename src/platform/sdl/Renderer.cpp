@@ -122,7 +122,7 @@ void Renderer::Pass(double now) {
   px_.ox = std::round((static_cast<float>(ow) - kW * px_.s) * 0.5f);
   px_.oy = std::round((static_cast<float>(oh) - kH * px_.s) * 0.5f);
   batch_.ResetCount();
-  shapes_.Begin(px_);
+  shapes_.Begin(px_, stamp_);
   text_.Begin(px_, stamp_);
   sprites_.Begin(px_, stamp_);
 
@@ -170,17 +170,40 @@ void Renderer::DrawBackground(const Camera* cam) {
   bg.a = 1;
   const Color topC = Lerp(bg, Color::White(), 0.10f), botC = Lerp(bg, Color::Black(), 0.16f);
   if (batch_.batching()) {
-    // Accelerated: two opaque shaded quads, top to middle and middle to bottom (the colour at
-    // each pixel's centre is the same ramp's), where the rows' bands would cost a fill each.
+    // Accelerated: opaque shaded quads, top to middle and middle to bottom (the colour at each
+    // pixel's centre is the same ramp's), where the rows' bands would cost a fill each; around
+    // the largest solid plate of the UI, which hides what would be painted under it.
     const float w = static_cast<float>(px_.w), h = static_cast<float>(px_.h), mid = h * 0.5f;
-    const SDL_Color t = ToSdl(topC), m = ToSdl(bg), b = ToSdl(botC);
-    bgVerts_.assign({{{0, 0}, t, {0, 0}},
-                     {{w, 0}, t, {0, 0}},
-                     {{w, mid}, m, {0, 0}},
-                     {{0, mid}, m, {0, 0}},
-                     {{0, h}, b, {0, 0}},
-                     {{w, h}, b, {0, 0}}});
-    bgIndices_.assign({0, 1, 2, 0, 2, 3, 3, 2, 5, 3, 5, 4});
+    auto ramp = [&](float y) {
+      return ToSdl(y <= mid ? Lerp(topC, bg, mid > 0 ? y / mid : 0) : Lerp(bg, botC, (y - mid) / (h - mid)));
+    };
+    bgVerts_.clear();
+    bgIndices_.clear();
+    auto quad = [&](float x0, float x1, float y0, float y1) {
+      for (const auto& [a, b] : {std::pair{y0, std::min(y1, mid)}, std::pair{std::max(y0, mid), y1}}) {
+        if (b <= a || x1 <= x0) continue;
+        const int first = static_cast<int>(bgVerts_.size());
+        const SDL_Color ca = ramp(a), cb = ramp(b);
+        bgVerts_.push_back({{x0, a}, ca, {0, 0}});
+        bgVerts_.push_back({{x1, a}, ca, {0, 0}});
+        bgVerts_.push_back({{x1, b}, cb, {0, 0}});
+        bgVerts_.push_back({{x0, b}, cb, {0, 0}});
+        bgIndices_.insert(bgIndices_.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+      }
+    };
+    SDL_Rect cut;
+    const SDL_Rect all{0, 0, px_.w, px_.h};
+    const SDL_Rect* hole = LargestCore(0);
+    if (hole && SDL_IntersectRect(&all, hole, &cut)) {
+      const float cx0 = static_cast<float>(cut.x), cx1 = static_cast<float>(cut.x + cut.w);
+      const float cy0 = static_cast<float>(cut.y), cy1 = static_cast<float>(cut.y + cut.h);
+      quad(0, w, 0, cy0);
+      quad(0, cx0, cy0, cy1);
+      quad(cx1, w, cy0, cy1);
+      quad(0, w, cy1, h);
+    } else {
+      quad(0, w, 0, h);
+    }
     batch_.Triangles(bgVerts_, bgIndices_, true);
     return;
   }

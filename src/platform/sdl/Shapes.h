@@ -23,7 +23,11 @@ class Shapes {
   void Close() { plates_.Close(); }
   void SetSharedPages(TexturePages* shared) { plates_.SetSharedPages(shared); }
   /// The pixel space of this frame.
-  void Begin(const PixelSpace& px) { px_ = px; }
+  /// `stamp` grows by one a frame (for the plates' steadiness).
+  void Begin(const PixelSpace& px, uint64_t stamp) {
+    px_ = px;
+    plates_.Begin(stamp);
+  }
   /// Plates from textures (on) or as fans of triangles.
   void SetPlateTextures(bool on) { plateTextures_ = on; }
 
