@@ -13,8 +13,8 @@ namespace {
 // Pictures scaled ahead for the software renderer, at most.
 constexpr size_t kMaxScaled = 96;
 constexpr size_t kMaxScaledPixels = 4u << 20;
-// Frames in a row a picture is drawn at one size before it is scaled ahead.
-constexpr uint64_t kSteadyFrames = 20;
+// Frames in a row (after the first) a picture is drawn at one size before it is scaled ahead.
+constexpr uint64_t kSteadyFrames = 1;
 }  // namespace
 
 void SpriteTextures::Open(SDL_Renderer* sdl, DrawBatch* batch) {
@@ -160,8 +160,10 @@ SDL_Texture* SpriteTextures::Prescaled(SDL_Texture* tex, int w, int h) {
   const uint64_t seen = sc.lastUsed;
   sc.lastUsed = stamp_;
   if (sc.tex) return sc.tex;
-  // A size counts as still once drawn in kSteadyFrames frames in a row: a picture growing,
-  // shrinking or pulsing is drawn scaled as it goes and never gets a texture of each size.
+  // A size counts as still once drawn in kSteadyFrames frames in a row. (Sizes are whole
+  // pixels: a slow zoom holds each for a few frames, and more frames here would leave every
+  // picture of a zooming run scaled on each copy, which costs the software renderer more than
+  // the copies made.)
   if (seen + 1 < stamp_) sc.firstSeen = stamp_;
   if (stamp_ - sc.firstSeen < kSteadyFrames) return nullptr;
   // Room first: past either bound the copies not drawn in this frame go, oldest first.

@@ -33,8 +33,8 @@ bool TexturePages::NewPage() {
     if (SDL_UpdateTexture(p.tex, &at, white.data(), kWhite * 4) == 0) {
       const float mid = static_cast<float>(kWhite) * 0.5f / static_cast<float>(size_);
       batch_->AddWhite(p.tex, SDL_FPoint{mid, mid});
-      p.penX = kWhite;
-      p.rowH = kWhite;
+      p.shelves.push_back({0, kWhite, kWhite});
+      p.penY = kWhite;
     }
   }
   pages_.push_back(p);
@@ -44,13 +44,28 @@ bool TexturePages::NewPage() {
 bool TexturePages::Put(const void* pixels, int pitch, int w, int h, Place& out) {
   const int bw = w + 2 * kBorder, bh = h + 2 * kBorder;
   if (!r_ || w <= 0 || h <= 0 || bw > size_ || bh > size_) return false;
-  Page* page = pages_.empty() ? nullptr : &pages_.back();
-  if (page && page->penX + bw > size_) {  // the next shelf
-    page->penX = 0;
-    page->penY += page->rowH;
-    page->rowH = 0;
+  // Shelves of about one height (rounded up to 8 pixels): a picture goes on the first shelf of
+  // any page it fits on that is no more than a quarter taller than itself (or 8 pixels), else
+  // on a new shelf, else on any shelf with room.
+  Page* page = nullptr;
+  Shelf* shelf = nullptr;
+  const int shelfH = std::min(size_, (bh + 7) / 8 * 8);
+  for (int pass = 0; pass < 3 && !page; ++pass) {
+    for (Page& pg : pages_) {
+      if (pass == 1) {
+        if (pg.penY + shelfH <= size_) page = &pg;
+      } else {
+        for (Shelf& sh : pg.shelves)
+          if (sh.h >= bh && sh.x + bw <= size_ && (pass == 2 || sh.h - bh <= std::max(8, bh / 4))) {
+            page = &pg;
+            shelf = &sh;
+            break;
+          }
+      }
+      if (page) break;
+    }
   }
-  if (!page || page->penY + bh > size_) {
+  if (!page) {
     if (maxPages_ > 0 && pages_.size() >= maxPages_) {
       // Full: every user forgets its places, and the pages start empty.
       if (batch_) batch_->Flush();
@@ -62,6 +77,11 @@ bool TexturePages::Put(const void* pixels, int pitch, int w, int h, Place& out) 
     }
     if (!NewPage()) return false;
     page = &pages_.back();
+  }
+  if (!shelf) {
+    page->shelves.push_back({page->penY, shelfH, 0});
+    page->penY += shelfH;
+    shelf = &page->shelves.back();
   }
   // The picture with its border: the first and last rows and columns once more around it.
   scratch_.resize(static_cast<size_t>(bw) * static_cast<size_t>(bh));
@@ -78,13 +98,12 @@ bool TexturePages::Put(const void* pixels, int pitch, int w, int h, Place& out) 
   }
   // No flush: the place is new, and no copy waiting from this page reads it (SDL itself sends
   // what it queued from a texture before the texture changes).
-  const SDL_Rect at{page->penX, page->penY, bw, bh};
+  const SDL_Rect at{shelf->x, shelf->y, bw, bh};
   if (SDL_UpdateTexture(page->tex, &at, scratch_.data(), bw * 4) != 0) return false;
   if (batch_) batch_->Changed();
   out.tex = page->tex;
   out.rect = {at.x + kBorder, at.y + kBorder, w, h};
-  page->penX += bw;
-  page->rowH = std::max(page->rowH, bh);
+  shelf->x += bw;
   return true;
 }
 

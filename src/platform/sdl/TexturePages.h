@@ -1,8 +1,8 @@
 #pragma once
 // Many small pictures on a few large textures, so that drawing one after another stays one
-// batch. Pictures are placed on shelves, each with a border of its own edge pixels repeated
-// (filtering at its edge then reads what it would read on a texture of its own). A picture
-// larger than a page gets no place (the caller gives it its own texture).
+// batch. Pictures are placed on shelves, each of about one height, with a border of their own
+// edge pixels repeated (filtering at its edge then reads what it would read on a texture of its
+// own). A picture larger than a page gets no place (the caller gives it its own texture).
 #include <SDL.h>
 
 #include <cstdint>
@@ -48,9 +48,13 @@ class TexturePages {
  private:
   static constexpr int kBorder = 1;
   static constexpr int kWhite = 4;  // the white block's side, on a page used for batches
+  struct Shelf {
+    int y, h, x;  // its top, height and how far it is filled
+  };
   struct Page {
     SDL_Texture* tex = nullptr;
-    int penX = 0, penY = 0, rowH = 0;  // the shelf being filled
+    std::vector<Shelf> shelves;
+    int penY = 0;  // where the next shelf starts
   };
   bool NewPage();
 
