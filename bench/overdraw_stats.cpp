@@ -13,19 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "PictureFile.h"
+
 #include "platform/sdl/PaintCounter.h"
 
 namespace {
 
 using sf::PaintCounter;
-
-SDL_Surface* Load(const char* file) {
-  SDL_Surface* s = IMG_Load(file);
-  if (!s) return nullptr;
-  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
-  SDL_FreeSurface(s);
-  return rgb;
-}
 
 // The count a palette colour stands for; -1 for a colour not in the palette.
 int CountOf(const uint8_t* px) {
@@ -54,7 +48,7 @@ int main(int argc, char** argv) {
   int bad = 0;
   std::printf("%-28s %8s %7s %7s %7s %7s %7s %5s\n", "picture", "mean", "0", "1", "2", "3", "4+", "most");
   for (const char* file : files) {
-    SDL_Surface* s = Load(file);
+    SDL_Surface* s = bench::LoadRgb(file);
     if (!s) {
       std::fprintf(stderr, "%s: cannot be read (%s)\n", file, IMG_GetError());
       ++bad;

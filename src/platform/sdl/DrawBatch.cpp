@@ -41,16 +41,27 @@ void DrawBatch::Quad(SDL_Texture* tex, bool opaque, const SDL_FPoint (&at)[4], f
   indices_.insert(indices_.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
 }
 
-void DrawBatch::CountQuad(const SDL_FRect& dst, double angleDeg, uint8_t alpha) {
-  SDL_FPoint at[4] = {{dst.x, dst.y}, {dst.x + dst.w, dst.y}, {dst.x + dst.w, dst.y + dst.h}, {dst.x, dst.y + dst.h}};
-  if (angleDeg != 0) {
-    const float cx = dst.x + dst.w * 0.5f, cy = dst.y + dst.h * 0.5f;
-    const float ca = static_cast<float>(std::cos(angleDeg * kPi / 180.0)), sa = static_cast<float>(std::sin(angleDeg * kPi / 180.0));
-    for (SDL_FPoint& p : at) {
-      const float x = p.x - cx, y = p.y - cy;
-      p = {cx + x * ca - y * sa, cy + x * sa + y * ca};
-    }
+namespace {
+// The corners of `dst` turned `angleDeg` clockwise on the target (y down) about its middle, as
+// SDL turns a copy.
+void Corners(const SDL_FRect& dst, double angleDeg, SDL_FPoint (&at)[4]) {
+  at[0] = {dst.x, dst.y};
+  at[1] = {dst.x + dst.w, dst.y};
+  at[2] = {dst.x + dst.w, dst.y + dst.h};
+  at[3] = {dst.x, dst.y + dst.h};
+  if (angleDeg == 0) return;
+  const float cx = dst.x + dst.w * 0.5f, cy = dst.y + dst.h * 0.5f;
+  const float ca = static_cast<float>(std::cos(angleDeg * kPi / 180.0)), sa = static_cast<float>(std::sin(angleDeg * kPi / 180.0));
+  for (SDL_FPoint& p : at) {
+    const float x = p.x - cx, y = p.y - cy;
+    p = {cx + x * ca - y * sa, cy + x * sa + y * ca};
   }
+}
+}  // namespace
+
+void DrawBatch::CountQuad(const SDL_FRect& dst, double angleDeg, uint8_t alpha) {
+  SDL_FPoint at[4];
+  Corners(dst, angleDeg, at);
   paints_->Quad(at, alpha);
 }
 
@@ -82,16 +93,8 @@ void DrawBatch::Copy(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst
   float v0 = static_cast<float>(s.y) / static_cast<float>(th), v1 = static_cast<float>(s.y + s.h) / static_cast<float>(th);
   if (flip & SDL_FLIP_HORIZONTAL) std::swap(u0, u1);
   if (flip & SDL_FLIP_VERTICAL) std::swap(v0, v1);
-  SDL_FPoint at[4] = {{dst.x, dst.y}, {dst.x + dst.w, dst.y}, {dst.x + dst.w, dst.y + dst.h}, {dst.x, dst.y + dst.h}};
-  if (angleDeg != 0) {
-    // Clockwise on the target (y down) about the middle, as SDL turns a copy.
-    const float cx = dst.x + dst.w * 0.5f, cy = dst.y + dst.h * 0.5f;
-    const float ca = static_cast<float>(std::cos(angleDeg * kPi / 180.0)), sa = static_cast<float>(std::sin(angleDeg * kPi / 180.0));
-    for (SDL_FPoint& p : at) {
-      const float x = p.x - cx, y = p.y - cy;
-      p = {cx + x * ca - y * sa, cy + x * sa + y * ca};
-    }
-  }
+  SDL_FPoint at[4];
+  Corners(dst, angleDeg, at);
   Quad(tex, false, at, u0, v0, u1, v1, c);
 }
 

@@ -30,7 +30,9 @@ void PlateTextures::Open(SDL_Renderer* sdl, DrawBatch* batch) {
   // Slices are copied one to one or stretched along a uniform row or column: no filtering. On
   // every renderer the plates share pages: a plate of a new size (one growing in, a filling
   // bar) is a few pixels written on a page, not a new texture.
-  pages_.Open(sdl, batch, 1024, SDL_ScaleModeNearest);
+  // Pages of 512 x 512 (1 MB): a plate texture is its corners and one straight row and column,
+  // rarely more than a few hundred pixels on a side (a larger one gets its own).
+  pages_.Open(sdl, batch, 512, SDL_ScaleModeNearest);
 }
 
 void PlateTextures::Close() {
@@ -89,7 +91,7 @@ const PlateTextures::Slices* PlateTextures::Get(const Key& k) {
                        static_cast<uint64_t>(k.halves);
   auto it = slices_.find(key);
   if (it != slices_.end()) return it->second.tex ? &it->second : nullptr;
-  if (batch_->batching() && !Steady(key)) return nullptr;
+  if (batch_->batching() && !picture_ && !Steady(key)) return nullptr;
 
   const int tw = k.lenX, th = k.lenY;
   const size_t area = static_cast<size_t>(tw) * static_cast<size_t>(th);

@@ -31,8 +31,12 @@ class PlateTextures {
   void Open(SDL_Renderer* sdl, DrawBatch* batch);
   /// Frees every texture.
   void Close();
-  /// A new frame: `stamp` grows by one a frame.
-  void Begin(uint64_t stamp) { stamp_ = stamp; }
+  /// A new frame: `stamp` grows by one a frame. `picture`: a frame drawn once (a screenshot),
+  /// where every plate is made at once rather than drawn as triangles until it holds.
+  void Begin(uint64_t stamp, bool picture) {
+    stamp_ = stamp;
+    picture_ = picture;
+  }
   /// On a renderer that batches, the plates go on `shared` (not owned; filtered, shared with
   /// the texts, so that a plate and the text on it are one batch) instead of pages of their own.
   void SetSharedPages(TexturePages* shared);
@@ -86,6 +90,7 @@ class PlateTextures {
   };
   std::unordered_map<uint64_t, Seen> seen_;
   uint64_t stamp_ = 0;
+  bool picture_ = false;
   TexturePages* shared_ = nullptr;
   std::unordered_map<uint64_t, Slices> slices_;
   size_t pixels_ = 0;

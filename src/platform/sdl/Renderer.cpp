@@ -122,7 +122,12 @@ void Renderer::Pass(double now) {
   px_.ox = std::round((static_cast<float>(ow) - kW * px_.s) * 0.5f);
   px_.oy = std::round((static_cast<float>(oh) - kH * px_.s) * 0.5f);
   batch_.ResetCount();
-  shapes_.Begin(px_, stamp_);
+  // A picture (drawn into a texture, or by the offscreen software renderer) is drawn once: its
+  // plates are made at once, not drawn as triangles until they hold.
+  SDL_RendererInfo info;
+  const bool picture = SDL_GetRenderTarget(r_) != nullptr ||
+                       (SDL_GetRendererInfo(r_, &info) == 0 && info.name && SDL_strcmp(info.name, "software") == 0);
+  shapes_.Begin(px_, stamp_, picture);
   text_.Begin(px_, stamp_);
   sprites_.Begin(px_, stamp_);
 

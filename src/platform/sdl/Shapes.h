@@ -23,10 +23,10 @@ class Shapes {
   void Close() { plates_.Close(); }
   void SetSharedPages(TexturePages* shared) { plates_.SetSharedPages(shared); }
   /// The pixel space of this frame.
-  /// `stamp` grows by one a frame (for the plates' steadiness).
-  void Begin(const PixelSpace& px, uint64_t stamp) {
+  /// `stamp` grows by one a frame (for the plates' steadiness); `picture`: a frame drawn once.
+  void Begin(const PixelSpace& px, uint64_t stamp, bool picture) {
     px_ = px;
-    plates_.Begin(stamp);
+    plates_.Begin(stamp, picture);
   }
   /// Plates from textures (on) or as fans of triangles.
   void SetPlateTextures(bool on) { plateTextures_ = on; }
