@@ -122,6 +122,11 @@ void Renderer::Pass(double now) {
   px_.ox = std::round((static_cast<float>(ow) - kW * px_.s) * 0.5f);
   px_.oy = std::round((static_cast<float>(oh) - kH * px_.s) * 0.5f);
   batch_.ResetCount();
+  // A new scene shows other pictures: the shared pages are freed and hold only what it draws.
+  if (const int scene = Engine::Get().activeSceneIndex(); scene != scene_) {
+    scene_ = scene;
+    shared_.StartOver();
+  }
   // A picture (drawn into a texture, or by the offscreen software renderer) is drawn once: its
   // plates are made at once, not drawn as triangles until they hold.
   SDL_RendererInfo info;

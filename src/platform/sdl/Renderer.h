@@ -140,6 +140,7 @@ class Renderer {
   // On a renderer that batches: the plates and the whole lines of text on the same pages, so
   // that a button's plate and its caption are drawn in one call.
   TexturePages shared_;
+  int scene_ = -1;  // the scene the shared pages were filled for
   Shapes shapes_;
   TextDrawer text_;
   SpriteTextures sprites_;

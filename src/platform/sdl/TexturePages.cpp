@@ -18,6 +18,16 @@ void TexturePages::Close() {
   scratch_.shrink_to_fit();
 }
 
+void TexturePages::StartOver() {
+  if (pages_.empty()) return;
+  if (batch_) batch_->Flush();
+  for (auto& forget : users_) forget();
+  std::vector<uint32_t> keep;
+  keep.swap(scratch_);
+  Close();
+  keep.swap(scratch_);
+}
+
 bool TexturePages::NewPage() {
   Page p;
   p.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size_, size_);
@@ -66,15 +76,7 @@ bool TexturePages::Put(const void* pixels, int pitch, int w, int h, Place& out) 
     }
   }
   if (!page) {
-    if (maxPages_ > 0 && pages_.size() >= maxPages_) {
-      // Full: every user forgets its places, and the pages start empty.
-      if (batch_) batch_->Flush();
-      for (auto& forget : users_) forget();
-      std::vector<uint32_t> keep;
-      keep.swap(scratch_);
-      Close();
-      keep.swap(scratch_);
-    }
+    if (maxPages_ > 0 && pages_.size() >= maxPages_) StartOver();  // full
     if (!NewPage()) return false;
     page = &pages_.back();
   }

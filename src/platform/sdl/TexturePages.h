@@ -40,6 +40,8 @@ class TexturePages {
   /// and filling starts again. 0: no bound.
   void SetMaxPages(size_t pages) { maxPages_ = pages; }
   void OnReset(std::function<void()> forget) { users_.push_back(std::move(forget)); }
+  /// Every user forgets its places and the pages are freed (what is drawn next is made again).
+  void StartOver();
   /// Puts w x h ARGB pixels (`pitch` bytes a row) on a page. False when they do not fit on one
   /// or no page can be made.
   bool Put(const void* pixels, int pitch, int w, int h, Place& out);
