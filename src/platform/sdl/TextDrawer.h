@@ -14,8 +14,8 @@
 
 #include "platform/sdl/DrawBatch.h"
 #include "platform/sdl/GlyphAtlas.h"
+#include "platform/engine/Math.h"
 #include "platform/sdl/TexturePages.h"
-#include "platform/ui/Widgets.h"
 
 namespace sf {
 
