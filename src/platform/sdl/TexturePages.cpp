@@ -22,10 +22,16 @@ void TexturePages::StartOver() {
   if (pages_.empty()) return;
   if (batch_) batch_->Flush();
   for (auto& forget : users_) forget();
-  std::vector<uint32_t> keep;
-  keep.swap(scratch_);
-  Close();
-  keep.swap(scratch_);
+  // The first page is kept and filled again from its top (its white block stays): a texture
+  // freed and another made at once would briefly hold both in the driver's memory.
+  while (pages_.size() > 1) {
+    if (batch_) batch_->Forget(pages_.back().tex);
+    SDL_DestroyTexture(pages_.back().tex);
+    pages_.pop_back();
+  }
+  Page& first = pages_.front();
+  first.shelves.clear();
+  first.penY = first.white ? kWhite : 0;
 }
 
 bool TexturePages::NewPage() {
@@ -43,8 +49,8 @@ bool TexturePages::NewPage() {
     if (SDL_UpdateTexture(p.tex, &at, white.data(), kWhite * 4) == 0) {
       const float mid = static_cast<float>(kWhite) * 0.5f / static_cast<float>(size_);
       batch_->AddWhite(p.tex, SDL_FPoint{mid, mid});
-      p.shelves.push_back({0, kWhite, kWhite});
-      p.penY = kWhite;
+      p.white = true;
+      p.penY = kWhite;  // the block's row holds nothing else
     }
   }
   pages_.push_back(p);

@@ -56,7 +56,8 @@ class TexturePages {
   struct Page {
     SDL_Texture* tex = nullptr;
     std::vector<Shelf> shelves;
-    int penY = 0;  // where the next shelf starts
+    int penY = 0;        // where the next shelf starts
+    bool white = false;  // the block of white at its top left
   };
   bool NewPage();
 
