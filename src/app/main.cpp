@@ -20,6 +20,8 @@
 #include "platform/engine/LogFile.h"
 #include "platform/services/Services.h"
 #include "platform/storage/File.h"
+#include "platform/net/Http.h"
+#include "run/BoardLink.h"
 #include "run/RunSession.h"
 
 
@@ -117,8 +119,9 @@ int main(int argc, char** argv) {
   sf::LaunchSteps steps;
   steps.dataDir = sf::WithoutTrailingSlash(dataDir);
   steps.holdDataDir = sf::HoldDesktopDataDir;
-  steps.assetRoot = sf::FindAssetRoot(std::getenv("STAIRFALL_ASSETS"), sf::ExecutableDir(argv[0]));
-  steps.assetRemedy = "Reinstall or rebuild the game (make build).";
+  const std::string exeDir = sf::ExecutableDir(argv[0]);
+  steps.assetRoot = sf::FindAssetRoot(std::getenv("STAIRFALL_ASSETS"), exeDir);
+  steps.assetRemedy = sf::AssetRemedy(std::getenv("STAIRFALL_ASSETS"), exeDir);
   steps.headless = o.headless;
   steps.openDevices = [&](std::string& error) {
 #ifdef __linux__
@@ -136,6 +139,12 @@ int main(int argc, char** argv) {
     backend = o.headless ? sf::MakeHeadlessBackend(backendOptions) : sf::MakeSdlBackend(backendOptions);
     return backend && backend->Open(error);
   };
+  // A board the player set: the game-over screen can send runs to it.
+  if (!o.board.empty()) {
+    std::string why;
+    if (auto client = sf::http::MakeClient(why)) sf::BoardLink::Get().Open(o.board, std::move(client));
+    else sf::Log::Write("No board: " + why + "; the game plays on without one.");
+  }
   if (sf::StartupProblem p = sf::StartGame(o, steps, engine, problems, replaying ? &replayRun : nullptr))
     return Fail(p.status, p.message);
   sf::RunSession& session = sf::RunSession::Get();
