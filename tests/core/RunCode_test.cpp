@@ -52,6 +52,17 @@ TEST(RunCodes, ATypoIsRefusedAndAGoodCodeInEitherCaseIsTaken) {
   }
 }
 
+TEST(RunCodes, TheLongestCodeTakenHasTwelveCharacters) {
+  // Eleven characters and the one that checks them are taken; one more is too long.
+  std::string body = "K7QX2M9BZK7";
+  while (runcode::CheckCharacter(body) == '\0') body.back() = body.back() == '7' ? '8' : '7';
+  const std::string twelve = body + runcode::CheckCharacter(body);
+  std::string code;
+  EXPECT_EQ(runcode::Check(twelve, code), "");
+  EXPECT_EQ(code, twelve);
+  EXPECT_NE(runcode::Check(twelve + "K", code).find("at most 12 characters, not 13"), std::string::npos);
+}
+
 TEST(RunCodes, EveryChangedCharacterAndEverySwapOfNeighboursIsCaught) {
   // Over many drawn codes, each place changed to each other character and each pair of unlike
   // neighbours swapped: none checks.
