@@ -95,6 +95,7 @@ void RunSession::BeginRun(GameManager* gm) {
   waiting_.clear();
   frameOpen_ = false;
   tooLong_ = false;
+  recordedTime_ = 0;
   lastX_ = lastY_ = 0;
 
   if (replay_ == Replay::Playing && !replayStarted_) {
@@ -206,8 +207,26 @@ void RunSession::KeepRecording(const RunRecording& run) {
   }
   Log::Write("Run recorded: " + last + " (code " + run.start.code + ")");
   const std::string best = dir + (run.start.mode == 1 ? "/best-timelimit.run" : "/best-classic.run");
+  KeepIfBest(run, bytes, best);
+}
+
+void RunSession::KeepIfBest(const RunRecording& run, const std::vector<uint8_t>& bytes, const std::string& best) {
   RunRecording old;
-  if (runfile::Load(best, old, Links::NotFollow).empty() && !Beats(run, old)) return;
+  if (FileExists(best)) {
+    const std::string why = runfile::Load(best, old, Links::NotFollow);
+    if (why.empty() && !Beats(run, old)) return;
+    if (!why.empty()) {
+      // A best run this game cannot read (a newer game's, a damaged one) is kept for the player,
+      // never written over unseen.
+      FileMoveResult moved = MoveAside(best, ".unreadable");
+      if (!moved.ok) {
+        Log::Write("Best run not kept: " + best + " cannot be read (" + why + ") and could not be moved aside (" +
+                   moved.error + ").");
+        return;
+      }
+      Log::Write("The best run " + best + " cannot be read (" + why + "); it was moved to " + moved.movedTo + ".");
+    }
+  }
   if (FileResult w = WriteFileAtomic(best, bytes); !w) Log::Write("Best run not kept: " + w.error + ".");
   else Log::Write("Best run: " + best);
 }
@@ -308,7 +327,12 @@ void RunSession::Input(UISystem& ui) {
   }
   if (!running_ || !frameOpen_) return;
   ui.PeekQueue(queue_);
-  for (const UISystem::QueuedInput& q : queue_) rec_.events.push_back(FromQueued(q));
+  for (const UISystem::QueuedInput& q : queue_) {
+    using K = UISystem::QueuedInput::Kind;
+    const bool key = q.kind == K::Key || q.kind == K::KeyDown || q.kind == K::KeyUp;
+    if (key && !runfile::KeptKeyName(q.key)) continue;  // binds nothing: not kept
+    rec_.events.push_back(FromQueued(q));
+  }
 }
 
 bool RunSession::ApplicationPause(bool paused) {
@@ -411,10 +435,11 @@ void RunSession::EndFrame() {
   if (!running_ || !frameOpen_ || tooLong_) return;
   open_.eventCount = static_cast<uint32_t>(rec_.events.size()) - open_.firstEvent;
   rec_.frames.push_back(open_);
+  recordedTime_ += open_.dt;
   frameOpen_ = false;
   Sample();
   rec_.leftScene = engine.sceneLoadPending();
-  if (rec_.frames.size() >= runfile::kMaxFrames) {
+  if (rec_.frames.size() >= runfile::kMaxFrames || recordedTime_ >= runfile::kMaxSeconds) {
     tooLong_ = true;
     Log::Write("This run is longer than an hour: its recording stops here.");
   }

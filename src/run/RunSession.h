@@ -90,6 +90,9 @@ class RunSession : public FrameTape {
   void Diverge(const std::string& why);
   void FinishReplay();
   void KeepRecording(const RunRecording& run);
+  /// Writes `bytes` to `best` when the run beats the one there; a best file that cannot be read
+  /// is moved aside (`best`.unreadable) first, and the log says so.
+  void KeepIfBest(const RunRecording& run, const std::vector<uint8_t>& bytes, const std::string& best);
   void ApplyBetweenFrames(const RunFrame* frame, bool trailing);
 
   std::string nextCode_;
@@ -106,6 +109,7 @@ class RunSession : public FrameTape {
   RunFrame open_;
   std::vector<RunEvent> waiting_;
   bool tooLong_ = false;
+  double recordedTime_ = 0;  // the game time of the frames kept, summed as the reader sums it
   int32_t lastX_ = 0, lastY_ = 0;
   std::vector<UISystem::QueuedInput> queue_;
 
