@@ -228,6 +228,30 @@ TEST_F(Replays, AWatchedReplayIsLeftByEscapeOrThePauseButton) {
   }
 }
 
+// A best run this game cannot read (a newer game's) is never written over by a poorer run
+// unseen: it is moved aside as best-classic.run.unreadable, bytes untouched, the log says so,
+// and the new run becomes the best.
+TEST_F(Replays, AnUnreadableBestRunIsKeptAside) {
+  const std::string dir = RunSession::RunsDir();
+  std::filesystem::create_directories(dir);
+  const std::string best = dir + "/best-classic.run";
+  const std::vector<uint8_t> newer = {'S', 'F', 'R', 'N', runfile::kVersion + 1, 9, 9, 9, 9, 9};
+  ASSERT_TRUE(WriteFileAtomic(best, newer));
+  LogLines();
+  StartPlaying(Record(0, 0), Mode::Normal, 1);
+  Die();
+  GoHome();
+  FileReadResult aside = ReadWholeFile(best + ".unreadable");
+  ASSERT_TRUE(aside.bytes) << aside.error;
+  EXPECT_EQ(*aside.bytes, newer);
+  RunRecording kept;
+  EXPECT_EQ(runfile::Load(best, kept), "");
+  bool told = false;
+  for (const std::string& line : LogLines())
+    told = told || (line.find("newer game") != std::string::npos && line.find(".unreadable") != std::string::npos);
+  EXPECT_TRUE(told) << "the log does not say where the unreadable best run went";
+}
+
 // The ghost of the best time-limit run stands where that run's character stood, frame for
 // frame, counted from each run's first step; it goes when that character fell, and takes and
 // sounds nothing.
