@@ -231,8 +231,11 @@ Task MainGameController::SaveScreenshot() {
   // The picture shows the run's code in its corner; the page's share also links to this
   // staircase, for a friend to play.
   const std::string& code = RunSession::Get().code();
-  Sharing::ShareImage(path, "Can you beat " + std::to_string(currentScore) + " on my staircase?", "",
-                      code.empty() ? "" : "?run=" + code);
+  const std::string score = std::to_string(currentScore);
+  Sharing::ShareImage(path,
+                      RunSession::Get().todayRun() ? "Today's staircase: " + score + ". Can you beat it?"
+                                                   : "Can you beat " + score + " on my staircase?",
+                      "", code.empty() ? "" : "?run=" + code);
 }
 
 }  // namespace sf

@@ -27,12 +27,14 @@ void RunRecorder::Start() {
   GameManager* gm = GameManager::instance;
   if (!ghostPrefab || !gm || gm->current_gameMode != GameManager::Game_mode::TimeLimit) return;
   RunRecording best;
-  const std::string path = RunSession::BestTimeLimitPath();
+  // On the day's staircase the ghost is the day's best, and only today's.
+  const std::string path = session.todayRun() ? RunSession::BestTodayPath() : RunSession::BestTimeLimitPath();
   if (!FileExists(path)) return;
   if (std::string why = runfile::Load(path, best, Links::NotFollow); !why.empty()) {
     Log::Write("No ghost this run: " + path + " cannot be read (" + why + ").");
     return;
   }
+  if (session.todayRun() && best.start.code != session.code()) return;  // another day's
   GameObject* ghostObj = Instantiate(ghostPrefab, {0, 0, 0});
   if (auto* ghost = ghostObj->GetComponent<Ghost>()) {
     ghost->player = player;

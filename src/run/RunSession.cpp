@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/DayCode.h"
 #include "core/SaveAndLoad.h"
 #include "core/SceneNames.h"
 #include "platform/engine/Log.h"
@@ -83,6 +84,7 @@ RunSession& RunSession::Get() {
 
 std::string RunSession::RunsDir() { return Application::persistentDataPath() + "/runs"; }
 std::string RunSession::BestTimeLimitPath() { return RunsDir() + "/best-timelimit.run"; }
+std::string RunSession::BestTodayPath() { return RunsDir() + "/best-today.run"; }
 
 // --- the run ---------------------------------------------------------------------------------
 
@@ -112,7 +114,13 @@ void RunSession::BeginRun(GameManager* gm) {
     code_ = tape_.start.code;
     engine.SetClocks(tape_.start.gameTime, tape_.start.realTime);
     engine.physics().SetCarry(tape_.start.physicsCarry);
+    todayRun_ = false;
+  } else if (today_ && gm && gm->current_gameMode == GameManager::Game_mode::TimeLimit) {
+    // The day's staircase; a code given for the next run waits for a run of another mode.
+    todayRun_ = true;
+    code_ = daycode::CodeOf(daycode::Today());
   } else {
+    todayRun_ = false;
     code_ = nextCode_.empty() ? runcode::Draw(Random::Launch()) : nextCode_;
     nextCode_.clear();
   }
@@ -140,7 +148,10 @@ void RunSession::BeginRun(GameManager* gm) {
     frameOpen_ = true;
     open_ = RunFrame{engine.deltaTime(), engine.unscaledDeltaTime(), 0, 0};
   }
-  if (replay_ != Replay::Playing) Log::Write("Run code: " + code_);
+  if (replay_ != Replay::Playing) {
+    Log::Write("Run code: " + code_);
+    if (todayRun_) Log::Write("Today's staircase (" + daycode::DateOf(daycode::Today()) + ")");
+  }
 }
 
 void RunSession::Watch(MainGameController* controller, Player* player) {
@@ -206,15 +217,21 @@ void RunSession::KeepRecording(const RunRecording& run) {
     return;
   }
   Log::Write("Run recorded: " + last + " (code " + run.start.code + ")");
+  if (todayRun_) {
+    KeepIfBest(run, bytes, BestTodayPath(), true);
+    return;
+  }
   const std::string best = dir + (run.start.mode == 1 ? "/best-timelimit.run" : "/best-classic.run");
-  KeepIfBest(run, bytes, best);
+  KeepIfBest(run, bytes, best, false);
 }
 
-void RunSession::KeepIfBest(const RunRecording& run, const std::vector<uint8_t>& bytes, const std::string& best) {
+void RunSession::KeepIfBest(const RunRecording& run, const std::vector<uint8_t>& bytes, const std::string& best,
+                            bool sameCode) {
   RunRecording old;
   if (FileExists(best)) {
     const std::string why = runfile::Load(best, old, Links::NotFollow);
-    if (why.empty() && !Beats(run, old)) return;
+    const bool otherCode = sameCode && why.empty() && old.start.code != run.start.code;
+    if (why.empty() && !otherCode && !Beats(run, old)) return;
     if (!why.empty()) {
       // A best run this game cannot read (a newer game's, a damaged one) is kept for the player,
       // never written over unseen.

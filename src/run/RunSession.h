@@ -31,6 +31,13 @@ class RunSession : public FrameTape {
   /// draw their own again.
   void SetNextCode(const std::string& code) { nextCode_ = code; }
   const std::string& nextCode() const { return nextCode_; }
+  /// The day's staircase: while set, every time-limit run (a restart too) lays the code of the
+  /// day by the device clock, races the day's best as its ghost and is kept as the day's best
+  /// when it beats it. The game-mode panel sets it with its Today choice and clears it with the
+  /// other two.
+  void SetToday(bool today) { today_ = today; }
+  /// Whether the run under way (the last one once it ended) is on the day's staircase.
+  bool todayRun() const { return todayRun_; }
 
   // --- the run (the game scene's RunRecorder calls these) ------------------------------------
   /// The game scene is being built: the run takes its code (a replay's, the one given, or a
@@ -77,6 +84,8 @@ class RunSession : public FrameTape {
   static std::string RunsDir();
   /// Whether a recording of the time-limit mode's best run is there for the ghost.
   static std::string BestTimeLimitPath();
+  /// The day's best run (a time-limit run on the day's staircase), for its ghost.
+  static std::string BestTodayPath();
 
   // --- FrameTape -------------------------------------------------------------------------------
   void BeginFrame(float& dt, float& realDt) override;
@@ -92,11 +101,13 @@ class RunSession : public FrameTape {
   void KeepRecording(const RunRecording& run);
   /// Writes `bytes` to `best` when the run beats the one there; a best file that cannot be read
   /// is moved aside (`best`.unreadable) first, and the log says so.
-  void KeepIfBest(const RunRecording& run, const std::vector<uint8_t>& bytes, const std::string& best);
+  /// `sameCode`: a best run of another code (the day's best of another day) is beaten by any.
+  void KeepIfBest(const RunRecording& run, const std::vector<uint8_t>& bytes, const std::string& best, bool sameCode);
   void ApplyBetweenFrames(const RunFrame* frame, bool trailing);
 
   std::string nextCode_;
   std::string code_;
+  bool today_ = false, todayRun_ = false;
   bool running_ = false;
   GameManager* gm_ = nullptr;
   MainGameController* controller_ = nullptr;
