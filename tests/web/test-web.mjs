@@ -13,6 +13,8 @@
 //     --metrics  a JSON file for the measurements (default: none)
 //     --desktop-digests  the desktop build's digests/ folder (sprites.txt, sounds.txt): the page's
 //                own sprites and music are set against them
+//     --desktop-bin  the desktop build's game: runs recorded in the page replay in it and the other way
+//                round (crossbuild.mjs)
 //
 // The browser is the system's Chromium (CHROMIUM=path to choose another); nothing here downloads
 // one. Every request that is not for the test server is refused, so a link the game opens never
@@ -26,10 +28,11 @@ import http from 'node:http';
 import { ask, firstFrame, nextSide as sideOf, rightButton as rightButtonOf, sleep } from './driver.mjs';
 import { offlineChecks } from './offline.mjs';
 import { damagedCacheChecks, storageClearedChecks } from './damage.mjs';
+import { crossBuildChecks } from './crossbuild.mjs';
 
 // --- arguments and tools -------------------------------------------------------------------------
 const opts = { url: null, tools: null, shots: path.join(os.tmpdir(), 'stairfall-web-shots'), metrics: null, 'server-log': null,
-               'desktop-digests': null, site: null };
+               'desktop-digests': null, site: null, 'desktop-bin': null };
 for (let i = 2; i < process.argv.length; ++i) {
   const key = process.argv[i].replace(/^--/, '');
   if (!(key in opts)) throw new Error(`unknown argument ${process.argv[i]}`);
@@ -859,6 +862,7 @@ try {
     metrics.offline = await offlineChecks({ chromium, browser, launch, phone, base, check, serverLog: opts['server-log'],
                                            site: opts.site });
   }
+  if (opts['desktop-bin']) metrics.crossBuild = await crossBuildChecks({ browser, phone, base, check, desktopBin: opts['desktop-bin'] });
   await storageClearedChecks({ browser, phone, base, check });
   await damagedCacheChecks({ chromium, launch, phone, base, check });
   console.log(JSON.stringify(metrics, null, 1));

@@ -91,4 +91,4 @@ say "page at $url"
 
 cd "$root"
 node "$here/test-web.mjs" --url "$url" --tools "$tools" --shots "$web/screenshots" --metrics "$web/web-metrics.json" \
-  --server-log "$log" --site "$site" --desktop-digests "$host/digests"
+  --server-log "$log" --site "$site" --desktop-digests "$host/digests" --desktop-bin "$host/stairfall"

@@ -23,7 +23,7 @@ endif()
 add_library(sf_web_backend STATIC
   src/platform/sdl/SdlBase.cpp src/platform/sdl/Renderer.cpp src/platform/sdl/DrawBatch.cpp src/platform/sdl/Shapes.cpp
   src/platform/sdl/TextDrawer.cpp src/platform/sdl/SpriteTextures.cpp src/platform/sdl/TexturePages.cpp src/platform/sdl/PictureWriter.cpp
-  src/platform/sdl/PlateTextures.cpp src/platform/sdl/GlyphAtlas.cpp src/platform/sdl/SdlCanvas.cpp src/platform/sdl/SdlInput.cpp
+  src/platform/sdl/PlateTextures.cpp src/platform/sdl/GlyphAtlas.cpp src/platform/sdl/SdlCanvas.cpp src/platform/sdl/SdlInput.cpp src/platform/sdl/KeyNames.cpp
   src/platform/sdl/SdlAudio.cpp src/platform/headless/SilentAudio.cpp
   src/platform/web/WebBackend.cpp src/platform/web/WebPlatform.cpp src/platform/web/WebStorage.cpp
   src/platform/web/PageAssets.cpp)
