@@ -18,6 +18,7 @@ constexpr FlagSpec kFlags[] = {
     {"--data-dir", Kind::Value},    {"--seed", Kind::Value},        {"--frames", Kind::Value},
     {"--screenshot", Kind::Value},  {"--clock", Kind::Value},       {"--ads", Kind::Value},
     {"--scene", Kind::Value},       {"--run", Kind::Value},         {"--replay", Kind::Value},
+    {"--ghost", Kind::Value},       {"--ghost-link", Kind::Value},
 };
 
 const FlagSpec* FindFlag(const std::string& name) {
@@ -65,6 +66,12 @@ std::string Apply(CommandLineOptions& o, const std::string& flag, const std::str
   } else if (flag == "--replay") {
     if (value.empty()) return "--replay needs a recorded run's file";
     o.replay = value;
+  } else if (flag == "--ghost") {
+    if (value.empty()) return "--ghost needs a recorded run's file";
+    o.ghost = value;
+  } else if (flag == "--ghost-link") {
+    if (value.empty()) return "--ghost-link needs the recorded run a link carries";
+    o.ghostLink = value;
   }
   return "";
 }
@@ -141,6 +148,7 @@ std::string CommandLineUsage() {
          "  --scene NAME        open this scene directly (IntroScene, MenuScene, MainScene)\n"
          "  --run CODE          the next run lays the staircase of this run code\n"
          "  --replay FILE       play a recorded run (headless: check it; exit 0 matched, 1 diverged)\n"
+         "  --ghost FILE        race a friend's recorded run: its staircase, its mode, its ghost\n"
          "  --version           print the version and exit\n"
          "  --help              print this help and exit\n";
 }

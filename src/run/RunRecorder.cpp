@@ -24,6 +24,18 @@ void RunRecorder::Start() {
     if (replayBadgePrefab) Instantiate(replayBadgePrefab, {0, 0, 0});
     return;
   }
+  // A friend's run, tinted apart, its score on a label over it.
+  if (const RunRecording* other = session.friendRun(); other && friendGhostPrefab) {
+    GameObject* root = Instantiate(friendGhostPrefab, {0, 0, 0});
+    for (Transform* t : root->transform().children()) {
+      if (auto* ghost = t->gameObject()->GetComponent<Ghost>()) {
+        ghost->player = player;
+        ghost->Follow(*other);
+        if (Transform* label = t->Find("lab_ghostScore"))
+          if (auto* text = label->gameObject()->GetComponent<Label>()) text->text = std::to_string(other->outcome.score);
+      }
+    }
+  }
   GameManager* gm = GameManager::instance;
   if (!ghostPrefab || !gm || gm->current_gameMode != GameManager::Game_mode::TimeLimit) return;
   RunRecording best;

@@ -75,6 +75,12 @@ bool Beats(const RunRecording& run, const RunRecording& old) {
 
 constexpr const char* kReplayReadOnly = "a replay is playing";
 
+// One line for the player, on screen and in the log.
+void Say(const std::string& line) {
+  Log::Write(line);
+  if (Application::platform()) Application::platform()->Toast(line);
+}
+
 }  // namespace
 
 RunSession& RunSession::Get() {
@@ -115,12 +121,21 @@ void RunSession::BeginRun(GameManager* gm) {
     engine.SetClocks(tape_.start.gameTime, tape_.start.realTime);
     engine.physics().SetCarry(tape_.start.physicsCarry);
     todayRun_ = false;
+    friendRace_ = false;
   } else if (today_ && gm && gm->current_gameMode == GameManager::Game_mode::TimeLimit) {
     // The day's staircase; a code given for the next run waits for a run of another mode.
     todayRun_ = true;
+    friendRace_ = false;
     code_ = daycode::CodeOf(daycode::Today());
+  } else if (hasFriend_ && gm &&
+             (gm->current_gameMode == GameManager::Game_mode::TimeLimit ? 1 : 0) == friend_.start.mode) {
+    // A friend's run to race: its staircase, in its mode.
+    todayRun_ = false;
+    friendRace_ = true;
+    code_ = friend_.start.code;
   } else {
     todayRun_ = false;
+    friendRace_ = false;
     code_ = nextCode_.empty() ? runcode::Draw(Random::Launch()) : nextCode_;
     nextCode_.clear();
   }
@@ -246,6 +261,36 @@ void RunSession::KeepIfBest(const RunRecording& run, const std::vector<uint8_t>&
   }
   if (FileResult w = WriteFileAtomic(best, bytes); !w) Log::Write("Best run not kept: " + w.error + ".");
   else Log::Write("Best run: " + best);
+}
+
+std::string RunSession::RaceFriend(std::span<const uint8_t> bytes, const std::string& linkCode) {
+  RunRecording run;
+  std::string why = runfile::Decode(bytes, run);
+  if (why.empty() && run.gameVersion != Application::version())
+    why = "it was recorded by Stairfall " + run.gameVersion + ", this is " + Application::version();
+  if (why.empty() && !linkCode.empty() && run.start.code != linkCode)
+    why = "it is a run on staircase " + run.start.code + ", the link's is " + linkCode;
+  if (why.empty() && run.moves.empty()) why = "it ends before its first step";
+  if (!why.empty()) {
+    RefuseFriend(why);
+    return why;
+  }
+  friend_ = std::move(run);
+  hasFriend_ = true;
+  Say("A friend's run to race: " + std::to_string(friend_.outcome.score) + " on staircase " + friend_.start.code +
+      (friend_.start.mode == 1 ? " (Time Limit)" : " (Classic)"));
+  return "";
+}
+
+void RunSession::RefuseFriend(const std::string& why) { Say("This friend's run cannot be raced: " + why + "."); }
+
+std::vector<uint8_t> RunSession::RecordingSoFar() const {
+  if (!running_ || rec_.frames.empty()) return {};
+  RunRecording run = rec_;
+  run.trailingFirst = static_cast<uint32_t>(run.events.size());
+  run.events.insert(run.events.end(), waiting_.begin(), waiting_.end());
+  run.trailingCount = static_cast<uint32_t>(waiting_.size());
+  return runfile::Encode(run);
 }
 
 void RunSession::Record(const RunEvent& e) {

@@ -8,6 +8,7 @@
 // runs/last.run, and as runs/best-classic.run or runs/best-timelimit.run when it beat the one
 // there; the log says where and with what code.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,22 @@ class RunSession : public FrameTape {
   void SetToday(bool today) { today_ = today; }
   /// Whether the run under way (the last one once it ended) is on the day's staircase.
   bool todayRun() const { return todayRun_; }
+
+  // --- a friend's run to race ---------------------------------------------------------------
+  /// A friend's recorded run (from a link, --ghost, a file dropped on the window), hostile until
+  /// read: once checked, every later run in its mode lays its staircase and races it as a ghost.
+  /// `linkCode`: the code the link names ("" for a file). Says on screen and in the log what
+  /// came of it, in one line; returns "" when taken, else what was wrong (the game plays on, and
+  /// a friend's run taken before stays).
+  std::string RaceFriend(std::span<const uint8_t> bytes, const std::string& linkCode);
+  /// No friend's run to race any more.
+  void ForgetFriend() { hasFriend_ = false; }
+  /// Says on screen and in the log that a friend's run cannot be raced, and why.
+  void RefuseFriend(const std::string& why);
+  /// The friend's run the run under way races, or null.
+  const RunRecording* friendRun() const { return friendRace_ ? &friend_ : nullptr; }
+  /// The run under way as recorded so far (what its share carries).
+  std::vector<uint8_t> RecordingSoFar() const;
 
   // --- the run (the game scene's RunRecorder calls these) ------------------------------------
   /// The game scene is being built: the run takes its code (a replay's, the one given, or a
@@ -108,6 +125,8 @@ class RunSession : public FrameTape {
   std::string nextCode_;
   std::string code_;
   bool today_ = false, todayRun_ = false;
+  bool hasFriend_ = false, friendRace_ = false;
+  RunRecording friend_;
   bool running_ = false;
   GameManager* gm_ = nullptr;
   MainGameController* controller_ = nullptr;

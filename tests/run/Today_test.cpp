@@ -56,7 +56,9 @@ class Today : public RunFixture {
     ASSERT_TRUE(WaitPlayable());
   }
   void Home() {
-    if (!Shown("btn_home")) ASSERT_TRUE(Press("btn_pause"));
+    if (!Shown("btn_home")) {
+      ASSERT_TRUE(Press("btn_pause"));
+    }
     ASSERT_TRUE(Press("btn_home"));
     Step(2);
   }
@@ -91,7 +93,7 @@ TEST_F(Today, TheDaysStaircaseItsBestAndItsGhost) {
   ASSERT_TRUE(Press("btn_share"));
   Step(2);
   EXPECT_EQ(Sharing::lastMessage(), "Today's staircase: " + std::to_string(mgc().currentScore) + ". Can you beat it?");
-  EXPECT_EQ(Sharing::lastQuery(), "?run=" + monday);
+  EXPECT_EQ(Sharing::lastQuery().rfind("?run=" + monday + "#ghost=", 0), 0u) << Sharing::lastQuery();
   Home();
   EXPECT_EQ(DaysBest().start.code, monday);
   EXPECT_EQ(DaysBest().outcome.score, 5);

@@ -52,15 +52,15 @@ async function playARun(ask, pause) {
   await press('btn_level_1');
   await until(ask, async () => (await ask('scene')).scene === 'MainScene', 'game scene', () => pause(10));
   await pause(40);
-  // The button onto the stair ahead: the highest one below the character's feet.
+  // The button onto the next stair: the one after the stair under the character's feet in the
+  // staircase's list; move when it lies the way the character faces.
   const side = async () => {
     const stairs = (await ask('get StairsManager')).object.StairsManager.childTransformList;
     const player = (await ask('get Player Parent/Player')).object;
     const [px, py] = player.position;
-    let next = null;
-    for (const s of stairs) if (s[1] < py - 1.5 && (!next || s[1] > next[1])) next = s;
-    if (!next) throw new Error('no stair ahead');
-    return (next[0] > px ? 1 : -1) === player.Player.direction ? 'btn_move' : 'btn_change';
+    const at = stairs.findIndex((s) => s[0] === px && Math.abs(s[1] - (py - 0.85)) < 0.01);
+    if (at < 0 || at + 1 >= stairs.length) throw new Error(`no stair under the character at ${px}, ${py}`);
+    return (stairs[at + 1][0] > px ? 1 : -1) === player.Player.direction ? 'btn_move' : 'btn_change';
   };
   for (let i = 0; i < 12; ++i) {
     await press(await side());
@@ -73,6 +73,35 @@ async function playARun(ask, pause) {
   const home = ((await ask('find btn_home')).objects || []).find((p) => /GameOver/.test(p));
   await press(home);
   await until(ask, async () => (await ask('scene')).scene === 'MenuScene', 'menu after the run', () => pause(10));
+}
+
+// From the menu, a classic run (the friend's mode here) with a few steps: the friend's ghost is
+// there with its score, starts at the first step and, once the friend's run has had its time,
+// has taken every step it took and stands where that run last stood.
+async function raceTheGhost(ask, code) {
+  const press = async (name) => until(ask, async () => {
+    const a = await ask(`click ${name}`);
+    if (/covered by Canvas_HowTo/.test(a.error || '')) await ask('click btn_closeHowTo');
+    return a.ok;
+  }, `press of ${name}`, () => ask('frames 4'));
+  await until(ask, async () => (await ask('scene')).scene === 'MenuScene', 'menu', () => ask('frames 10'));
+  await press('btn_gameMode');
+  await press('btn_normalMode');
+  await press('btn_level_1');
+  await until(ask, async () => (await ask('scene')).scene === 'MainScene', 'game scene', () => ask('frames 10'));
+  await ask('frames 40');
+  const recorder = (await ask('get MainGameController')).object;
+  const label = (await ask('get lab_ghostScore')).object;
+  const before = (await ask('get Ghost')).object;
+  if (!before || !before.Ghost) return { ok: false, detail: 'no Ghost in the run' };
+  const steps = before.Ghost.steps;
+  await press('btn_move');  // the first step, right or wrong, starts the ghost's clock
+  await ask('wait 30');
+  const after = (await ask('get Ghost')).object;
+  const ok = recorder.RunRecorder.code === code && label && label.Label && /^\d+$/.test(label.Label.text) &&
+             steps > 0 && after.Ghost.stepsTaken === steps && (after.position[0] !== 0 || after.position[1] !== 0);
+  return { ok, detail: `code ${recorder.RunRecorder.code} (link ${code}), label ${label && label.Label && label.Label.text}, ` +
+                       `${after.Ghost.stepsTaken} of ${steps} steps, at ${after.position}` };
 }
 
 export async function crossBuildChecks({ browser, phone, base, check, desktopBin }) {
@@ -125,7 +154,33 @@ export async function crossBuildChecks({ browser, phone, base, check, desktopBin
     const code = (o) => (o && o.TodayChoice ? `${o.TodayChoice.date} ${o.TodayChoice.code}` : 'none');
     check(code(pageDay) !== 'none' && code(pageDay) === code(deskDay), 'the same date gives the same day\'s code in both builds',
           `page ${code(pageDay)}, desktop ${code(deskDay)}`);
-    return { pageRunBytes: pageRun.length, desktopRunBytes: deskRun.length, replayed: out.trim() };
+
+    // A friend's link: the desktop's run in the fragment. Opened, it lays that staircase and its
+    // ghost steps where that run stepped, the run's score over it; a damaged link is refused in
+    // one line and the game plays on.
+    const ghost = deskRun.toString('base64url');
+    const deskCode = deskRun.subarray(6 + deskRun[5] + 1, 6 + deskRun[5] + 1 + deskRun[6 + deskRun[5]]).toString('latin1');
+    const linked = await context.newPage();
+    await linked.goto(new URL(`index.html?run=${deskCode}#ghost=${ghost}`, base).href);
+    const linkProblem = await firstFrame(linked);
+    const inLinked = (line) => askPage(linked, line);
+    const told = (await inLinked('log')).log.filter((l) => /friend's run/.test(l));
+    check(linkProblem === '' && told.length === 1 && /^A friend's run to race: \d+ on staircase /.test(told[0]),
+          'a ghost link is taken and said so', `${linkProblem} ${JSON.stringify(told)}`);
+    const raced = await raceTheGhost(inLinked, deskCode);
+    check(raced.ok, 'the link\'s run races as the ghost on its staircase, stepping where it stepped', raced.detail);
+    await linked.close();
+
+    const damaged = await context.newPage();
+    await damaged.goto(new URL(`index.html?run=${deskCode}#ghost=${ghost.slice(0, 40)}*${ghost.slice(41)}`, base).href);
+    const damagedProblem = await firstFrame(damaged);
+    const refused = (await askPage(damaged, 'log')).log.filter((l) => /friend's run/.test(l));
+    await until((l) => askPage(damaged, l), async () => (await askPage(damaged, 'scene')).scene === 'MenuScene', 'menu',
+                () => askPage(damaged, 'frames 10'));
+    check(damagedProblem === '' && refused.length === 1 && /cannot be raced: the link's run is not base64url/.test(refused[0]),
+          'a damaged ghost link is refused in one line and the game plays on', `${damagedProblem} ${JSON.stringify(refused)}`);
+    await damaged.close();
+    return { pageRunBytes: pageRun.length, desktopRunBytes: deskRun.length, replayed: out.trim(), ghostLinkChars: ghost.length };
   } finally {
     await context.close().catch(() => {});
     fs.rmSync(tmp, { recursive: true, force: true });

@@ -424,8 +424,11 @@ async function playthrough(context) {
   });
   const recorder = await game.get('MainGameController');
   const code = recorder && recorder.RunRecorder ? recorder.RunRecorder.code : '';
+  // The link carries the run itself in its fragment when it fits (2,048 characters).
+  const linkHead = `${base.origin}${new URL('index.html', base).pathname}?run=${code}`;
   check(shared !== null && /^Can you beat \d+ on my staircase\?$/.test(shared.text) && code !== '' &&
-        shared.url === `${base.origin}${new URL('index.html', base).pathname}?run=${code}`,
+        (shared.url === linkHead || /^#ghost=[A-Za-z0-9_-]{1,2048}$/.test(shared.url.slice(linkHead.length))) &&
+        shared.url.startsWith(linkHead),
         'the share carries the score and a link to this staircase', JSON.stringify(shared) + ' code ' + code);
 
   // Continue after the stand-in ad (it counts down and completes by itself).

@@ -60,6 +60,13 @@ SdlInput::Outcome SdlInput::Translate(const SDL_Event& e) {
     case SDL_KEYUP:
       Key(KeyName(e.key.keysym.sym), false);
       return Outcome::Input;
+    case SDL_DROPFILE: {
+      if (!e.drop.file) return Outcome::Other;
+      const std::string path = e.drop.file;
+      SDL_free(e.drop.file);
+      if (Engine::Get().onFileDropped) Engine::Get().onFileDropped(path);
+      return Outcome::Other;
+    }
     default:
       return Outcome::Other;
   }
