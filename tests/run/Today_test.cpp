@@ -45,13 +45,13 @@ class Today : public RunFixture {
  protected:
   static constexpr double kMonday = 1799020800 + 9 * 3600;  // 2027-01-04, 09:00 UTC
 
-  /// From the menu: Game Mode, then Today; steps until the run is playable.
-  void StartToday() {
+  /// From the menu: Game Mode, then that choice (Today unless said); steps until the run plays.
+  void StartToday(const char* choice = "btn_gameMode_today") {
     LoadScene(names::kMenuScene, Record(0, 0));
     Step();
     ASSERT_TRUE(Press("btn_gameMode"));
     Step(30);
-    ASSERT_TRUE(Press("btn_gameMode_today"));
+    ASSERT_TRUE(Press(choice));
     ASSERT_TRUE(StepUntil([&] { return engine_->activeSceneName() == names::kMainScene; }, 60, "the game scene"));
     ASSERT_TRUE(WaitPlayable());
   }
@@ -131,12 +131,7 @@ TEST_F(Today, TheDaysStaircaseItsBestAndItsGhost) {
 
   // Time Limit itself draws codes of its own again.
   DeviceClock::Set(tuesday + 3600);
-  LoadScene(names::kMenuScene, Record(0, 0));
-  Step();
-  ASSERT_TRUE(Press("btn_gameMode"));
-  Step(30);
-  ASSERT_TRUE(Press("btn_gameMode_timming"));
-  ASSERT_TRUE(StepUntil([&] { return engine_->activeSceneName() == names::kMainScene; }, 60, "the game scene"));
+  StartToday("btn_gameMode_timming");
   EXPECT_NE(RunSession::Get().code(), code);
   EXPECT_FALSE(RunSession::Get().todayRun());
   backend.reset();
