@@ -42,6 +42,12 @@ NAME=window_test
 
 start_xvfb
 mkdir -p "$OUT" "$TMP/shots"
+# The desktop's opener fails here, as on a desktop with no browser set up: a link then shows its
+# address in a message (and no browser is started by the test).
+mkdir -p "$TMP/bin"
+printf '#!/bin/sh\nexit 3\n' >"$TMP/bin/xdg-open"
+chmod +x "$TMP/bin/xdg-open"
+export PATH="$TMP/bin:$PATH"
 start_game
 
 # The window's place and size on the screen.
@@ -90,6 +96,41 @@ finish_shot() {
 
 score() { must "get MainGameController"; field currentScore; }
 
+# Clicks canvas point (X, Y) through the X server.
+click_at() {
+  local pos
+  pos=$(screen_point "$1" "$2")
+  # shellcheck disable=SC2086
+  xdotool mousemove $pos click 1 || fail "xdotool could not click"
+}
+# Reads the game's log until a line holds TEXT (at most 80 reads, 0.1 s apart).
+LOG_SEEN=""
+wait_log() {
+  for _ in $(seq 1 80); do
+    must "log"
+    LOG_SEEN+="$ANSWER"
+    [[ "$LOG_SEEN" == *"$1"* ]] && return 0
+    must "wait 0.1"
+  done
+  return 1
+}
+# Waits until the keyboard's focus ring shows around the button NAME_OR_PATH.
+wait_ring_on() {
+  must "get $1"
+  local bx by bw bh
+  read -r bx by bw bh <<<"$(field_list rect)"
+  for _ in $(seq 1 40); do
+    must "get img_focus"
+    if [[ "$ANSWER" == *'"enabled":true'* ]] &&
+      awk -v r="$(field_list rect)" -v x="$bx" -v y="$by" -v w="$bw" -v h="$bh" 'BEGIN { split(r, f, " ");
+          cx = x + w / 2; cy = y + h / 2; exit !(f[1] < cx && cx < f[1] + f[3] && f[2] < cy && cy < f[2] + f[4]) }'; then
+      return 0
+    fi
+    must "wait 0.1"
+  done
+  return 1
+}
+
 # --- intro and menu ---------------------------------------------------------------------------
 STEP="intro"
 must "wait 0.4"
@@ -131,6 +172,14 @@ panel_shown panel_setting && fail "Escape did not close the settings"
 
 click btn_setting
 shot settings
+# A link the desktop cannot open: the message names the address, in the toasts' size, for six
+# seconds or until a click on it, which copies the address to the clipboard.
+STEP="link message"
+click btn_fb 0
+wait_log 'Cannot open https://www.facebook.com/stairfallgame' || fail "no message for the failed link"
+shot link_message
+click_at 540 350
+wait_log 'Copied https://www.facebook.com/stairfallgame to the clipboard.' || fail "a click on the message did not copy the address"
 click btn_closeSetting
 
 # --- a time-limit run: the how-to, a gem on the staircase, taken; a wrong step ------------------
@@ -155,10 +204,20 @@ for i in $(seq 1 12); do
 done
 [ "$gem" = taken ] || fail "no gem taken in twelve steps (seen: ${gem:-no})"
 b=$(right_step) || fail "no stair ahead"
-click "$(other_step "$b")" 0.1
+click "$(other_step "$b")" 0
+# Enter held through the fall and let go on the game-over screen does nothing; the first arrow
+# puts the focus on home (a time-limit run has no restart), never on an offer; Enter presses it.
+STEP="game over by keys"
+xdotool keydown Return
 wait_game_over
 shot game_over_time_limit
-click Canvas_GameOver/GameOverPanel/card/panel_gameoverButtons/btn_home 0.8
+xdotool keyup Return
+key Down 0
+wait_ring_on Canvas_GameOver/GameOverPanel/card/panel_gameoverButtons/btn_home || fail "the first arrow did not focus home"
+must "scene"
+[ "$(field scene)" = MainScene ] || fail "Enter held through the fall left the game-over screen"
+shot game_over_focus
+key Return 0
 
 # --- a classic run: level 1, the boost shop, steps, an item, pause ------------------------------
 wait_for_scene MenuScene
@@ -166,8 +225,15 @@ must "wait 0.3"
 click btn_gameMode
 click btn_normalMode
 shot levels
-click btn_level_1 0.5
+# By keys: the focus starts on level 1; Right with level 2 locked stays there (it does not jump
+# to the close button), so Enter starts level 1.
+STEP="level grid keys"
+key Down 0
+wait_ring_on btn_level_1 || fail "the first arrow did not focus level 1"
+key Right 0
+key Return 0
 wait_for_scene MainScene
+wait_shown btn_buyBoost || fail "no boost button in the level-1 run"
 must "wait 0.3"
 click btn_buyBoost
 shot boost
@@ -277,15 +343,34 @@ awk -v b="$bar" -v e="$edge" -v m="$middle" 'BEGIN { split(b, v, " ");
   fail "the bars of a wide window do not show the background (bar mean/spread $bar, canvas edge $edge, game $middle)"
 
 STEP="fullscreen"
-# Without a window manager (as under Xvfb) X leaves the window's size alone; the game's log says
-# what F11 did, and with a window manager the window also covers the screen.
+# Without a window manager (as under Xvfb) nobody honours a fullscreen request: the game makes
+# its window as large as the screen itself, and draws for the size the window then has.
+geometry
+before_w=$WIN_W before_h=$WIN_H
+read -r screen_w screen_h <<<"$(xdotool getdisplaygeometry)"
+# Waits until the window is W x H on the X server and the game's log has named that size.
+wait_window_size() {
+  LOG_SEEN=""
+  for _ in $(seq 1 50); do
+    geometry
+    must "log"
+    LOG_SEEN+="$ANSWER"
+    [ "$WIN_W" = "$1" ] && [ "$WIN_H" = "$2" ] && [[ "$LOG_SEEN" == *"Window: $1 x $2"* ]] && return 0
+    must "wait 0.1"
+  done
+  return 1
+}
 must "log"
-key F11 0.6
-must "log"
-[[ "$ANSWER" == *'Window: fullscreen'* ]] || fail "F11 did not go fullscreen: $ANSWER"
-key F11 0.6
-must "log"
-[[ "$ANSWER" == *'Window: windowed'* ]] || fail "F11 again did not leave fullscreen: $ANSWER"
+key F11 0
+wait_window_size "$screen_w" "$screen_h" || fail "F11 did not make the window ${screen_w}x${screen_h} and draw for it (${WIN_W}x${WIN_H}): $LOG_SEEN"
+[[ "$LOG_SEEN" == *'Window: fullscreen'* ]] || fail "F11 did not say it went fullscreen: $LOG_SEEN"
+import -window "$WID" "$TMP/full.png" 2>/dev/null || fail "cannot read the window"
+# The canvas fills the screen's height: its bottom strip (the version's line) is drawn, not cut.
+low=$(convert "$TMP/full.png" -crop "$((screen_w / 3))x$((screen_h / 12))+$((screen_w / 3))+$((screen_h - screen_h / 12))" +repage -format '%[fx:standard_deviation]' info:)
+awk -v s="$low" 'BEGIN { exit !(s > 0.02) }' || fail "the bottom of the fullscreen picture is blank (spread $low)"
+key F11 0
+wait_window_size "$before_w" "$before_h" || fail "F11 again did not give the window its size back (${WIN_W}x${WIN_H}): $LOG_SEEN"
+[[ "$LOG_SEEN" == *'Window: windowed'* ]] || fail "F11 again did not leave fullscreen: $LOG_SEEN"
 
 STEP="pictures"
 pids=()
