@@ -54,13 +54,21 @@ async function playARun(ask, pause) {
   await pause(40);
   // The button onto the next stair: the one after the stair under the character's feet in the
   // staircase's list; move when it lies the way the character faces.
+  // In the page the frames go on between two commands: the two readings may be a frame apart
+  // (the staircase shifting after a step), so a reading that does not fit is taken again.
   const side = async () => {
-    const stairs = (await ask('get StairsManager')).object.StairsManager.childTransformList;
-    const player = (await ask('get Player Parent/Player')).object;
-    const [px, py] = player.position;
-    const at = stairs.findIndex((s) => s[0] === px && Math.abs(s[1] - (py - 0.85)) < 0.01);
-    if (at < 0 || at + 1 >= stairs.length) throw new Error(`no stair under the character at ${px}, ${py}`);
-    return (stairs[at + 1][0] > px ? 1 : -1) === player.Player.direction ? 'btn_move' : 'btn_change';
+    let where = '';
+    for (let tries = 0; tries < 60; ++tries) {
+      const stairs = (await ask('get StairsManager')).object.StairsManager.childTransformList;
+      const player = (await ask('get Player Parent/Player')).object;
+      const [px, py] = player.position;
+      const at = stairs.findIndex((s) => s[0] === px && Math.abs(s[1] - (py - 0.85)) < 0.01);
+      if (at >= 0 && at + 1 < stairs.length)
+        return (stairs[at + 1][0] > px ? 1 : -1) === player.Player.direction ? 'btn_move' : 'btn_change';
+      where = `${px}, ${py}`;
+      await pause(1);
+    }
+    throw new Error(`no stair under the character at ${where}`);
   };
   for (let i = 0; i < 12; ++i) {
     await press(await side());
@@ -104,7 +112,17 @@ async function raceTheGhost(ask, code) {
                        `${after.Ghost.stepsTaken} of ${steps} steps, at ${after.position}` };
 }
 
-export async function crossBuildChecks({ browser, phone, base, check, desktopBin }) {
+export async function crossBuildChecks(args) {
+  try {
+    return await crossBuild(args);
+  } catch (e) {
+    // A check that cannot go on is one failure; the page's other checks still run.
+    args.check(false, 'the cross-build replays and the ghost link went to their end', e.message);
+    return {};
+  }
+}
+
+async function crossBuild({ browser, phone, base, check, desktopBin }) {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'stairfall-cross-'));
   const context = await browser.newContext(phone);
   try {
