@@ -34,7 +34,7 @@ async function until(ask, done, what, pause, tries = 400) {
   throw new Error(`no ${typeof what === 'function' ? what() : what}`);
 }
 
-// A classic run from the menu: a dozen right steps at an uneven pace, a key, a wrong step, the
+// A classic run from the menu: eight right steps at an uneven pace, a key, a wrong step, the
 // game over, home. `pause(n)` lets about n frames go by.
 async function playARun(ask, pause) {
   const shown = async (name) => { const a = await ask(`get ${name}`); return a.ok && a.object.active; };
@@ -52,27 +52,29 @@ async function playARun(ask, pause) {
   await press('btn_level_1');
   await until(ask, async () => (await ask('scene')).scene === 'MainScene', 'game scene', () => pause(10));
   await pause(40);
-  // The button onto the next stair: the one after the stair under the character's feet in the
-  // staircase's list; move when it lies the way the character faces.
-  // In the page the frames go on between two commands: the two readings may be a frame apart
-  // (the staircase shifting after a step), so a reading that does not fit is taken again.
+  // The button onto the next stair (the staircase's second), as the page's own checks choose:
+  // move when it lies the way the character faces.
   const side = async () => {
-    let where = '';
-    for (let tries = 0; tries < 60; ++tries) {
-      const stairs = (await ask('get StairsManager')).object.StairsManager.childTransformList;
-      const player = (await ask('get Player Parent/Player')).object;
-      const [px, py] = player.position;
-      const at = stairs.findIndex((s) => s[0] === px && Math.abs(s[1] - (py - 0.85)) < 0.01);
-      if (at >= 0 && at + 1 < stairs.length)
-        return (stairs[at + 1][0] > px ? 1 : -1) === player.Player.direction ? 'btn_move' : 'btn_change';
-      where = `${px}, ${py}`;
-      await pause(1);
-    }
-    throw new Error(`no stair under the character at ${where}`);
+    const stairs = (await ask('get StairsManager')).object.StairsManager.childTransformList;
+    const player = (await ask('get Player Parent/Player')).object.Player;
+    return (stairs[1][0] > stairs[0][0] ? 1 : -1) === player.direction ? 'btn_move' : 'btn_change';
   };
-  for (let i = 0; i < 12; ++i) {
-    await press(await side());
-    await pause(2 + (i % 4) * 3);
+  // The how-to over a new player's first run goes first: closing it may turn the character.
+  await until(ask, async () => {
+    if (!(await shown('btn_closeHowTo'))) return true;
+    await ask('click btn_closeHowTo');
+    return false;
+  }, 'the how-to closed', () => pause(6));
+  await pause(10);
+  for (let i = 0; i < 8; ++i) {  // within level 1: a level-up moves the staircase under a reading
+    const b = await side();
+    try {
+      await press(b);
+    } catch (e) {
+      const p = (await ask('get Player Parent/Player')).object;
+      throw new Error(`step ${i + 1} (${b}): ${e.message}; the character at ${p.position}, dead ${p.Player.isDead}`);
+    }
+    await pause(4 + (i % 4) * 3);
     if (i === 5) await ask('key lshift');  // binds nothing; recorded all the same
   }
   await press((await side()) === 'btn_move' ? 'btn_change' : 'btn_move');
