@@ -74,6 +74,17 @@ struct RunRecording {
 
 namespace runfile {
 
+/// The recordings' folder in the data directory, and the files in it: the last run, the best
+/// run of each mode and the day's best. Every place that names them takes them from here.
+inline constexpr const char* kFolder = "runs";
+inline constexpr const char* kLast = "last.run";
+inline constexpr const char* kBestClassic = "best-classic.run";
+inline constexpr const char* kBestTimeLimit = "best-timelimit.run";
+inline constexpr const char* kBestToday = "best-today.run";
+inline constexpr const char* kFiles[] = {kLast, kBestClassic, kBestTimeLimit, kBestToday};
+/// The best run's file for a game mode (1: the time limit, else classic).
+inline constexpr const char* BestFile(int mode) { return mode == 1 ? kBestTimeLimit : kBestClassic; }
+
 /// The format's version: a file of another version is refused.
 inline constexpr uint8_t kVersion = 1;
 /// The longest run recorded: an hour at 60 frames a second.

@@ -88,9 +88,9 @@ RunSession& RunSession::Get() {
   return session;
 }
 
-std::string RunSession::RunsDir() { return Application::persistentDataPath() + "/runs"; }
-std::string RunSession::BestTimeLimitPath() { return RunsDir() + "/best-timelimit.run"; }
-std::string RunSession::BestTodayPath() { return RunsDir() + "/best-today.run"; }
+std::string RunSession::RunsDir() { return Application::persistentDataPath() + "/" + runfile::kFolder; }
+std::string RunSession::BestTimeLimitPath() { return RunsDir() + "/" + runfile::kBestTimeLimit; }
+std::string RunSession::BestTodayPath() { return RunsDir() + "/" + runfile::kBestToday; }
 
 // --- the run ---------------------------------------------------------------------------------
 
@@ -214,6 +214,18 @@ void RunSession::EndRun() {
   KeepRecording(rec_);
 }
 
+RunRecording RunSession::SoFar() const {
+  RunRecording run = rec_;
+  // The frame under way and the events waiting for a frame are not in it yet.
+  uint32_t events = static_cast<uint32_t>(run.events.size());
+  if (frameOpen_) events = open_.firstEvent;
+  run.events.resize(events);
+  run.trailingFirst = events;
+  run.trailingCount = 0;
+  run.leftScene = false;
+  return run;
+}
+
 void RunSession::KeepRecording(const RunRecording& run) {
   if (!SaveAndLoad::readOnlyReason().empty()) {
     Log::Write("Run not recorded (" + SaveAndLoad::readOnlyReason() + "); its code was " + run.start.code + ".");
@@ -225,7 +237,7 @@ void RunSession::KeepRecording(const RunRecording& run) {
     return;
   }
   const std::vector<uint8_t> bytes = runfile::Encode(run);
-  const std::string last = dir + "/last.run";
+  const std::string last = dir + "/" + runfile::kLast;
   // A failed write (a full disk) loses this recording only: the file before it stays whole.
   if (FileResult w = WriteFileAtomic(last, bytes); !w) {
     Log::Write("Run not recorded: " + w.error + " (its code was " + run.start.code + ").");
@@ -236,8 +248,7 @@ void RunSession::KeepRecording(const RunRecording& run) {
     KeepIfBest(run, bytes, BestTodayPath(), true);
     return;
   }
-  const std::string best = dir + (run.start.mode == 1 ? "/best-timelimit.run" : "/best-classic.run");
-  KeepIfBest(run, bytes, best, false);
+  KeepIfBest(run, bytes, dir + "/" + runfile::BestFile(run.start.mode), false);
 }
 
 void RunSession::KeepIfBest(const RunRecording& run, const std::vector<uint8_t>& bytes, const std::string& best,

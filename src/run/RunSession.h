@@ -31,7 +31,6 @@ class RunSession : public FrameTape {
   /// The next run lays this code's staircase (a checked code, see runcode::Check); later runs
   /// draw their own again.
   void SetNextCode(const std::string& code) { nextCode_ = code; }
-  const std::string& nextCode() const { return nextCode_; }
   /// The day's staircase: while set, every time-limit run (a restart too) lays the code of the
   /// day by the device clock, races the day's best as its ghost and is kept as the day's best
   /// when it beats it. The game-mode panel sets it with its Today choice and clears it with the
@@ -68,9 +67,9 @@ class RunSession : public FrameTape {
   bool running() const { return running_; }
   /// The run under way's code (the last run's once it ended).
   const std::string& code() const { return code_; }
-  /// The side of the run's stair `depth` steps below the first one: 0 right, 1 left. A function
-  /// of the code and the depth alone, so a stair laid again (after a respawn) keeps its side.
-  int StairSide(int64_t depth) const;
+  /// The run under way recorded up to its last whole frame, as if it ended there (what the
+  /// game-over screen sends to a board).
+  RunRecording SoFar() const;
 
   // --- replays ---------------------------------------------------------------------------------
   enum class Replay { None, Playing, Matched, Diverged, Left };
@@ -84,7 +83,7 @@ class RunSession : public FrameTape {
   uint32_t replayFrame() const { return replayFrame_; }
   /// What differed, when it diverged.
   const std::string& replayReason() const { return replayReason_; }
-  /// The replayed run's end (level, score, takings).
+  /// The replayed run's end (level, score, takings): what the board ranks.
   const RunOutcome& replayOutcome() const { return replayOutcome_; }
   /// Forgets a finished replay's result.
   void ClearReplay();

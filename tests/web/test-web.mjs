@@ -28,11 +28,13 @@ import http from 'node:http';
 import { ask, firstFrame, nextSide as sideOf, rightButton as rightButtonOf, sleep } from './driver.mjs';
 import { offlineChecks } from './offline.mjs';
 import { damagedCacheChecks, storageClearedChecks } from './damage.mjs';
+import { boardChecks } from './board.mjs';
 import { crossBuildChecks } from './crossbuild.mjs';
 
 // --- arguments and tools -------------------------------------------------------------------------
 const opts = { url: null, tools: null, shots: path.join(os.tmpdir(), 'stairfall-web-shots'), metrics: null, 'server-log': null,
-               'desktop-digests': null, site: null, 'desktop-bin': null };
+               'desktop-digests': null, site: null, board: null,
+               'desktop-bin': null };
 for (let i = 2; i < process.argv.length; ++i) {
   const key = process.argv[i].replace(/^--/, '');
   if (!(key in opts)) throw new Error(`unknown argument ${process.argv[i]}`);
@@ -813,6 +815,15 @@ async function launchSeeds(browser) {
   const bad = await load('&run=N0PE');
   check(bad.stairs !== 'null' && bad.log.some((l) => l.startsWith("Ignoring the page's option: --run: ")),
         'a bad ?run= is named and the game plays on', bad.log.filter((l) => l.includes('--run')).join(' | ') || 'no line');
+  // A parameter's value is its option's value, never a flag; one with a NUL is refused whole.
+  const flagLike = await load('&run=--autoplay');
+  check(flagLike.log.some((l) => l.startsWith("Ignoring the page's option: --run: ")) &&
+          !flagLike.log.some((l) => l.startsWith('Autoplay: on')),
+        '?run=--autoplay is a bad run code, not autoplay', flagLike.log.filter((l) => /--run|Autoplay/.test(l)).join(' | '));
+  const nul = await load('&run=K7QX2M9B%00X');
+  check(nul.log.some((l) => l.includes('--run: the value has a control character (U+0000)')) &&
+          !nul.log.includes('Run code: K7QX2M9B'),
+        '?run= with a NUL is refused, not played cut short', nul.log.filter((l) => /--run|Run code/.test(l)).join(' | '));
 }
 
 /// The phone's own settings: with less motion asked for, a panel only fades, in a shorter time
@@ -942,6 +953,7 @@ try {
   if (opts['desktop-bin']) metrics.crossBuild = await crossBuildChecks({ browser, phone, base, check, desktopBin: opts['desktop-bin'] });
   await storageClearedChecks({ browser, phone, base, check });
   await damagedCacheChecks({ chromium, launch, phone, base, check });
+  await boardChecks({ browser, phone, base, check, board: opts.board, site: opts.site });
   console.log(JSON.stringify(metrics, null, 1));
   if (opts.metrics) fs.writeFileSync(opts.metrics, JSON.stringify(metrics, null, 1) + '\n');
 } catch (e) {

@@ -1,4 +1,4 @@
-#include "platform/sdl/KeyNames.h"
+#include "platform/window/KeyNames.h"
 
 namespace sf {
 namespace {
