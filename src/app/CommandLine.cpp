@@ -48,6 +48,20 @@ const std::vector<Flag> kFlags = {
      [](CommandLineOptions& o, const std::string& v) {
        return SetText(o.replay, v, "--replay needs a recorded run's file");
      }},
+    {"--ghost", "FILE",
+     "race a friend's recorded run: its staircase, in its mode, its ghost beside yours (a bad file: one line on "
+     "screen, the game plays on); a run file dropped on the window does the same",
+     false,
+     [](CommandLineOptions& o, const std::string& v) {
+       return SetText(o.ghost, v, "--ghost needs a recorded run's file");
+     }},
+    {"--ghost-link", "TEXT",
+     "a friend's recorded run as a link carries it (base64url); the page takes it from its address's `#ghost=` "
+     "fragment, which no server sees",
+     true,
+     [](CommandLineOptions& o, const std::string& v) {
+       return SetText(o.ghostLink, v, "--ghost-link needs the recorded run a link carries");
+     }},
     {"--board", "URL",
      "the board the game-over screen sends runs to (\"Send to board\"); none by default, and then the game "
      "makes no request",

@@ -13,8 +13,9 @@
 #include "platform/services/Services.h"
 #include "platform/storage/DataDir.h"
 #include "platform/storage/File.h"
-#include "scenes/Scenes.h"
+#include "run/GhostLink.h"
 #include "run/RunSession.h"
+#include "scenes/Scenes.h"
 #include "world/AutoPlayer.h"
 
 namespace sf {
@@ -140,6 +141,28 @@ StartupProblem LoadReplay(const std::string& file, RunRecording& run) {
   return {};
 }
 
+namespace {
+
+// A friend's run given at the start (--ghost FILE; the page: the run its link carries). A bad
+// one is said on screen and in the log by one line; the game plays on without it.
+void RaceFriendFile(const std::string& path) {
+  FileReadResult read = ReadWholeFile(path, Links::Follow, runfile::kMaxBytes);
+  if (read.bytes) RunSession::Get().RaceFriend(*read.bytes, "");
+  else RunSession::Get().RefuseFriend("cannot read " + path + ": " + read.error);
+}
+
+void RaceFriendGiven(const CommandLineOptions& o) {
+  RunSession& session = RunSession::Get();
+  if (!o.ghost.empty()) RaceFriendFile(o.ghost);
+  if (!o.ghostLink.empty()) {
+    std::vector<uint8_t> bytes;
+    if (std::string why = ghostlink::Decode(o.ghostLink, bytes); !why.empty()) session.RefuseFriend(why);
+    else session.RaceFriend(bytes, o.runCode);
+  }
+}
+
+}  // namespace
+
 void BeginGame(const CommandLineOptions& o, Engine& engine, int startScene, bool headless, RunRecording* replay) {
   // The window's and the page's device clock read the system's UTC clock (their backends set it
   // up); headless it is simulated from the time of the launch. --clock shifts either.
@@ -150,6 +173,9 @@ void BeginGame(const CommandLineOptions& o, Engine& engine, int startScene, bool
     RunSession::Get().StartReplay(std::move(*replay), /*leaveOnInput=*/!headless);
     return;
   }
+  RaceFriendGiven(o);
+  // A run file dropped on the window is raced the same way.
+  engine.onFileDropped = RaceFriendFile;
   engine.LoadSceneNow(startScene);
   // Where a person watches, the bot plays at a pace they can follow; headless as fast as the rules allow.
   if (o.autoplay) AutoPlayer::Install(/*humanPace=*/!headless);

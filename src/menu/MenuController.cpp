@@ -10,6 +10,7 @@
 #include "platform/engine/Random.h"
 #include "platform/render/Render.h"
 #include "platform/services/Services.h"
+#include "run/RunSession.h"
 
 namespace sf {
 void MenuController::Awake() {
@@ -96,6 +97,7 @@ void MenuController::menu_settingCloseClicked() {
 }
 
 void MenuController::gameLevel_selected(int selectedLevel) {
+  RunSession::Get().SetToday(false);
   gm->current_gameMode = GameManager::Game_mode::Normal;
   gm->gameMode_normal_selectedLevel = GameSetting::ClampLevel(selectedLevel);
   do_startGame();
@@ -103,6 +105,7 @@ void MenuController::gameLevel_selected(int selectedLevel) {
 }
 
 void MenuController::gamemode_timingSelected() {
+  RunSession::Get().SetToday(false);
   gm->current_gameMode = GameManager::Game_mode::TimeLimit;
   PlaySound("se_yes");
   do_startGame();

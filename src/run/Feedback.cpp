@@ -5,6 +5,7 @@
 
 #include "core/GameManager.h"
 #include "core/SceneNames.h"
+#include "platform/engine/SameMath.h"
 #include "platform/engine/Time.h"
 #include "platform/render/Render.h"
 #include "platform/ui/Motion.h"
@@ -178,7 +179,7 @@ void FirstStepCue::Update() {
   const auto& list = stairs->childTransformList;
   const Vector3 me = player->transform()->position();
   const Vector3 next = list[1]->position();
-  const float pulse = 0.5f + 0.5f * std::sin(age_ * 6.0f);
+  const float pulse = 0.5f + 0.5f * same::Sin(age_ * 6.0f);
   if (ring) {
     // The button that takes the character there: step when it lies the way it faces.
     const int side = next.x > list[0]->position().x ? 1 : -1;
@@ -292,7 +293,7 @@ void RunBanner::Update() {
   }
   for (size_t i = 0; i < stars.size(); ++i) {
     float phase = age_ * 9.0f + static_cast<float>(i) * 3.14159f;
-    stars[i]->scale = 0.8f + 0.25f * std::sin(phase);
+    stars[i]->scale = 0.8f + 0.25f * same::Sin(phase);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/engine/Log.h"
 #include "platform/services/Services.h"
 #include "run/CoinAndGemController.h"
+#include "run/GhostLink.h"
 #include "run/MainGameController.h"
 #include "run/OptionalWidgets.h"
 #include "run/RunSession.h"
@@ -229,10 +230,13 @@ Task MainGameController::SaveScreenshot() {
   Rect screen{0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
   std::string path = Sharing::SaveScreenshot(screen, "screenshot");
   // The picture shows the run's code in its corner; the page's share also links to this
-  // staircase, for a friend to play.
+  // staircase, for a friend to play, with the run itself for them to race when it fits.
   const std::string& code = RunSession::Get().code();
-  Sharing::ShareImage(path, "Can you beat " + std::to_string(currentScore) + " on my staircase?", "",
-                      code.empty() ? "" : "?run=" + code);
+  const std::string score = std::to_string(currentScore);
+  Sharing::ShareImage(path,
+                      RunSession::Get().todayRun() ? "Today's staircase: " + score + ". Can you beat it?"
+                                                   : "Can you beat " + score + " on my staircase?",
+                      "", ghostlink::ShareQuery(code, RunSession::Get().RecordingSoFar()));
 }
 
 }  // namespace sf

@@ -24,15 +24,29 @@ void RunRecorder::Start() {
     if (replayBadgePrefab) Instantiate(replayBadgePrefab, {0, 0, 0});
     return;
   }
+  // A friend's run, tinted apart, its score on a label over it.
+  if (const RunRecording* other = session.friendRun(); other && friendGhostPrefab) {
+    GameObject* root = Instantiate(friendGhostPrefab, {0, 0, 0});
+    for (Transform* t : root->transform().children()) {
+      if (auto* ghost = t->gameObject()->GetComponent<Ghost>()) {
+        ghost->player = player;
+        ghost->Follow(*other);
+        if (Transform* label = t->Find("lab_ghostScore"))
+          if (auto* text = label->gameObject()->GetComponent<Label>()) text->text = std::to_string(other->outcome.score);
+      }
+    }
+  }
   GameManager* gm = GameManager::instance;
   if (!ghostPrefab || !gm || gm->current_gameMode != GameManager::Game_mode::TimeLimit) return;
   RunRecording best;
-  const std::string path = RunSession::BestTimeLimitPath();
+  // On the day's staircase the ghost is the day's best, and only today's.
+  const std::string path = session.todayRun() ? RunSession::BestTodayPath() : RunSession::BestTimeLimitPath();
   if (KindOf(path) == NameKind::Missing) return;
   if (std::string why = runfile::Load(path, best, Links::NotFollow); !why.empty()) {
     Log::Write("No ghost this run: " + path + " cannot be read (" + why + ").");
     return;
   }
+  if (session.todayRun() && best.start.code != session.code()) return;  // another day's
   GameObject* ghostObj = Instantiate(ghostPrefab, {0, 0, 0});
   if (auto* ghost = ghostObj->GetComponent<Ghost>()) {
     ghost->player = player;

@@ -13,12 +13,16 @@ struct RunRecording;
 /// On the run controller's object, before the controller: begins the run (its code, its
 /// streams, its recording; see RunSession) before any other part of the game scene wakes, and
 /// ends it when the scene goes. In a time-limit run with a best run kept it sets that run's
-/// ghost beside the staircase; in a replay it shows the "Replay" badge.
+/// ghost beside the staircase, and a friend's run to race as another; in a replay it shows the
+/// "Replay" badge.
 class RunRecorder : public Component {
  public:
   const char* TypeName() const override { return "RunRecorder"; }
   /// Makes the object "Ghost" (a translucent character with a Ghost component).
   Prefab ghostPrefab;
+  /// Makes a friend's ghost: the object "FriendGhost" holding a "Ghost" (tinted apart from the
+  /// best run's) with the label "lab_ghostScore" over it.
+  Prefab friendGhostPrefab;
   /// Makes the replay's badge.
   Prefab replayBadgePrefab;
 

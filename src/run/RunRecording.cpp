@@ -33,8 +33,16 @@ constexpr int kTapsKept = 4;
 // A move of one stair (1.5 across, 2.5 down: 3 and 5 half units) fits one byte below 0x80: bit 6
 // the side (set: left), bits 0-5 the frames since the last move. 0x80: frames, x and y follow.
 constexpr uint8_t kMoveAny = 0x80;
+// How far the character stands from the start at most, in half units (each way).
+constexpr int64_t kMoveReach = int64_t{1} << 30;
 constexpr size_t kMaxKey = 32;
 constexpr size_t kMaxEventsPerFrame = 1024;
+// The longest frame in delta units; a step token cannot climb past it (addFrame refuses).
+constexpr uint64_t kMaxUnits = 1000;
+static_assert(kMaxUnits * kDeltaUnit > kMaxFrameDelta * 0.999 && kMaxUnits * kDeltaUnit < kMaxFrameDelta * 1.001);
+// Where an input may lie: the screen and well beyond it (a release off the window), never a
+// coordinate no pointer gives.
+constexpr float kFarOff = 1e6f;
 const char* const kAdOutcomes[] = {"completed", "skipped", "failed"};
 
 // --- writing -------------------------------------------------------------------------------------
@@ -280,14 +288,21 @@ void ReadFrames(Reader& r, size_t end, uint32_t frameCount, RunRecording& run) {
   int64_t lastUnits = -1;
   bool have = false;
   uint32_t pending = 0;  // events read for the frame to come
+  double gameTime = 0;   // the frames' game time so far, summed in frame order
   Repeats last;
   auto addFrame = [&](float dt, float real) {
     if (run.frames.size() >= frameCount) {
       r.Fail("the file has more frames than it says (" + std::to_string(frameCount) + ")");
       return;
     }
-    if (!Finite(dt) || !Finite(real) || dt < 0 || real < 0 || dt > 10 || real > 10) {
-      r.Fail("frame " + std::to_string(run.frames.size()) + " has an impossible delta");
+    if (!Finite(dt) || !Finite(real) || dt < 0 || real < 0 || dt > kMaxFrameDelta || real > kMaxFrameDelta) {
+      r.Fail("frame " + std::to_string(run.frames.size()) + " has an impossible delta (longer than the game's " +
+             "longest frame, or not a time)");
+      return;
+    }
+    gameTime += dt;
+    if (gameTime > kMaxSeconds + kMaxFrameDelta) {
+      r.Fail("its frames last more than the hour a recording holds");
       return;
     }
     RunFrame f;
@@ -323,7 +338,7 @@ void ReadFrames(Reader& r, size_t end, uint32_t frameCount, RunRecording& run) {
       for (uint32_t i = 0; i < n && r.error.empty(); ++i) addFrame(lastDt, lastReal);
     } else if (t == kUnits) {
       const uint64_t units = r.Var("a frame's delta");
-      if (units > 100000) return r.Fail("frame " + std::to_string(run.frames.size()) + " has an impossible delta");
+      if (units > kMaxUnits) return r.Fail("frame " + std::to_string(run.frames.size()) + " has an impossible delta");
       lastUnits = static_cast<int64_t>(units);
       addFrame(FromUnits(lastUnits), FromUnits(lastUnits));
     } else if (t == kExplicit) {
@@ -338,7 +353,8 @@ void ReadFrames(Reader& r, size_t end, uint32_t frameCount, RunRecording& run) {
                              : RunEvent::Kind::Release;
       e.x = r.F32("an input");
       e.y = r.F32("an input");
-      if (!Finite(e.x) || !Finite(e.y)) return r.Fail("an input is not a number");
+      if (!Finite(e.x) || !Finite(e.y) || std::fabs(e.x) > kFarOff || std::fabs(e.y) > kFarOff)
+        return r.Fail("an input lies nowhere on or near the screen");
       if (t == kTap) last.Use(last.Find(e.x, e.y), e.x, e.y);
       addEvent(e);
     } else if (t >= kTapAgain && t < kTapAgain + kTapsKept) {
@@ -365,8 +381,10 @@ void ReadFrames(Reader& r, size_t end, uint32_t frameCount, RunRecording& run) {
       RunEvent e;
       e.kind = t == kKey ? RunEvent::Kind::Key : t == kKeyDown ? RunEvent::Kind::KeyDown : RunEvent::Kind::KeyUp;
       e.text = r.Str(kMaxKey, "a key");
+      // The game writes its own names (plain ASCII, no spaces); a space is read too, as older
+      // recordings wrote some keys with one ("left shift"), and no binding takes those.
       for (char c : e.text)
-        if (c < 0x21 || c > 0x7e) return r.Fail("a key's name is not plain text");
+        if (c < 0x20 || c > 0x7e) return r.Fail("a key's name is not plain text");
       if (r.error.empty() && e.text.empty()) return r.Fail("a key has no name");
       if (t == kKey) last.key = e.text;  // what kKeyAgain repeats
       addEvent(e);
@@ -399,6 +417,13 @@ int32_t HalfUnits(float v) {
   const double h = static_cast<double>(v) * 2;
   if (!(h > -1e9 && h < 1e9)) return 0;
   return static_cast<int32_t>(std::lround(h));
+}
+
+bool KeptKeyName(const std::string& name) {
+  if (name.empty() || name.size() > kMaxKey) return false;
+  for (char c : name)
+    if (c < 0x21 || c > 0x7e) return false;
+  return true;
 }
 
 float RoundDelta(float dt) { return FromUnits(std::llround(static_cast<double>(dt) / kDeltaUnit)); }
@@ -540,13 +565,19 @@ std::string Decode(std::span<const uint8_t> bytes, RunRecording& run) {
       x += b & 0x40 ? -3 : 3;
       y -= 5;
     } else if (b == kMoveAny) {
-      frame += r.Var("the moves");
-      x += UnZigZag(r.Var("the moves"));
-      y += UnZigZag(r.Var("the moves"));
+      // Each part is checked before it is added: a crafted number never overflows the sums.
+      const uint64_t frames = r.Var("the moves");
+      const int64_t dx = UnZigZag(r.Var("the moves")), dy = UnZigZag(r.Var("the moves"));
+      if (!r.error.empty()) return r.error;
+      if (frames >= frameCount || dx < -kMoveReach || dx > kMoveReach || dy < -kMoveReach || dy > kMoveReach)
+        return "a move lies outside the run";
+      frame += frames;
+      x += dx;
+      y += dy;
     } else {
       return "a move holds an unknown mark";
     }
-    if (frame >= frameCount || x < -(1 << 30) || x > (1 << 30) || y < -(1 << 30) || y > (1 << 30))
+    if (frame >= frameCount || x < -kMoveReach || x > kMoveReach || y < -kMoveReach || y > kMoveReach)
       return "a move lies outside the run";
     run.moves.push_back({static_cast<uint32_t>(frame), static_cast<float>(x) / 2, static_cast<float>(y) / 2});
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/PlayerData.h"
+#include "platform/engine/Time.h"
 #include "platform/storage/File.h"
 
 namespace sf {
@@ -73,13 +74,14 @@ struct RunRecording {
 
 namespace runfile {
 
-/// The recordings' folder in the data directory, and the files in it: the last run, and the best
-/// run of each mode. Every place that names them takes them from here.
+/// The recordings' folder in the data directory, and the files in it: the last run, the best
+/// run of each mode and the day's best. Every place that names them takes them from here.
 inline constexpr const char* kFolder = "runs";
 inline constexpr const char* kLast = "last.run";
 inline constexpr const char* kBestClassic = "best-classic.run";
 inline constexpr const char* kBestTimeLimit = "best-timelimit.run";
-inline constexpr const char* kFiles[] = {kLast, kBestClassic, kBestTimeLimit};
+inline constexpr const char* kBestToday = "best-today.run";
+inline constexpr const char* kFiles[] = {kLast, kBestClassic, kBestTimeLimit, kBestToday};
 /// The best run's file for a game mode (1: the time limit, else classic).
 inline constexpr const char* BestFile(int mode) { return mode == 1 ? kBestTimeLimit : kBestClassic; }
 
@@ -87,12 +89,20 @@ inline constexpr const char* BestFile(int mode) { return mode == 1 ? kBestTimeLi
 inline constexpr uint8_t kVersion = 1;
 /// The longest run recorded: an hour at 60 frames a second.
 inline constexpr uint32_t kMaxFrames = 60 * 60 * 60;
+/// The most game time a recording holds: an hour (the recorder stops there). With every frame's
+/// delta at most the engine's own cap (kMaxFrameDelta), a replay's physics steps are bounded by
+/// this and the frame count, whatever the file says.
+inline constexpr double kMaxSeconds = 60 * 60;
 /// The largest file read.
 inline constexpr size_t kMaxBytes = 8u << 20;
 /// A delta that changes from frame to frame (the window's clock) is kept in whole steps of this
 /// many seconds: the recorder rounds it before the frame runs, so the game plays what is kept.
 inline constexpr double kDeltaUnit = 1e-4;
 
+/// Whether a key's name is one a recording keeps: 1 to 32 characters of plain ASCII without
+/// spaces (the game's own key names are). Input under any other name binds nothing and is not
+/// recorded.
+bool KeptKeyName(const std::string& name);
 /// `dt` rounded to whole kDeltaUnit steps.
 float RoundDelta(float dt);
 /// A position as the file keeps it: in whole half units (the stairs lie on them).

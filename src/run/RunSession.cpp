@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/DayCode.h"
 #include "core/SaveAndLoad.h"
 #include "core/SceneNames.h"
 #include "platform/engine/Log.h"
@@ -74,6 +75,12 @@ bool Beats(const RunRecording& run, const RunRecording& old) {
 
 constexpr const char* kReplayReadOnly = "a replay is playing";
 
+// One line for the player, on screen and in the log.
+void Say(const std::string& line) {
+  Log::Write(line);
+  if (Application::platform()) Application::platform()->Toast(line);
+}
+
 }  // namespace
 
 RunSession& RunSession::Get() {
@@ -83,6 +90,7 @@ RunSession& RunSession::Get() {
 
 std::string RunSession::RunsDir() { return Application::persistentDataPath() + "/" + runfile::kFolder; }
 std::string RunSession::BestTimeLimitPath() { return RunsDir() + "/" + runfile::kBestTimeLimit; }
+std::string RunSession::BestTodayPath() { return RunsDir() + "/" + runfile::kBestToday; }
 
 // --- the run ---------------------------------------------------------------------------------
 
@@ -95,6 +103,7 @@ void RunSession::BeginRun(GameManager* gm) {
   waiting_.clear();
   frameOpen_ = false;
   tooLong_ = false;
+  recordedTime_ = 0;
   lastX_ = lastY_ = 0;
 
   if (replay_ == Replay::Playing && !replayStarted_) {
@@ -111,7 +120,22 @@ void RunSession::BeginRun(GameManager* gm) {
     code_ = tape_.start.code;
     engine.SetClocks(tape_.start.gameTime, tape_.start.realTime);
     engine.physics().SetCarry(tape_.start.physicsCarry);
+    todayRun_ = false;
+    friendRace_ = false;
+  } else if (today_ && gm && gm->current_gameMode == GameManager::Game_mode::TimeLimit) {
+    // The day's staircase; a code given for the next run waits for a run of another mode.
+    todayRun_ = true;
+    friendRace_ = false;
+    code_ = daycode::CodeOf(daycode::Today());
+  } else if (hasFriend_ && gm &&
+             (gm->current_gameMode == GameManager::Game_mode::TimeLimit ? 1 : 0) == friend_.start.mode) {
+    // A friend's run to race: its staircase, in its mode.
+    todayRun_ = false;
+    friendRace_ = true;
+    code_ = friend_.start.code;
   } else {
+    todayRun_ = false;
+    friendRace_ = false;
     code_ = nextCode_.empty() ? runcode::Draw(Random::Launch()) : nextCode_;
     nextCode_.clear();
   }
@@ -139,7 +163,10 @@ void RunSession::BeginRun(GameManager* gm) {
     frameOpen_ = true;
     open_ = RunFrame{engine.deltaTime(), engine.unscaledDeltaTime(), 0, 0};
   }
-  if (replay_ != Replay::Playing) Log::Write("Run code: " + code_);
+  if (replay_ != Replay::Playing) {
+    Log::Write("Run code: " + code_);
+    if (todayRun_) Log::Write("Today's staircase (" + daycode::DateOf(daycode::Today()) + ")");
+  }
 }
 
 void RunSession::Watch(MainGameController* controller, Player* player) {
@@ -223,11 +250,64 @@ void RunSession::KeepRecording(const RunRecording& run) {
     return;
   }
   Log::Write("Run recorded: " + last + " (code " + run.start.code + ")");
-  const std::string best = dir + "/" + runfile::BestFile(run.start.mode);
+  if (todayRun_) {
+    KeepIfBest(run, bytes, BestTodayPath(), true);
+    return;
+  }
+  KeepIfBest(run, bytes, dir + "/" + runfile::BestFile(run.start.mode), false);
+}
+
+void RunSession::KeepIfBest(const RunRecording& run, const std::vector<uint8_t>& bytes, const std::string& best,
+                            bool sameCode) {
   RunRecording old;
-  if (runfile::Load(best, old, Links::NotFollow).empty() && !Beats(run, old)) return;
+  if (KindOf(best) != NameKind::Missing) {
+    const std::string why = runfile::Load(best, old, Links::NotFollow);
+    const bool otherCode = sameCode && why.empty() && old.start.code != run.start.code;
+    if (why.empty() && !otherCode && !Beats(run, old)) return;
+    if (!why.empty()) {
+      // A best run this game cannot read (a newer game's, a damaged one) is kept for the player,
+      // never written over unseen.
+      FileMoveResult moved = MoveAside(best, ".unreadable");
+      if (!moved.ok) {
+        Log::Write("Best run not kept: " + best + " cannot be read (" + why + ") and could not be moved aside (" +
+                   moved.error + ").");
+        return;
+      }
+      Log::Write("The best run " + best + " cannot be read (" + why + "); it was moved to " + moved.movedTo + ".");
+    }
+  }
   if (FileResult w = WriteFileAtomic(best, bytes); !w) Log::Write("Best run not kept: " + w.error + ".");
   else Log::Write("Best run: " + best);
+}
+
+std::string RunSession::RaceFriend(std::span<const uint8_t> bytes, const std::string& linkCode) {
+  RunRecording run;
+  std::string why = runfile::Decode(bytes, run);
+  if (why.empty() && run.gameVersion != Application::version())
+    why = "it was recorded by Stairfall " + run.gameVersion + ", this is " + Application::version();
+  if (why.empty() && !linkCode.empty() && run.start.code != linkCode)
+    why = "it is a run on staircase " + run.start.code + ", the link's is " + linkCode;
+  if (why.empty() && run.moves.empty()) why = "it ends before its first step";
+  if (!why.empty()) {
+    RefuseFriend(why);
+    return why;
+  }
+  friend_ = std::move(run);
+  hasFriend_ = true;
+  Say("A friend's run to race: " + std::to_string(friend_.outcome.score) + " on staircase " + friend_.start.code +
+      (friend_.start.mode == 1 ? " (Time Limit)" : " (Classic)"));
+  return "";
+}
+
+void RunSession::RefuseFriend(const std::string& why) { Say("This friend's run cannot be raced: " + why + "."); }
+
+std::vector<uint8_t> RunSession::RecordingSoFar() const {
+  if (!running_ || rec_.frames.empty()) return {};
+  RunRecording run = rec_;
+  run.trailingFirst = static_cast<uint32_t>(run.events.size());
+  run.events.insert(run.events.end(), waiting_.begin(), waiting_.end());
+  run.trailingCount = static_cast<uint32_t>(waiting_.size());
+  return runfile::Encode(run);
 }
 
 void RunSession::Record(const RunEvent& e) {
@@ -326,7 +406,12 @@ void RunSession::Input(UISystem& ui) {
   }
   if (!running_ || !frameOpen_) return;
   ui.PeekQueue(queue_);
-  for (const UISystem::QueuedInput& q : queue_) rec_.events.push_back(FromQueued(q));
+  for (const UISystem::QueuedInput& q : queue_) {
+    using K = UISystem::QueuedInput::Kind;
+    const bool key = q.kind == K::Key || q.kind == K::KeyDown || q.kind == K::KeyUp;
+    if (key && !runfile::KeptKeyName(q.key)) continue;  // binds nothing: not kept
+    rec_.events.push_back(FromQueued(q));
+  }
 }
 
 bool RunSession::ApplicationPause(bool paused) {
@@ -429,10 +514,11 @@ void RunSession::EndFrame() {
   if (!running_ || !frameOpen_ || tooLong_) return;
   open_.eventCount = static_cast<uint32_t>(rec_.events.size()) - open_.firstEvent;
   rec_.frames.push_back(open_);
+  recordedTime_ += open_.dt;
   frameOpen_ = false;
   Sample();
   rec_.leftScene = engine.sceneLoadPending();
-  if (rec_.frames.size() >= runfile::kMaxFrames) {
+  if (rec_.frames.size() >= runfile::kMaxFrames || recordedTime_ >= runfile::kMaxSeconds) {
     tooLong_ = true;
     Log::Write("This run is longer than an hour: its recording stops here.");
   }

@@ -8,6 +8,7 @@
 // runs/last.run, and as runs/best-classic.run or runs/best-timelimit.run when it beat the one
 // there; the log says where and with what code.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,29 @@ class RunSession : public FrameTape {
   /// The next run lays this code's staircase (a checked code, see runcode::Check); later runs
   /// draw their own again.
   void SetNextCode(const std::string& code) { nextCode_ = code; }
+  /// The day's staircase: while set, every time-limit run (a restart too) lays the code of the
+  /// day by the device clock, races the day's best as its ghost and is kept as the day's best
+  /// when it beats it. The game-mode panel sets it with its Today choice and clears it with the
+  /// other two.
+  void SetToday(bool today) { today_ = today; }
+  /// Whether the run under way (the last one once it ended) is on the day's staircase.
+  bool todayRun() const { return todayRun_; }
+
+  // --- a friend's run to race ---------------------------------------------------------------
+  /// A friend's recorded run (from a link, --ghost, a file dropped on the window), hostile until
+  /// read: once checked, every later run in its mode lays its staircase and races it as a ghost.
+  /// `linkCode`: the code the link names ("" for a file). Says on screen and in the log what
+  /// came of it, in one line; returns "" when taken, else what was wrong (the game plays on, and
+  /// a friend's run taken before stays).
+  std::string RaceFriend(std::span<const uint8_t> bytes, const std::string& linkCode);
+  /// No friend's run to race any more.
+  void ForgetFriend() { hasFriend_ = false; }
+  /// Says on screen and in the log that a friend's run cannot be raced, and why.
+  void RefuseFriend(const std::string& why);
+  /// The friend's run the run under way races, or null.
+  const RunRecording* friendRun() const { return friendRace_ ? &friend_ : nullptr; }
+  /// The run under way as recorded so far (what its share carries).
+  std::vector<uint8_t> RecordingSoFar() const;
 
   // --- the run (the game scene's RunRecorder calls these) ------------------------------------
   /// The game scene is being built: the run takes its code (a replay's, the one given, or a
@@ -76,6 +100,8 @@ class RunSession : public FrameTape {
   static std::string RunsDir();
   /// Whether a recording of the time-limit mode's best run is there for the ghost.
   static std::string BestTimeLimitPath();
+  /// The day's best run (a time-limit run on the day's staircase), for its ghost.
+  static std::string BestTodayPath();
 
   // --- FrameTape -------------------------------------------------------------------------------
   void BeginFrame(float& dt, float& realDt) override;
@@ -92,10 +118,17 @@ class RunSession : public FrameTape {
   // the ads' state and the read-only reason of the live game.
   void GiveBack();
   void KeepRecording(const RunRecording& run);
+  /// Writes `bytes` to `best` when the run beats the one there; a best file that cannot be read
+  /// is moved aside (`best`.unreadable) first, and the log says so.
+  /// `sameCode`: a best run of another code (the day's best of another day) is beaten by any.
+  void KeepIfBest(const RunRecording& run, const std::vector<uint8_t>& bytes, const std::string& best, bool sameCode);
   void ApplyBetweenFrames(const RunFrame* frame, bool trailing);
 
   std::string nextCode_;
   std::string code_;
+  bool today_ = false, todayRun_ = false;
+  bool hasFriend_ = false, friendRace_ = false;
+  RunRecording friend_;
   bool running_ = false;
   GameManager* gm_ = nullptr;
   MainGameController* controller_ = nullptr;
@@ -108,6 +141,7 @@ class RunSession : public FrameTape {
   RunFrame open_;
   std::vector<RunEvent> waiting_;
   bool tooLong_ = false;
+  double recordedTime_ = 0;  // the game time of the frames kept, summed as the reader sums it
   int32_t lastX_ = 0, lastY_ = 0;
   std::vector<UISystem::QueuedInput> queue_;
 

@@ -63,6 +63,20 @@ GameObject* MakeGhost() {
   return ghost;
 }
 
+// A friend's run: the character's sprite, see-through and warm, so that it stands apart from
+// the best run's cool one, with that run's score over it.
+GameObject* MakeFriendGhost() {
+  GameObject* root = GameObject::Create("FriendGhost");
+  GameObject* ghost = GameObject::Create("Ghost", &root->transform());
+  ghost->transform().localScale = {kPlayerScale, kPlayerScale, 1};
+  AddSprite(ghost, "player", kOrderPlayer - 2)->color = {1.0f, 0.62f, 0.72f, 0.5f};
+  ghost->AddComponent<Ghost>();
+  GameObject* labelObj = GameObject::Create("lab_ghostScore", &ghost->transform());
+  labelObj->transform().localPosition = {0, 0.95f, 0};
+  AddWorldLabel(labelObj, 0.5f / kPlayerScale, {1.0f, 0.75f, 0.82f, 0.9f});
+  return root;
+}
+
 // A small badge at the top while a replay plays.
 GameObject* MakeReplayBadge() {
   GameObject* canvas = ui::MakeCanvas("Canvas_Replay", 90);
@@ -219,6 +233,7 @@ void BuildMainScene() {
   // The run itself (its code, streams and recording) begins before anything else wakes.
   auto* recorder = controllerObj->AddComponent<RunRecorder>();
   recorder->ghostPrefab = MakeGhost;
+  recorder->friendGhostPrefab = MakeFriendGhost;
   recorder->replayBadgePrefab = MakeReplayBadge;
   auto* controller = controllerObj->AddComponent<MainGameController>();
 

@@ -11,6 +11,7 @@
 #include "menu/LockMark.h"
 #include "menu/MenuController.h"
 #include "menu/StartCaption.h"
+#include "menu/TodayChoice.h"
 #include "menu/VolumeIcon.h"
 #include "platform/render/Render.h"
 #include "platform/ui/Looks.h"
@@ -124,7 +125,7 @@ void BuildMainPanel(GameObject* canvas, MenuController* menu) {
 
 void BuildGameModePanel(GameObject* canvas, MenuController* menu) {
   GameObject* panel = nullptr;
-  GameObject* card = CardPanel(canvas, "panel_gameMode", {90, 370, 900, 1170}, "Game Mode", "btn_closeGameMode",
+  GameObject* card = CardPanel(canvas, "panel_gameMode", {90, 230, 900, 1460}, "Game Mode", "btn_closeGameMode",
                                [menu] { menu->menu_gameModeCloseClicked(); }, panel);
   menu->panel_gameMode = panel;
 
@@ -143,6 +144,13 @@ void BuildGameModePanel(GameObject* canvas, MenuController* menu) {
   menu->panel_timeRemain = Badge(t, "panel_timeRemain", kBadgeDark, "ui_clock", "lab_timming_timeRemain", "05:00", 60,
                                  &menu->lab_timming_timeRemain);
   menu->panel_timeRemain->SetActive(false);
+
+  // The day's staircase, the same for everyone today, played by the time-limit rules.
+  // Its line names the day's code, as the choice finds it.
+  Button* today = WideButton(card, "btn_gameMode_today", {60, 1160, 780, 260}, "ui_move", "Today", " ", pal::kGreen);
+  auto* choice = today->gameObject()->AddComponent<TodayChoice>();
+  if (Transform* sub = today->transform()->Find("Sub")) choice->lab_code = sub->gameObject()->GetComponent<Label>();
+  today->AddListener([choice] { choice->Chosen(); });
 
   panel->SetActive(false);
 }

@@ -47,6 +47,9 @@ TEST(CommandLine, ParsesGoodFlagsAndNamesTheBadOne) {
       {"a scene for the gallery", {"--scene", "MainScene", "--fullscreen", "--autoplay"}, "",
        [](auto& o) { return o.scene == "MainScene" && o.fullscreen && o.autoplay; }},
 
+      {"a friend's run from a file and from a link", {"--ghost", "friend.run", "--ghost-link", "U0ZSTgE"}, "",
+       [](auto& o) { return o.ghost == "friend.run" && o.ghostLink == "U0ZSTgE"; }},
+      {"a friend's run without a file", {"--ghost="}, "--ghost"},
       {"unknown flag", {"--headless", "--bogus"}, "--bogus"},
       {"unknown flag with a value", {"--colour=red"}, "--colour"},
       {"short flag", {"-h"}, "-h"},

@@ -160,7 +160,7 @@ class BoardOnDb : public ::testing::TestWithParam<Db> {
   }
   std::unique_ptr<Board> Start(std::vector<std::string> extra = {}) {
     for (const char* f : {"--runs-per-minute", "100000", "--reads-per-minute", "100000", "--max-frames", "1000",
-                          "--max-game-time", "300"})
+                          "--max-game-time", "60"})
       extra.push_back(f);
     auto b = std::make_unique<Board>(db_, extra);
     EXPECT_GT(b->port(), 0) << "the board did not start: " << b->err();
@@ -192,7 +192,9 @@ TEST_P(BoardOnDb, EachRunIsAnsweredAndOnlyVerifiedRunsAreRanked) {
   RunRecording tooLong = Decoded(played.shorter);
   while (tooLong.frames.size() <= 1000) tooLong.frames.push_back({1.0f / 60, 1.0f / 60, 0, 0});
   RunRecording tooMuchTime = Decoded(played.shorter);
-  for (int i = 0; i < 40; ++i) tooMuchTime.frames[static_cast<size_t>(i)].dt = 10.0f;
+  // Every frame as long as the engine plays one (a file cannot hold longer): 100 s in 1000 frames.
+  for (RunFrame& f : tooMuchTime.frames) f.dt = f.realDt = kMaxFrameDelta;
+  while (tooMuchTime.frames.size() < 1000) tooMuchTime.frames.push_back({kMaxFrameDelta, kMaxFrameDelta, 0, 0});
   std::vector<uint8_t> damaged = played.shorter;
   damaged[damaged.size() / 2] ^= 0x55;
   std::vector<uint8_t> newerFormat = played.shorter;

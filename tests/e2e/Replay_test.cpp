@@ -183,5 +183,34 @@ TEST(RunCodes, ASecondGameOnTheSameDataDirectoryRecordsNothing) {
   EXPECT_EQ(first.Wait(), 0);
 }
 
+// --ghost: a friend's run to race. A good file lays its staircase for the next run in its mode
+// (here the classic quick start) and says so; a missing or damaged one is one line, and the game
+// plays on to its end.
+TEST_F(RecordedRun, AFriendsRunFromAFileIsRacedOrRefusedInOneLine) {
+  RunRecording theirs;
+  ASSERT_EQ(runfile::Load(last, theirs), "");
+  const std::string damaged = dir / "damaged.run";
+  std::string bytes = Slurp(last);
+  bytes[bytes.size() / 2] ^= 0x5a;
+  std::ofstream(damaged, std::ios::binary) << bytes;
+  struct Case {
+    std::string file, logHas;
+  };
+  const Case cases[] = {
+      {last, "A friend's run to race: " + std::to_string(theirs.outcome.score) + " on staircase " + theirs.start.code},
+      {dir / "missing.run", "This friend's run cannot be raced: cannot read " + dir / "missing.run"},
+      {damaged, "This friend's run cannot be raced: the checksum does not match"},
+  };
+  for (const Case& c : cases) {
+    TempDir t;
+    test::RunResult r = RunGame({"--headless", "--automation", "--ghost", c.file, "--data-dir", t / "data"}, {},
+                                "frames 130\nclick btn_classic\nframes 60\nget MainGameController\nquit\n");
+    EXPECT_EQ(r.status, 0) << c.file << ": " << r.err;
+    EXPECT_NE(r.err.find(c.logHas), std::string::npos) << r.err;
+    const bool taken = c.file == last;
+    EXPECT_EQ(r.out.find("\"code\":\"" + theirs.start.code + "\"") != std::string::npos, taken) << c.file << ": " << r.out;
+  }
+}
+
 }  // namespace
 }  // namespace sf

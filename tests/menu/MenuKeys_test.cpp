@@ -118,7 +118,9 @@ TEST_F(MenuKeysTest, ArrowsMoveTheFocusOnlyOverTheTopPanel) {
   for (int i = 0; i < 6; ++i) {
     Key("tab");
     const std::string f = Focused();
-    EXPECT_TRUE(f == "btn_normalMode" || f == "btn_gameMode_timming" || f == "btn_closeGameMode") << f;
+    EXPECT_TRUE(f == "btn_normalMode" || f == "btn_gameMode_timming" || f == "btn_gameMode_today" ||
+                f == "btn_closeGameMode")
+        << f;
   }
 }
 
@@ -217,7 +219,7 @@ TEST_F(MenuKeysTest, EachPopupOrdersItsFocusFirstChoiceFirstAndCloseLast) {
   };
   const Case cases[] = {
       {"", {"btn_setting", "btn_gameMode", "btn_classic"}},
-      {"btn_gameMode", {"btn_normalMode", "btn_gameMode_timming", "btn_closeGameMode"}},
+      {"btn_gameMode", {"btn_normalMode", "btn_gameMode_timming", "btn_gameMode_today", "btn_closeGameMode"}},
       {"btn_setting", {"slider_bgm", "slider_sfx", "btn_fb", "btn_ig", "btn_closeSetting"}},
   };
   for (const Case& c : cases) {

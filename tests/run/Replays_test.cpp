@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "core/RunCode.h"
+#include "run/GhostLink.h"
 #include "run/RunRecorder.h"
 #include "run/RunRecording.h"
 #include "run/RunSession.h"
@@ -393,6 +394,115 @@ TEST_F(Replays, AWatchedReplayIsLeftByEscapeOrThePauseButton) {
     }
     session.ClearReplay();
   }
+}
+
+// A best run this game cannot read (a newer game's) is never written over by a poorer run
+// unseen: it is moved aside as best-classic.run.unreadable, bytes untouched, the log says so,
+// and the new run becomes the best.
+TEST_F(Replays, AnUnreadableBestRunIsKeptAside) {
+  const std::string dir = RunSession::RunsDir();
+  std::filesystem::create_directories(dir);
+  const std::string best = dir + "/best-classic.run";
+  const std::vector<uint8_t> newer = {'S', 'F', 'R', 'N', runfile::kVersion + 1, 9, 9, 9, 9, 9};
+  ASSERT_TRUE(WriteFileAtomic(best, newer));
+  LogLines();
+  StartPlaying(Record(0, 0), Mode::Normal, 1);
+  Die();
+  GoHome();
+  FileReadResult aside = ReadWholeFile(best + ".unreadable");
+  ASSERT_TRUE(aside.bytes) << aside.error;
+  EXPECT_EQ(*aside.bytes, newer);
+  RunRecording kept;
+  EXPECT_EQ(runfile::Load(best, kept), "");
+  bool told = false;
+  for (const std::string& line : LogLines())
+    told = told || (line.find("newer game") != std::string::npos && line.find(".unreadable") != std::string::npos);
+  EXPECT_TRUE(told) << "the log does not say where the unreadable best run went";
+}
+
+// A friend's run, from a link or a file: a good one lays its staircase in its mode and races as
+// the tinted "Ghost" under "FriendGhost", its score over it, stepping where that run stepped;
+// whatever is wrong with one is refused in one line and the game plays on as before.
+TEST_F(Replays, AFriendsRunIsRacedAndABadOneRefused) {
+  StartPlaying(Record(0, 0), Mode::TimeLimit, 1);
+  Step(5);
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(StepRight());
+    Step(i * 2);
+  }
+  Die();
+  GoHome();
+  RunRecording theirs = LastRun();
+  const std::vector<uint8_t> good = runfile::Encode(theirs);
+  const std::string link = ghostlink::ShareQuery(theirs.start.code, good);
+  ASSERT_EQ(link.rfind("?run=" + theirs.start.code + "#ghost=", 0), 0u) << link;
+  std::vector<uint8_t> fromLink;
+  ASSERT_EQ(ghostlink::Decode(link.substr(link.find("#ghost=") + 7), fromLink), "");
+  EXPECT_EQ(fromLink, good);
+  // The first run's own files go, so that only the friend's ghost races.
+  std::filesystem::remove_all(RunSession::RunsDir());
+
+  RunRecording otherVersion = theirs;
+  otherVersion.gameVersion = "0.0.1";
+  RunRecording noSteps = theirs;
+  noSteps.moves.clear();
+  std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    std::string linkCode;
+    const char* reasonHas;
+  };
+  const Case cases[] = {
+      {"a damaged run", cut, "", "checksum"},
+      {"another program's file", {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0}, "", "not a Stairfall run"},
+      {"another staircase's run", good, "ABCDEFGH", "the link's is ABCDEFGH"},
+      {"another game version's", runfile::Encode(otherVersion), "", "recorded by Stairfall 0.0.1"},
+      {"a run without a step", runfile::Encode(noSteps), "", "before its first step"},
+  };
+  RunSession& session = RunSession::Get();
+  for (const Case& c : cases) {
+    LogLines();
+    EXPECT_NE(session.RaceFriend(c.bytes, c.linkCode).find(c.reasonHas), std::string::npos) << c.what;
+    EXPECT_EQ(LogWith("This friend's run cannot be raced: ").size(), 1u) << c.what;
+  }
+  std::vector<uint8_t> bytes;
+  EXPECT_NE(ghostlink::Decode("AAAA*AAA", bytes).find("not base64url"), std::string::npos);
+  EXPECT_NE(ghostlink::Decode("AAAAA", bytes).find("cut short"), std::string::npos);
+  // The mode is the manager's as the scene wakes, as the menu sets it before the load.
+  auto start = [&](Mode mode) {
+    gm().current_gameMode = mode;
+    StartPlaying(Record(0, 0), mode, 1);
+  };
+  start(Mode::TimeLimit);
+  EXPECT_EQ(CountObjects("FriendGhost"), 0) << "a refused run races no one";
+  GoHome();
+
+  ASSERT_EQ(session.RaceFriend(fromLink, theirs.start.code), "");
+  // A classic run is not the friend's mode: its own staircase, no ghost.
+  start(Mode::Normal);
+  EXPECT_EQ(CountObjects("FriendGhost"), 0);
+  GoHome();
+  start(Mode::TimeLimit);
+  EXPECT_EQ(session.code(), theirs.start.code) << "the friend's staircase";
+  GameObject* root = Obj("FriendGhost");
+  ASSERT_NE(root, nullptr);
+  Transform* ghostT = root->transform().Find("Ghost");
+  ASSERT_NE(ghostT, nullptr);
+  auto* label = Find<Label>("lab_ghostScore");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text, std::to_string(theirs.outcome.score));
+  ASSERT_TRUE(Press(RightButton()));  // the first step starts the friend's ghost
+  const uint32_t first = theirs.moves[0].frame;
+  for (uint32_t k = 0; first + k < static_cast<uint32_t>(theirs.deathFrame); ++k) {
+    Vector3 want{0, 0, 0};
+    for (const RunMove& m : theirs.moves)
+      if (m.frame <= first + k) want = {m.x, m.y, 0};
+    ASSERT_EQ(ghostT->position(), want) << k << " frames after the first step";
+    Step();
+  }
+  GoHome();
+  session.ForgetFriend();
 }
 
 // The ghost of the best time-limit run stands where that run's character stood, frame for

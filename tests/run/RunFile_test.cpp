@@ -163,6 +163,101 @@ TEST(RunFile, DamagedFilesAreRefusedWithAReason) {
   }
 }
 
+// A file around a frame stream and moves of the test's own: SmallRun's start, then these.
+std::vector<uint8_t> Crafted(uint32_t frameCount, const std::vector<uint8_t>& stream, uint32_t moveCount,
+                             const std::vector<uint8_t>& moves) {
+  const RunRecording run = SmallRun();
+  const std::vector<uint8_t> good = runfile::Encode(run);
+  std::vector<uint8_t> b(good.begin(), good.begin() + static_cast<long>(FrameCountAt(run)));
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  u32(frameCount);
+  u32(static_cast<uint32_t>(stream.size()));
+  b.insert(b.end(), stream.begin(), stream.end());
+  u32(moveCount);
+  b.insert(b.end(), moves.begin(), moves.end());
+  u32(0xffffffffu);  // no death
+  for (int i = 0; i < 4; ++i) u32(0);
+  b.push_back(0);
+  u32(0);
+  return Resealed(b);
+}
+
+// A varint as the file keeps it.
+std::vector<uint8_t> Var(uint64_t v) {
+  std::vector<uint8_t> out;
+  for (; v >= 0x80; v >>= 7) out.push_back(static_cast<uint8_t>(v | 0x80));
+  out.push_back(static_cast<uint8_t>(v));
+  return out;
+}
+
+std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// `count` frames of `dt` seconds: the first as a 32-bit float, the rest repeats of it.
+std::vector<uint8_t> Frames(float dt, uint32_t count) {
+  std::vector<uint8_t> out{0xc1};
+  uint32_t bits;
+  std::memcpy(&bits, &dt, 4);
+  for (int k = 0; k < 2; ++k)
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+  for (uint32_t left = count - 1; left > 0;) {
+    const uint32_t n = left > 64 ? 64 : left;
+    out.push_back(static_cast<uint8_t>(0x7f + n));
+    left -= n;
+  }
+  return out;
+}
+
+// Files made to hurt the reader or a replay: numbers that would overflow its sums, deltas no
+// frame of the game has, counts at the format's limits. Each is refused with its reason, or read
+// within its bounds (under the sanitizers nothing overflows).
+TEST(RunFile, CraftedFilesAreRefusedOrBounded) {
+  const uint64_t kMaxZig = 0xfffffffffffffffeull;  // INT64_MAX, zigzagged
+  const std::vector<uint8_t> oneFrame = Frames(1.0f / 60, 1);
+  const std::vector<uint8_t> farTap = Cat({{0xd0}, {0x00, 0x00, 0x80, 0x7f}, {0, 0, 0, 0}, oneFrame});
+  std::vector<uint8_t> manyInputs;
+  for (int i = 0; i < 1025; ++i) manyInputs.push_back(0xd4);
+  manyInputs.insert(manyInputs.end(), oneFrame.begin(), oneFrame.end());
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* reasonHas;  // "" when the file is read
+  };
+  const Case cases[] = {
+      {"a step then a move by the largest number", Crafted(2, Frames(1.0f / 60, 2), 2, Cat({{0x01, 0x80}, Var(0), Var(kMaxZig), Var(0)})),
+       "outside the run"},
+      {"a move by the most negative number", Crafted(1, oneFrame, 1, Cat({{0x80}, Var(0), Var(0), Var(kMaxZig - 1)})),
+       "outside the run"},
+      {"frames that wrap round to the run's start",
+       Crafted(3, Frames(1.0f / 60, 3), 2, Cat({{0x02}, {0x80}, Var(~uint64_t{0}), Var(0), Var(0)})), "outside the run"},
+      {"a frame of 10 s", Crafted(1, Frames(10.0f, 1), 0, {}), "impossible delta"},
+      {"a frame of 10 s in units", Crafted(1, Cat({{0xc0}, Var(100000)}), 0, {}), "impossible delta"},
+      {"a frame just past the window's longest", Crafted(1, Frames(0.1001f, 1), 0, {}), "impossible delta"},
+      {"deltas climbing past it step by step", Crafted(4, Cat({{0xc0}, Var(990), {0x7f, 0x7f, 0x7f}}), 0, {}),
+       "impossible delta"},
+      {"a frame of the window's longest", Crafted(1, Frames(kMaxFrameDelta, 1), 0, {}), ""},
+      // The recorder stops at an hour of game time or kMaxFrames frames, whichever comes first.
+      {"an hour of 0.1 s frames", Crafted(36000, Frames(kMaxFrameDelta, 36000), 0, {}), ""},
+      {"a frame more of them", Crafted(36001, Frames(kMaxFrameDelta, 36001), 0, {}), "more than the hour"},
+      {"the most frames, at 60 a second", Crafted(runfile::kMaxFrames, Frames(1.0f / 60, runfile::kMaxFrames), 0, {}), ""},
+      {"one frame more than the most", Crafted(runfile::kMaxFrames + 1, Frames(1.0f / 60, runfile::kMaxFrames + 1), 0, {}),
+       "more than the"},
+      {"a tap at infinity", Crafted(1, farTap, 0, {}), "nowhere on or near the screen"},
+      {"more inputs in a frame than the game takes", Crafted(1, manyInputs, 0, {}), "more than 1024 inputs"},
+  };
+  for (const Case& c : cases) {
+    RunRecording out;
+    const std::string why = runfile::Decode(c.bytes, out);
+    if (*c.reasonHas == 0) EXPECT_EQ(why, "") << c.what;
+    else EXPECT_NE(why.find(c.reasonHas), std::string::npos) << c.what << ": '" << why << "'";
+  }
+}
+
 // The stream's short forms end where their numbers stop fitting: each case sits on such an
 // edge (and one past it), and must come back frame for frame and move for move.
 TEST(RunFile, NumbersAtTheEdgesOfTheShortFormsComeBackExactly) {
@@ -186,7 +281,7 @@ TEST(RunFile, NumbersAtTheEdgesOfTheShortFormsComeBackExactly) {
        {runfile::RoundDelta(0.02f), runfile::RoundDelta(0.02f - 64 * u), runfile::RoundDelta(0.02f - 1 * u),
         runfile::RoundDelta(0.02f + 63 * u), runfile::RoundDelta(0.02f + 127 * u)},
        {}},
-      {"deltas of 127, 128 and 16384 units", {127 * u, 128 * u, 16384 * u, 128 * u}, {}},
+      {"deltas of 127, 128 and 1000 units (the longest frame)", {127 * u, 128 * u, 1000 * u, 128 * u}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

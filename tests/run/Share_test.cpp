@@ -10,6 +10,8 @@
 
 #include "RunFixture.h"
 #include "platform/Backend.h"
+#include "run/GhostLink.h"
+#include "run/RunRecording.h"
 #include "run/RunSession.h"
 #include "support/Picture.h"
 
@@ -71,7 +73,17 @@ TEST_F(RunFixture, ShareWritesThePictureOfTheFrameAndHandsItOn) {
   EXPECT_GT(corner.y, Screen::height * 0.9f) << "at the bottom";
   EXPECT_GT(picture.ShareNear(corner, codeLabel->color), 0.01) << "the code's letters in the picture";
   EXPECT_EQ(Sharing::lastMessage(), "Can you beat 2 on my staircase?");
-  EXPECT_EQ(Sharing::lastQuery(), "?run=" + code);
+  // The link carries the run itself for a friend to race: its staircase, to the fall.
+  const std::string query = Sharing::lastQuery();
+  const std::string head = "?run=" + code + "#ghost=";
+  ASSERT_EQ(query.rfind(head, 0), 0u) << query;
+  std::vector<uint8_t> run;
+  ASSERT_EQ(ghostlink::Decode(query.substr(head.size()), run), "");
+  RunRecording carried;
+  ASSERT_EQ(runfile::Decode(run, carried), "");
+  EXPECT_EQ(carried.start.code, code);
+  EXPECT_EQ(carried.moves.size(), 3u) << "two steps and the wrong one";
+  EXPECT_GE(carried.deathFrame, 0);
 
   backend.reset();
 }

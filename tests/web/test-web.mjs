@@ -13,6 +13,8 @@
 //     --metrics  a JSON file for the measurements (default: none)
 //     --desktop-digests  the desktop build's digests/ folder (sprites.txt, sounds.txt): the page's
 //                own sprites and music are set against them
+//     --desktop-bin  the desktop build's game: runs recorded in the page replay in it and the other way
+//                round (crossbuild.mjs)
 //
 // The browser is the system's Chromium (CHROMIUM=path to choose another); nothing here downloads
 // one. Every request that is not for the test server is refused, so a link the game opens never
@@ -27,10 +29,12 @@ import { ask, firstFrame, nextSide as sideOf, rightButton as rightButtonOf, slee
 import { offlineChecks } from './offline.mjs';
 import { damagedCacheChecks, storageClearedChecks } from './damage.mjs';
 import { boardChecks } from './board.mjs';
+import { crossBuildChecks } from './crossbuild.mjs';
 
 // --- arguments and tools -------------------------------------------------------------------------
 const opts = { url: null, tools: null, shots: path.join(os.tmpdir(), 'stairfall-web-shots'), metrics: null, 'server-log': null,
-               'desktop-digests': null, site: null, board: null };
+               'desktop-digests': null, site: null, board: null,
+               'desktop-bin': null };
 for (let i = 2; i < process.argv.length; ++i) {
   const key = process.argv[i].replace(/^--/, '');
   if (!(key in opts)) throw new Error(`unknown argument ${process.argv[i]}`);
@@ -430,8 +434,11 @@ async function playthrough(context) {
   });
   const recorder = await game.get('MainGameController');
   const code = recorder && recorder.RunRecorder ? recorder.RunRecorder.code : '';
+  // The link carries the run itself in its fragment when it fits (2,048 characters).
+  const linkHead = `${base.origin}${new URL('index.html', base).pathname}?run=${code}`;
   check(shared !== null && /^Can you beat \d+ on my staircase\?$/.test(shared.text) && code !== '' &&
-        shared.url === `${base.origin}${new URL('index.html', base).pathname}?run=${code}`,
+        (shared.url === linkHead || /^#ghost=[A-Za-z0-9_-]{1,2048}$/.test(shared.url.slice(linkHead.length))) &&
+        shared.url.startsWith(linkHead),
         'the share carries the score and a link to this staircase', JSON.stringify(shared) + ' code ' + code);
 
   // Continue after the stand-in ad (it counts down and completes by itself).
@@ -1016,6 +1023,7 @@ try {
     metrics.offline = await offlineChecks({ chromium, browser, launch, phone, base, check, serverLog: opts['server-log'],
                                            site: opts.site });
   }
+  if (opts['desktop-bin']) metrics.crossBuild = await crossBuildChecks({ browser, phone, base, check, desktopBin: opts['desktop-bin'] });
   await storageClearedChecks({ browser, phone, base, check });
   await damagedCacheChecks({ chromium, launch, phone, base, check });
   await boardChecks({ browser, phone, base, check, board: opts.board, site: opts.site });

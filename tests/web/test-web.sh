@@ -112,4 +112,4 @@ fi
 
 cd "$root"
 node "$here/test-web.mjs" --url "$url" --tools "$tools" --shots "$web/screenshots" --metrics "$web/web-metrics.json" \
-  --server-log "$log" --site "$site" --desktop-digests "$host/digests" "${board_args[@]}"
+  --server-log "$log" --site "$site" --desktop-digests "$host/digests" --desktop-bin "$host/stairfall" "${board_args[@]}"

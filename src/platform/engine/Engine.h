@@ -81,6 +81,8 @@ class Engine {
   void Frame(float dt, float realDt);
   /// Called in phase 7.
   std::function<void()> onRender;
+  /// A file dropped on the window (its path); the game decides what it is.
+  std::function<void(const std::string& path)> onFileDropped;
 
   // --- objects ----------------------------------------------------------------------------
   /// Every live (not destroyed) object, in creation order.

@@ -1,6 +1,9 @@
 #include "platform/engine/Math.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "platform/engine/SameMath.h"
 
 namespace sf {
 
@@ -54,7 +57,7 @@ Color HSVToRGB(float h, float s, float v) {
   h = h - std::floor(h);
   float c = v * s;
   float hp = h * 6.0f;
-  float x = c * (1.0f - std::fabs(std::fmod(hp, 2.0f) - 1.0f));
+  float x = c * (1.0f - std::fabs(same::Fmod(hp, 2.0f) - 1.0f));
   float r = 0, g = 0, b = 0;
   switch (static_cast<int>(hp) % 6) {
     case 0: r = c; g = x; break;

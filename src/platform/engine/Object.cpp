@@ -5,6 +5,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SameMath.h"
 
 namespace sf {
 namespace {
@@ -13,7 +14,7 @@ constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 Vector3 Rotate(Vector3 v, float degrees) {
   if (degrees == 0) return v;
   float r = degrees * kDegToRad;
-  float c = std::cos(r), s = std::sin(r);
+  float c = same::Cos(r), s = same::Sin(r);
   return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
 }
 }  // namespace

@@ -3,6 +3,10 @@
 
 namespace sf {
 
+/// The longest frame the game plays: the window's clock caps a frame's delta here (a stall, a
+/// debugger's pause), so that no frame runs more than a few physics steps.
+inline constexpr float kMaxFrameDelta = 0.1f;
+
 /// The two clocks of the game. The game never changes the time scale, so both advance alike,
 /// but each wait names the one it uses. Both come from the engine's frame function: the window
 /// feeds the system clock (a frame's delta capped at 0.1 s), the headless backend exactly 1/60 s.

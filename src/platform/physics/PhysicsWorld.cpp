@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/SameMath.h"
 #include "platform/physics/PhysicsInternal.h"
 
 namespace sf {
@@ -20,7 +21,7 @@ constexpr float kMinExtent = 0.001f;
 Vector3 Rotate(Vector3 v, float degrees) {
   if (degrees == 0) return v;
   float r = degrees * kDegToRad;
-  float c = std::cos(r), s = std::sin(r);
+  float c = same::Cos(r), s = same::Sin(r);
   return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
 }
 

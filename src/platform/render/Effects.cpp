@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/SameMath.h"
 #include "platform/render/Render.h"
 #include "platform/ui/Widgets.h"
 
@@ -51,7 +52,7 @@ void ParticleBurst::Emit() {
     float angle = (direction + (Next01() - 0.5f) * spread) * kDegToRad;
     float speed = speedMin + (speedMax - speedMin) * Next01();
     p.position = origin;
-    p.velocity = {std::cos(angle) * speed, std::sin(angle) * speed};
+    p.velocity = {same::Cos(angle) * speed, same::Sin(angle) * speed};
     p.life = std::max(0.01f, lifetime * (0.7f + 0.3f * Next01()));
     p.angle = Next01() * 360.0f;
     p.spin = (Next01() - 0.5f) * 720.0f;

@@ -10,7 +10,7 @@
 namespace sf {
 
 bool KeyFocus::IsPress(const std::string& key) {
-  return key == "return" || key == "keypad enter" || key == "pad_a";
+  return key == "return" || key == "keypad_enter" || key == "pad_a";
 }
 
 bool KeyFocus::Covered(UISystem& ui, GameObject* o) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/FieldWriter.h"
+#include "platform/engine/SameMath.h"
 #include "platform/engine/Time.h"
 #include "platform/services/Services.h"
 
@@ -183,7 +184,7 @@ void Bob::Update() {
       r->rect.y = baseY_;
       return;
     }
-    r->rect.y = baseY_ - amplitude * 0.5f * (1 - std::cos(6.2831853f * age_ / std::max(0.1f, period)));
+    r->rect.y = baseY_ - amplitude * 0.5f * (1 - same::Cos(6.2831853f * age_ / std::max(0.1f, period)));
   }
 }
 

@@ -46,7 +46,7 @@ float SdlBase::Delta(double now, bool restart) {
   const double dt = frames_ == 0 || restart ? 1.0 / 60.0 : now - last_;
   last_ = now;
   ++frames_;
-  return static_cast<float>(std::clamp(dt, 0.0, 0.1));
+  return std::clamp(static_cast<float>(dt), 0.0f, kMaxFrameDelta);
 }
 
 bool SdlBase::RunFrame(float delta, const std::function<void()>& beforePresent) {

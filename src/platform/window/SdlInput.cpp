@@ -1,12 +1,12 @@
 #include "platform/window/SdlInput.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
 #include "platform/services/Services.h"
 #include "platform/ui/UISystem.h"
+#include "platform/window/KeyNames.h"
 
 namespace sf {
 
@@ -55,11 +55,18 @@ SdlInput::Outcome SdlInput::Translate(const SDL_Event& e) {
       return Outcome::Input;
     case SDL_KEYDOWN:
       if (e.key.repeat) return Outcome::Other;
-      Key(SDL_GetKeyName(e.key.keysym.sym), true);
+      Key(KeyName(e.key.keysym.sym), true);
       return Outcome::Input;
     case SDL_KEYUP:
-      Key(SDL_GetKeyName(e.key.keysym.sym), false);
+      Key(KeyName(e.key.keysym.sym), false);
       return Outcome::Input;
+    case SDL_DROPFILE: {
+      if (!e.drop.file) return Outcome::Other;
+      const std::string path = e.drop.file;
+      SDL_free(e.drop.file);
+      if (Engine::Get().onFileDropped) Engine::Get().onFileDropped(path);
+      return Outcome::Other;
+    }
     default:
       return Outcome::Other;
   }
@@ -82,10 +89,10 @@ void SdlInput::Drag(float x, float y) {
 }
 
 void SdlInput::Key(const char* name, bool down) {
-  if (!name || !*name) return;
-  key_.assign(name);
-  for (char& c : key_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // A key pressed says the player uses the keys, named or not; only named keys go on.
   if (down) Controls::SetTouch(false);
+  if (!name) return;
+  key_.assign(name);
   if (down) Engine::Get().ui().QueueKeyDown(key_);
   else Engine::Get().ui().QueueKeyUp(key_);
 }
