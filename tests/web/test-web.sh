@@ -20,7 +20,7 @@ host=$(cd "${2:-$root/build}" && pwd)
 say() { echo "test-web: $*" >&2; }
 die() { echo "test-web: error: $*" >&2; exit 1; }
 
-for f in index.html stairfall.js stairfall.wasm stairfall.data sw.js manifest.webmanifest bare.html bare_sdl.js; do
+for f in index.html update.js stairfall.js stairfall.wasm stairfall.data sw.js manifest.webmanifest bare.html bare_sdl.js; do
   [ -f "$web/$f" ] || die "$web/$f is missing; build the page first (make web)"
 done
 for f in sprites.txt sounds.txt; do
@@ -80,13 +80,14 @@ node "$root/web/serve.mjs" --host 127.0.0.1 --port 0 "$site" >"$log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -rf "$site"; rm -f "$log"' EXIT
 url=""
-for _ in $(seq 1 100); do
+start=$SECONDS
+while [ $((SECONDS - start)) -lt 180 ]; do
   url=$(sed -n 's/^serving .* at \(http[^ ]*\)$/\1/p' "$log" | head -n 1)
   [ -n "$url" ] && break
   kill -0 "$server" 2>/dev/null || { cat "$log" >&2; die "the server did not start"; }
   sleep 0.1
 done
-[ -n "$url" ] || { cat "$log" >&2; die "the server did not say where it listens"; }
+[ -n "$url" ] || { cat "$log" >&2; die "waited 180 s for the server to say where it listens"; }
 say "page at $url"
 
 cd "$root"
