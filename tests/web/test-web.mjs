@@ -116,13 +116,25 @@ class Game {
   /// Polls `fn` (between the browser's own frames) until it is true.
   async until(fn, what, timeoutMs = 15000) {
     // A loaded machine (every core busy while Chromium rasterises in software) can run the page at
-    // a few frames a second, and the game's clock caps a frame at 0.1 s: the bound is generous
-    // (minutes), since it only decides how long a real failure takes to be reported.
-    const end = Date.now() + Math.max(timeoutMs * 4, BOUND_MS);
+    // a frame a second or less, and the game's clock counts a frame as 0.1 s at most, so a wait of
+    // the game's (an ad's countdown) can take minutes. The wait fails once the bound (minutes) is
+    // over and the game has also run frames enough for any of its own waits (1200), or after
+    // four times the bound: the bound only decides how long a real failure takes to be reported.
+    const bound = Math.max(timeoutMs * 4, BOUND_MS);
+    const start = Date.now();
+    const frameNow = () => this.frame().catch(() => null);
+    const firstFrame = await frameNow();
     for (;;) {
       const v = await fn();
       if (v) return v;
-      if (Date.now() > end) throw new Stop(`timed out waiting for ${what}`);
+      const waited = Date.now() - start;
+      if (waited > bound) {
+        const f = await frameNow();
+        if (waited > 4 * bound || f === null || firstFrame === null || f - firstFrame >= 1200) {
+          throw new Stop(`timed out waiting for ${what} (${Math.round(waited / 1000)} s, ` +
+                         `${f !== null && firstFrame !== null ? f - firstFrame : '?'} frames)`);
+        }
+      }
       await sleep(40);
     }
   }
@@ -154,7 +166,11 @@ class Game {
   /// Resolves once the page has drawn a frame after this call.
   async nextFrame() {
     const f = await this.frame();
-    await this.until(async () => (await this.frame()) > f, 'the next frame');
+    const end = Date.now() + 4 * BOUND_MS;
+    while ((await this.frame()) <= f) {
+      if (Date.now() > end) throw new Stop(`no frame drawn in ${(4 * BOUND_MS) / 1000} s`);
+      await sleep(20);
+    }
   }
   /// Waits until the object is shown and at rest: the same place and size on two frames running
   /// (panels slide and grow in; a finger waits for that too). With `button`, it also takes presses.

@@ -255,8 +255,12 @@ shot game_over
 # overlay, one once the ad break is up.
 click btn_gameover_continue_ads "the loading overlay for the ad" is_shown panel_loading
 shot loading
-READY_RECT=""
-wait_until "the ad break to be up" is_at_rest Canvas_AdBreak/panel_adBreak/card
+# The ad break fades in over the overlay: up once its shade is opaque.
+ad_up() {
+  must "get Canvas_AdBreak/panel_adBreak"
+  [[ "$ANSWER" == *'"active":true'* ]] && [[ "$(grep -o '"color":\[[^]]*\]' <<<"$ANSWER" | head -n 1)" == *',1]' ]]
+}
+wait_until "the ad break to fade in" ad_up
 shot ad_break
 wait_hidden panel_adBreak
 STEP="continue"
