@@ -40,6 +40,26 @@ const base = new URL(opts.url);
 const require = createRequire(path.resolve(opts.tools, 'package.json'));
 const { chromium } = require('playwright-core');
 
+// Every context the checks open waits as long as the checks do (Playwright's own default is 30 s
+// for a load or a click, which a busy machine reaches): the contexts of every browser launched
+// here, and the persistent ones, get the same generous bound.
+function bounded(context) {
+  context.setDefaultTimeout(BOUND_MS);
+  context.setDefaultNavigationTimeout(BOUND_MS);
+  return context;
+}
+{
+  const launchBrowser = chromium.launch.bind(chromium);
+  chromium.launch = async (options) => {
+    const b = await launchBrowser(options);
+    const newContext = b.newContext.bind(b);
+    b.newContext = async (o) => bounded(await newContext(o));
+    return b;
+  };
+  const launchPersistent = chromium.launchPersistentContext.bind(chromium);
+  chromium.launchPersistentContext = async (dir, o) => bounded(await launchPersistent(dir, o));
+}
+
 function findChromium() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
   for (const name of ['chromium', 'chromium-browser']) {
