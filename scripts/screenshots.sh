@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Refreshes the pictures in docs/screenshots: the window test plays the game under a virtual X
 # server and keeps one 540 x 960 picture of every screen; then, when the page is built, the page
-# test plays it in headless Chromium and its two pictures (web-menu.png, web-run.png) are copied
-# over. Nothing else writes docs/screenshots.
+# test plays it in headless Chromium and its pictures (web-*.png: the menu, a run, the touch
+# how-to, a phone held sideways) are copied over. Nothing else writes docs/screenshots.
 #   scripts/screenshots.sh [BUILD_DIR [WEB_DIR]]   (defaults: build and build-web; `make build`,
 #                                                   and `make web` for the page's pictures, first)
 set -euo pipefail

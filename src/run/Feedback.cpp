@@ -30,6 +30,9 @@ float HudClearance::HudBottom() const {
   };
   if (mgc_->currentScoreText) lower(mgc_->currentScoreText->gameObject());
   lower(mgc_->panel_scoresProgres);
+  // The time-limit run's best score, on its plate under the score.
+  if (mgc_->BestText) lower(mgc_->BestText->gameObject());
+  if (mgc_->BestScoreText) lower(mgc_->BestScoreText->gameObject());
   return bottom;
 }
 
@@ -196,7 +199,11 @@ void FirstStepCue::Update() {
 
 void FacingPicture::Update() {
   auto* img = GetComponent<Image>();
-  if (img && player) img->sprite = player->direction < 0 ? left : right;
+  if (!img || !player) return;
+  // While the staircase is still being laid out the character faces no way yet; the picture
+  // already shows the way it will face, so that it does not turn under the player's eyes.
+  const int facing = player->direction != 0 ? player->direction : StairsManager::FirstFacing();
+  img->sprite = facing < 0 ? left : right;
 }
 
 // --- the countdown -----------------------------------------------------------------------------

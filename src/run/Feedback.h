@@ -16,8 +16,9 @@ class Player;
 class SpriteRenderer;
 class StairsManager;
 
-/// On a floating pick-up text: holds it below the HUD's boxes (the score and the level bar) for
-/// its whole life, however it rises and however the camera moves under it.
+/// On a floating pick-up text: holds it below the HUD's boxes (the score, the level bar, the
+/// time-limit run's best score) for its whole life, however it rises and however the camera
+/// moves under it.
 class HudClearance : public Component {
  public:
   const char* TypeName() const override { return "HudClearance"; }

@@ -243,10 +243,13 @@ void BuildGameOver(MainGameController* mgc) {
   // the restart).
   GameObject* row = ui::MakeNode(card, "panel_gameoverButtons", {0, 935, 900, 200});
   row->AddComponent<EvenRow>();
-  ui::MakeIconButton(row, "btn_home", {90, 0, 200, 200}, "ui_home", pal::kRed, [mgc] { mgc->HomeButton(); });
-  mgc->btn_restart = ui::MakeIconButton(row, "btn_restart", {350, 0, 200, 200}, "ui_restart", pal::kPrimary,
-                                        [mgc] { mgc->Restart(); })
-                         ->gameObject();
+  // The keys start on the restart, or on home where the restart is hidden: never on an offer.
+  ui::MakeIconButton(row, "btn_home", {90, 0, 200, 200}, "ui_home", pal::kRed, [mgc] { mgc->HomeButton(); })
+      ->focusFirst = 1;
+  Button* restart = ui::MakeIconButton(row, "btn_restart", {350, 0, 200, 200}, "ui_restart", pal::kPrimary,
+                                       [mgc] { mgc->Restart(); });
+  restart->focusFirst = 2;
+  mgc->btn_restart = restart->gameObject();
   ui::MakeIconButton(row, "btn_share", {610, 0, 200, 200}, "ui_share", pal::kBlue, [mgc] { mgc->shareClicked(); });
   // Hidden continue offers leave no gap: the bottom row moves up and the card shrinks.
   auto* reflow = card->AddComponent<CardReflow>();
@@ -254,6 +257,8 @@ void BuildGameOver(MainGameController* mgc) {
   reflow->row = row->GetComponent<UIRect>();
   reflow->gap = 240;
   Ease(panel, card);
+  // It comes up after a fall: Enter pressed in the fall or as it shows does not restart yet.
+  panel->GetComponent<PanelMotion>()->keysWaitForIn = true;
   // The run's code, small in the corner: the shared picture carries it.
   ui::MakeLabel(panel, "lab_runCode", {520, 1836, 530, 60}, "", 36, {0.9f, 0.9f, 0.95f, 1}, TextAlign::Right, 2)
       ->gameObject()
@@ -479,7 +484,9 @@ void BindKeys(Player* player) {
     ui.BindKey(key, "btn_pause");
     ui.BindKey(key, "btn_resume");
   }
+  // Enter with no focus shown takes the game over's first choice: the restart, else home.
   ui.BindKey("return", "btn_restart");
+  ui.BindKey("return", "Canvas_GameOver/GameOverPanel/card/panel_gameoverButtons/btn_home");
   // The pad going away in a run pauses it (and does nothing more when it is paused already).
   ui.BindKey(kPadGoneKey, "btn_pause");
 }

@@ -159,6 +159,7 @@ void BuildLevelPanel(GameObject* canvas, MenuController* menu) {
   const float gridH = kLevelRows * kLevelButton + (kLevelRows - 1) * kLevelGap;
   const float gridX = (960 - gridW) * 0.5f;
   levels->panel_levels = ui::MakeNode(card, "panel_levels", {gridX, 210, gridW, gridH});
+  levels->panel_levels->AddComponent<FocusGrid>()->columns = kLevelColumns;
   for (int i = 0; i < kLevelColumns * kLevelRows; ++i) {
     const float x = static_cast<float>(i % kLevelColumns) * (kLevelButton + kLevelGap);
     const float y = static_cast<float>(i / kLevelColumns) * (kLevelButton + kLevelGap);

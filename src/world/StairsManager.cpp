@@ -85,6 +85,8 @@ Vector3 StairsManager::NextStairPosition(Vector3 from, int64_t depth) const {
   return from + Vector3{distanceX - 2 * distanceX * static_cast<float>(d), -distanceY, 0};
 }
 
+int StairsManager::FirstFacing() { return StairSides::At(1) == 1 ? -1 : 1; }
+
 bool StairsManager::NormalMode() const {
   return gm && gm->current_gameMode == GameManager::Game_mode::Normal;
 }

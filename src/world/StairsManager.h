@@ -49,6 +49,9 @@ class StairsManager : public Component {
   void StairsReposition(bool stepScored);
   void StairRespawn();
   Vector3 GetNextStairsForItem();
+  /// The way the character will face at the run's start (+1 right, -1 left): the side of the
+  /// first stair below it, known from the run's code before the staircase is laid out.
+  static int FirstFacing();
   void Inspect(FieldWriter& out) const override;
 
  private:

@@ -230,14 +230,17 @@ TEST(CommandLineBinary, UnwritableDataDirIsReportedAndTheGameRuns) {
        false},
   };
   for (const Case& c : cases) {
-    if (c.needsNonRoot && ::geteuid() == 0) {
-      // Root writes through any permission bits; this case cannot fail for it.
-      std::cout << "[ skipped case ] " << c.what << " (running as root)\n";
-      continue;
-    }
     TempDir t;
     std::string dir = c.make(t);
-    test::RunResult r = RunGame({"--headless", "--frames", "5", "--data-dir", dir});
+    // Root writes through any permission bits: as root, the game runs as the unprivileged
+    // user for the cases that need one (the folders made readable to it).
+    std::vector<std::string> launcher;
+    if (c.needsNonRoot && ::geteuid() == 0) {
+      ASSERT_EQ(::access("/usr/bin/setpriv", X_OK), 0) << "setpriv (util-linux) runs the game unprivileged";
+      ::chmod(t.path().c_str(), 0755);
+      launcher = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    }
+    test::RunResult r = test::RunGameThrough(launcher, {"--headless", "--frames", "5", "--data-dir", dir});
     EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
     EXPECT_NE(r.err.find("Cannot write to the data directory " + dir + " ("), std::string::npos) << c.what << ": " << r.err;
     EXPECT_NE(r.err.find("progress will not be saved"), std::string::npos) << c.what << ": " << r.err;

@@ -3,6 +3,7 @@
 // focused slider moves by left and right.
 #include <functional>
 #include <set>
+#include <tuple>
 
 #include "MenuFixture.h"
 
@@ -250,25 +251,56 @@ TEST_F(MenuKeysTest, EachPopupOrdersItsFocusFirstChoiceFirstAndCloseLast) {
     const char* from;
     const char* key;
     const char* to;
+    // The record lives on in GM; 30 opens the second page's first ten (the panel shows the
+    // page of the highest level open).
+    int progress = 30;
   };
+  const std::vector<const char*> levels{"btn_gameMode", "btn_normalMode"};
   const Move moves[] = {
       {{"btn_setting"}, "slider_sfx", "down", "btn_fb"},  // the row's first, not the nearest
       {{"btn_setting"}, "btn_fb", "right", "btn_ig"},
       {{"btn_setting"}, "btn_ig", "up", "slider_sfx"},
       {{"btn_setting"}, "btn_ig", "right", "btn_ig"},      // nothing that way
-      {{"btn_gameMode", "btn_normalMode"}, "btn_level_4", "right", "btn_level_4"},  // not the close
-      {{"btn_gameMode", "btn_normalMode"}, "btn_level_1", "down", "btn_level_5"},
-      {{"btn_gameMode", "btn_normalMode"}, "btn_level_8", "left", "btn_level_7"},
+      {levels, "btn_level_4", "right", "btn_level_4"},  // not the close
+      {levels, "btn_level_4", "up", "btn_closeLevel"},  // the top row's end
+      {levels, "btn_level_3", "up", "btn_level_3"},
+      {levels, "btn_level_1", "down", "btn_level_5"},
+      {levels, "btn_level_8", "left", "btn_level_7"},
+      {levels, "btn_level_5", "up", "btn_level_1"},
+      {levels, "btn_level_9", "down", "btn_leftPage"},  // out of the grid, past a locked cell
+      // Locked levels: along a row the arrows pass over them, down a column they end the grid.
+      {levels, "btn_level_3", "right", "btn_level_3", 3},
+      {levels, "btn_level_3", "up", "btn_closeLevel", 3},
+      {levels, "btn_level_2", "up", "btn_level_2", 3},
+      {levels, "btn_level_2", "down", "btn_level_2", 3},  // nothing open below
+      {levels, "btn_level_6", "right", "btn_level_6", 6},
+      {levels, "btn_level_2", "down", "btn_level_6", 6},
+      {levels, "btn_level_3", "down", "btn_level_3", 6},
       {{}, "btn_gameMode", "down", "btn_classic"},
   };
   for (const Move& m : moves) {
-    SCOPED_TRACE(std::string(m.from) + " " + m.key);
+    SCOPED_TRACE(std::string(m.from) + " " + m.key + " at progress " + std::to_string(m.progress));
     StartMenu();
-    data().progress_lv = 30;  // every level of the first page open (the record lives on in GM)
+    data().progress_lv = m.progress;
     for (const char* b : m.open) ASSERT_TRUE(Press(b));
     ASSERT_TRUE(FocusOn(m.from));
     Key(m.key);
     EXPECT_EQ(Focused(), m.to);
+  }
+
+  // A cell that takes no focus inside a row is passed over along the row, not up its column.
+  StartMenu();
+  data().progress_lv = 30;
+  for (const char* b : levels) ASSERT_TRUE(Press(b));
+  Step(2);  // the page laid out
+  Any("btn_level_2")->GetComponent<Button>()->interactable = false;
+  for (const auto& [from, key, to] : {std::tuple{"btn_level_1", "right", "btn_level_3"},
+                                      std::tuple{"btn_level_3", "left", "btn_level_1"},
+                                      std::tuple{"btn_level_6", "up", "btn_level_6"}}) {
+    SCOPED_TRACE(std::string(from) + " " + key + " past a cell off");
+    ASSERT_TRUE(FocusOn(from));
+    Key(key);
+    EXPECT_EQ(Focused(), to);
   }
 }
 

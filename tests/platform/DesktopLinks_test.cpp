@@ -12,6 +12,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/services/Services.h"
+#include "platform/sdl/Renderer.h"
 #include "platform/sdl/SdlCanvas.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "support/TempDir.h"
@@ -107,6 +108,36 @@ TEST(DesktopLinks, ASharedScreenshotIsNamedAndNeverOpened) {
   EXPECT_EQ(desktop.openersRunning(), 0u) << "no viewer per press";
   ASSERT_EQ(desktop.toasts.size(), 3u);
   EXPECT_EQ(desktop.toasts[0], "Screenshot saved: /data/screenshot.png");
+  Log::SetEcho(true);
+}
+
+// The message of a link not opened: six seconds on screen (others three), and a click on it
+// (not beside it) takes the click for the address, once, and puts the message away.
+TEST(DesktopLinks, TheAddressMessageStaysSixSecondsAndAClickOnItTakesTheAddress) {
+  Log::SetEcho(false);
+  test::TempDir dir;
+  SdlCanvas canvas;
+  double now = 100;
+  SdlPlatform desktop(canvas, [&now] { return now; });
+  const Renderer& shown = canvas.renderer();
+  desktop.opener = dir / "no-such-opener";
+  desktop.Open("fb://profile/stairfall");
+  const float x = 540, y = 300;  // on the message, near the top of the screen
+  EXPECT_TRUE(shown.ToastCovers(x, y, now + 5.9));
+  EXPECT_FALSE(shown.ToastCovers(x, y, now + 6.1));
+  EXPECT_FALSE(desktop.ClickOnToast(x, 1500)) << "a click under the message is the game's";
+  now += 1;
+  EXPECT_TRUE(desktop.ClickOnToast(x, y));
+  const std::string log = Joined(Log::TakeLines());
+  EXPECT_TRUE(log.find("Copied https://www.facebook.com/stairfall to the clipboard.") != std::string::npos ||
+              log.find("The address could not be copied") != std::string::npos)
+      << log;
+  EXPECT_FALSE(desktop.ClickOnToast(x, y)) << "the address is taken once";
+  // Any other message: three seconds, and a click on it is the game's.
+  desktop.Toast("Screenshot saved: /data/screenshot.png");
+  EXPECT_TRUE(shown.ToastCovers(x, y, now + 2.9));
+  EXPECT_FALSE(shown.ToastCovers(x, y, now + 3.1));
+  EXPECT_FALSE(desktop.ClickOnToast(x, y));
   Log::SetEcho(true);
 }
 

@@ -31,8 +31,10 @@ class Display {
                 pressAt_ = -1;
                 return true;
               }
-              slept_ += s;
-              now_ += s;
+              // A sleep may return late, as the system's do.
+              const double late = oversleep_ > 0 ? oversleep_ * Next() : 0;
+              slept_ += s + late;
+              now_ += s + late;
               return false;
             }};
   }
@@ -41,9 +43,13 @@ class Display {
   double Frame(FramePacer& pacer, bool show = true) {
     pacer.WaitForFrame();
     const double readAt = now_;
-    now_ += work_;
+    now_ += workChoices_.empty() ? work_ : workChoices_[static_cast<size_t>(Next() * workChoices_.size()) % workChoices_.size()];
     pacer.Presenting();
-    if (show && waits_) now_ = (std::ceil(now_ / refresh_ - 1e-9) + (drop_ ? 1 : 0)) * refresh_;
+    if (show && waits_) {
+      now_ = (std::ceil(now_ / refresh_ - 1e-9) + (drop_ ? 1 : 0)) * refresh_;
+      if (lastShown_ > 0 && now_ - lastShown_ > refresh_ * 1.5) ++missed_;
+      lastShown_ = now_;
+    }
     drop_ = false;
     pacer.Presented(show);
     lastRead_ = readAt;
@@ -55,6 +61,12 @@ class Display {
   int sleeps() const { return sleeps_; }
   double lastRead() const { return lastRead_; }
   void SetWork(double w) { work_ = w; }
+  /// Each frame costs one of these, in an order that does not repeat soon.
+  void SetWorkChoices(std::vector<double> w) { workChoices_ = std::move(w); }
+  /// Each sleep returns up to this much later than asked.
+  void SetOversleep(double s) { oversleep_ = s; }
+  /// Refreshes missed since the start: presents more than one interval after the last.
+  int missed() const { return missed_; }
   /// The next present misses its refresh whatever the frame cost (the display was busy).
   void DropNext() { drop_ = true; }
   /// A key pressed at `t`, taken in by the wait it comes during.
@@ -70,6 +82,16 @@ class Display {
   double lastRead_ = 0;
   double pressAt_ = -1;
   bool drop_ = false;
+  std::vector<double> workChoices_;
+  double oversleep_ = 0;
+  double lastShown_ = 0;
+  int missed_ = 0;
+  uint32_t seed_ = 12345;
+  // A fixed sequence in [0, 1), so that every run of the test sees the same jitter.
+  double Next() {
+    seed_ = seed_ * 1664525u + 1013904223u;
+    return static_cast<double>(seed_ >> 8) / static_cast<double>(1u << 24);
+  }
 };
 
 // A display and the pacer of a loop on it, started and run for `settle` frames.
@@ -193,6 +215,37 @@ TEST(FramePacer, AMissedRefreshWidensTheMarginAndItNarrowsAgain) {
   EXPECT_LE(widened, period / 2);
   for (int i = 0; i < 2000; ++i) d.Frame(pacer);
   EXPECT_LT(pacer.margin(), widened);
+}
+
+TEST(FramePacer, FramesOfUnevenCostAndLateSleepsStillMeetTheirRefresh) {
+  // A frame costs 1.5 to 3.5 ms, and a sleep returns up to half a millisecond late: the
+  // margin before the refresh is what keeps the frames that cost the most from missing it.
+  Display d(1.0 / 60, true, 0.002);
+  d.SetWorkChoices({0.0015, 0.0025, 0.0035});
+  d.SetOversleep(0.0005);
+  FramePacer pacer(d.clock());
+  pacer.Start(60, true);
+  for (int i = 0; i < 100; ++i) d.Frame(pacer);
+  const int before = d.missed();
+  for (int i = 0; i < 1200; ++i) d.Frame(pacer);
+  EXPECT_EQ(d.missed() - before, 0) << "refreshes missed by frames that cost no more than before";
+  EXPECT_GT(d.slept(), 0);
+}
+
+TEST(FramePacer, AfterStillFramesTheNextDrawnFrameIsNoMiss) {
+  // A still screen presents nothing for a while, then one frame is drawn: the gap since the
+  // last present is the still frames', not a refresh missed, and must not widen the margin.
+  // The still frames take long (a sound decoded, a file written): the refresh counted on from
+  // them lies off the display's own.
+  Paced p(60, true, 0.002, true, 100);
+  const double settled = p.pacer.margin();
+  for (int round = 0; round < 40; ++round) {
+    p.d.SetWork(0.005 + 0.0011 * (round % 23));
+    for (int i = 0; i < 7; ++i) p.d.Frame(p.pacer, false);
+    p.d.SetWork(0.002);
+    p.d.Frame(p.pacer, true);
+  }
+  EXPECT_LE(p.pacer.margin(), settled) << "drawn frames after still ones were counted as misses";
 }
 
 TEST(FramePacer, StillFramesKeepTheLoopAtTheRefreshWithoutSpinning) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/sdl/Renderer.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Widgets.h"
+#include "e2e/Xvfb.h"
 #include "support/AssetRoot.h"
 
 namespace sf {
@@ -62,6 +64,75 @@ class Target {
   Renderer renderer_;
   bool ok_ = false;
 };
+
+// The same on a texture of an accelerated renderer (OpenGL) in a hidden window on a virtual X
+// server of the test's own: there batches blend by their own mode, as in the real window.
+class GlTarget {
+ public:
+  GlTarget(int w, int h) : w_(w), h_(h) {
+    if (!display_.ok()) {
+      why_ = display_.error();
+      return;
+    }
+    if (const char* was = std::getenv("DISPLAY")) oldDisplay_ = was;
+    ::setenv("DISPLAY", display_.display().c_str(), 1);
+    displaySet_ = true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      why_ = SDL_GetError();
+      return;
+    }
+    video_ = true;
+    window_ = SDL_CreateWindow("batches", 0, 0, 64, 64, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    if (window_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (sdl_) target_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!target_) {
+      why_ = std::string("no accelerated renderer with a target texture: ") + SDL_GetError();
+      return;
+    }
+    SDL_SetRenderTarget(sdl_, target_);
+    std::string error;
+    ok_ = renderer_.Open(sdl_, error, false);
+    if (!ok_) why_ = error;
+  }
+  ~GlTarget() {
+    renderer_.Close();
+    if (target_) SDL_DestroyTexture(target_);
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (displaySet_ && oldDisplay_.empty()) ::unsetenv("DISPLAY");
+    else if (displaySet_) ::setenv("DISPLAY", oldDisplay_.c_str(), 1);
+  }
+  bool ok() const { return ok_; }
+  const std::string& why() const { return why_; }
+  Renderer& renderer() { return renderer_; }
+  std::vector<uint32_t> Draw() {
+    renderer_.Draw(0);
+    SDL_RenderFlush(sdl_);
+    std::vector<uint32_t> px(static_cast<size_t>(w_) * static_cast<size_t>(h_));
+    SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w_ * 4);
+    return px;
+  }
+
+ private:
+  int w_, h_;
+  test::VirtualDisplay display_{"1024x1024x24"};
+  std::string oldDisplay_;
+  bool displaySet_ = false;
+  bool video_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;
+  SDL_Texture* target_ = nullptr;
+  Renderer renderer_;
+  bool ok_ = false;
+  std::string why_;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 int ChannelDiff(uint32_t a, uint32_t b) {
   int worst = 0;
@@ -109,6 +180,8 @@ class RendererTargetsTest : public ::testing::Test {
     l->color = {1, 0.85f, 0.2f, 1};
     return l;
   }
+
+  void BuildManyKinds();
 
   std::unique_ptr<Engine> engine_;
   Camera* camera_ = nullptr;
@@ -186,10 +259,94 @@ TEST_F(RendererTargetsTest, PlatesFromTexturesMatchTheTriangleDrawing) {
 // --- batches -----------------------------------------------------------------------------------
 
 TEST_F(RendererTargetsTest, BatchedDrawingMatchesCallByCall) {
-  // Sprites (turned, flipped, tinted, see-through, several kinds in sorting order), plates with
-  // outlines, a button's shadow, a slider and texts, drawn call by call and gathered into
-  // batches from texture pages. A batch drawn out of order, from the wrong place on a page,
-  // with a lost tint or flip, or lost at the clip, differs in many pixels.
+  // Scenes drawn call by call and gathered into batches from texture pages. A batch drawn out
+  // of order, from the wrong place on a page, with a lost tint, flip or blend, or lost at the
+  // clip, differs in many pixels.
+  struct Scene {
+    const char* what;
+    std::function<void()> build;
+    bool manyDraws;  // enough for the batches to make fewer calls
+  };
+  const Scene scenes[] = {
+      {"sprites, plates, a slider and texts", [&] { BuildManyKinds(); }, true},
+      // See-through boxes drawn straight after an opaque one (after a picture): a batch that
+      // took them in with the opaque box's unblended fill would paint them solid.
+      {"a picture, an opaque box, then see-through boxes over it",
+       [&] {
+         Widget("icon", {40, 40, 160, 160})->AddComponent<Image>()->sprite = "ui_pause";
+         Widget("opaque", {100, 300, 880, 1200})->AddComponent<Image>()->color = {0.9f, 0.3f, 0.2f, 1};
+         Widget("half", {0, 600, 1080, 400})->AddComponent<Image>()->color = {0.05f, 0.05f, 0.1f, 0.5f};
+         auto* shade = Widget("shade", {0, 0, kCanvasWidth, kCanvasHeight})->AddComponent<Image>();
+         shade->color = {0.05f, 0.05f, 0.1f, 0.3f};
+         shade->fillsWindow = true;
+       },
+       false},
+  };
+  for (const Scene& scene : scenes) {
+    SCOPED_TRACE(scene.what);
+    TearDown();
+    SetUp();
+    // A wide target: the canvas is clipped, with bars beside it.
+    const int w = 900, h = 960;
+    Target empty(w, h);
+    ASSERT_TRUE(empty.ok());
+    Engine::Get().Frame(1.0f / 60, 1.0f / 60);
+    const uint32_t bg = empty.Draw()[static_cast<size_t>(h / 2) * w + 2];  // a bar with nothing on it
+    scene.build();
+    Engine::Get().Frame(1.0f / 60, 1.0f / 60);
+    Target single(w, h), batched(w, h);
+    ASSERT_TRUE(single.ok() && batched.ok());
+    single.renderer().SetBatching(false);
+    batched.renderer().SetBatching(true);
+    const std::vector<uint32_t> a = single.Draw(), b = batched.Draw();
+    // The software renderer blends see-through triangles whatever the blend mode asked for:
+    // a batch that lost its blend shows only on an accelerated renderer. (Not in the sanitizer
+    // build: the GL driver it loads and unloads leaves allocations no suppression can name.)
+    if (kSanitized) {
+      std::cout << "[ skipped case ] " << scene.what << " on OpenGL: the sanitizer build\n";
+    } else {
+      GlTarget gl(w, h);
+      if (!gl.ok()) {
+        std::cout << "[ skipped case ] " << scene.what << " on OpenGL: " << gl.why() << "\n";
+      } else {
+        gl.renderer().SetBatching(false);
+        const std::vector<uint32_t> glSingle = gl.Draw();
+        gl.renderer().SetBatching(true);
+        const std::vector<uint32_t> glBatched = gl.Draw();
+        size_t glDiffer = 0;
+        for (size_t i = 0; i < glSingle.size(); ++i)
+          if (ChannelDiff(glSingle[i], glBatched[i]) > 64) ++glDiffer;
+        EXPECT_LE(glDiffer, glSingle.size() / 400) << glDiffer << " pixels differ on OpenGL";
+      }
+    }
+    // The software renderer scales and turns a batch's pictures its own way (from a place on a
+    // page, or as triangles), not as the copies one by one: edges may move by a pixel. A pixel
+    // differs when nothing within a pixel of it in the other picture matches it.
+    auto at = [&](const std::vector<uint32_t>& px, int x, int y) {
+      return px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+    };
+    int drawn = 0, differ = 0;
+    for (int y = 1; y + 1 < h; ++y) {
+      for (int x = 1; x + 1 < w; ++x) {
+        if (ChannelDiff(at(a, x, y), bg) > 24) ++drawn;
+        int best = 255;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) best = std::min(best, ChannelDiff(at(a, x + dx, y + dy), at(b, x, y)));
+        if (best > 64) ++differ;
+      }
+    }
+    ASSERT_GT(drawn, w * h / 20) << "the scene drew almost nothing";
+    EXPECT_LE(differ, drawn / 200) << differ << " of " << drawn << " drawn pixels differ";
+    if (scene.manyDraws) {
+      EXPECT_LT(batched.renderer().drawCalls(), single.renderer().drawCalls())
+          << "the batches made as many calls as the draws one by one";
+    }
+  }
+}
+
+// The batch test's first scene: sprites (turned, flipped, tinted, see-through, several kinds in
+// sorting order), plates with outlines, a button's shadow, a slider and texts.
+void RendererTargetsTest::BuildManyKinds() {
   struct SpriteCase {
     const char* sprite;
     Vector3 at;
@@ -232,36 +389,6 @@ TEST_F(RendererTargetsTest, BatchedDrawingMatchesCallByCall) {
   Widget("icon", {700, 1600, 160, 160})->AddComponent<Image>()->sprite = "ui_pause";
   Text("score", {0, 100, 1080, 200}, "1234", 160, 6);
   Text("title", {0, 1700, 1080, 120}, "Stairs ahead", 64, 4);
-  Engine::Get().Frame(1.0f / 60, 1.0f / 60);
-
-  // A wide target: the canvas is clipped, with bars beside it.
-  const int w = 900, h = 960;
-  Target single(w, h), batched(w, h);
-  ASSERT_TRUE(single.ok() && batched.ok());
-  single.renderer().SetBatching(false);
-  batched.renderer().SetBatching(true);
-  const std::vector<uint32_t> a = single.Draw(), b = batched.Draw();
-  // The software renderer scales and turns a batch's pictures its own way (from a place on a
-  // page, or as triangles), not as the copies one by one: edges may move by a pixel. A pixel
-  // differs when nothing within a pixel of it in the other picture matches it.
-  auto at = [&](const std::vector<uint32_t>& px, int x, int y) {
-    return px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
-  };
-  int drawn = 0, differ = 0;
-  const uint32_t bg = at(a, 2, h / 2);  // in a bar: background
-  for (int y = 1; y + 1 < h; ++y) {
-    for (int x = 1; x + 1 < w; ++x) {
-      if (ChannelDiff(at(a, x, y), bg) > 24) ++drawn;
-      int best = 255;
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) best = std::min(best, ChannelDiff(at(a, x + dx, y + dy), at(b, x, y)));
-      if (best > 64) ++differ;
-    }
-  }
-  ASSERT_GT(drawn, w * h / 20) << "the scene drew almost nothing";
-  EXPECT_LE(differ, drawn / 200) << differ << " of " << drawn << " drawn pixels differ";
-  EXPECT_LT(batched.renderer().drawCalls(), single.renderer().drawCalls())
-      << "the batches made as many calls as the draws one by one";
 }
 
 // --- still screens -----------------------------------------------------------------------------

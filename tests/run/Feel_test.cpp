@@ -29,8 +29,9 @@ class FeelTest : public RunFixture {
     return {c.x - w / 2, c.y - h / 2, w, h};
   }
   /// A run on the seeded staircase from `record`, played up to the first step it allows.
-  void StartSeeded(uint64_t seed, const PlayerData& record) {
+  void StartSeeded(uint64_t seed, const PlayerData& record, Mode mode = Mode::Normal) {
     RunOptions options;
+    options.mode = mode;
     options.record = record;
     options.seed = seed;
     StartRun(options);
@@ -145,6 +146,74 @@ TEST_F(FeelTest, EscapeClosesThePopupOnTop) {
   EXPECT_FALSE(Shown("panel_pause"));
 }
 
+// The game-over screen by keys: Enter pressed in the fall or while the screen eases in acts on
+// nothing (nor does its release later); the first arrow puts the focus on the restart (home,
+// where a time-limit run hides the restart), never on an offer; the arrows move it and Enter
+// then presses it.
+TEST_F(FeelTest, GameOverKeysStartOnTheRestartAndWaitForTheScreen) {
+  struct Case {
+    Mode mode;
+    const char* first;  // the focus's first choice
+    const char* key;    // an arrow from there
+    const char* then;   // where that arrow takes it
+    const char* sound;  // what Enter on it then plays: restart "se_yes", home "se_no"
+  };
+  const Case cases[] = {{Mode::Normal, "btn_restart", "left", "btn_home", "se_no@"},
+                        {Mode::Normal, "btn_restart", "right", "btn_share", ""},
+                        {Mode::TimeLimit, "btn_home", "right", "btn_share", ""},
+                        {Mode::Normal, "btn_restart", "up", "btn_gameover_continue_gem", ""}};
+  auto focused = [&] {
+    GameObject* o = engine_->ui().focus().Current(engine_->ui());
+    return o ? o->name : std::string();
+  };
+  auto played = [&](const std::string& prefix) {
+    for (const std::string& e : Effects())
+      if (e.rfind(prefix, 0) == 0) return true;
+    return false;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode == Mode::Normal ? "level, " : "time limit, ") + c.key);
+    StartPlaying(Record(0, 20), c.mode);  // gems: the continue is offered, and the ad's x2
+    ASSERT_TRUE(StepRight());
+    ASSERT_TRUE(Press(WrongButton()));
+    engine_->ui().QueueKeyDown("return");  // held through the fall
+    Step();
+    ASSERT_TRUE(StepUntil([&] { return Shown("GameOverPanel"); }, 300, "the game-over screen"));
+    auto* motion = Get<PanelMotion>("GameOverPanel");
+    ASSERT_LT(motion->progress(), 1.0f) << "the screen came up without easing in";
+    Effects();
+    Key("return");  // as the screen comes up
+    ASSERT_TRUE(StepUntil([&] { return motion->progress() >= 1; }, 120, "the screen fully in"));
+    engine_->ui().QueueKeyUp("return");
+    Step();
+    EXPECT_TRUE(Shown("GameOverPanel"));
+    EXPECT_FALSE(played("se_yes@") || played("se_no@")) << "Enter acted before the screen was in";
+    EXPECT_EQ(focused(), "") << "Enter showed the focus";
+
+    Key("down");
+    EXPECT_EQ(focused(), c.first);
+    Key(c.key);
+    EXPECT_EQ(focused(), c.then);
+    if (!*c.sound) continue;
+    Key("return");
+    EXPECT_TRUE(played(c.sound)) << "Enter did not press " << c.then;
+    Step(3);  // the scene it loads
+  }
+  // Enter with no focus shown: the restart (home in a time-limit run), once the screen is in.
+  for (Mode mode : {Mode::Normal, Mode::TimeLimit}) {
+    StartPlaying(Record(0, 0), mode);
+    ASSERT_TRUE(StepRight());
+    Die();
+    if (HasFatalFailure()) return;
+    auto* motion = Get<PanelMotion>("GameOverPanel");
+    ASSERT_TRUE(StepUntil([&] { return motion->progress() >= 1; }, 120, "the screen fully in"));
+    Effects();
+    Key("return");
+    EXPECT_TRUE(played(mode == Mode::Normal ? "se_yes@" : "se_no@"));
+    Step(3);
+  }
+}
+
 TEST_F(FeelTest, AClosingPanelIsDrawnButHitByNothing) {
   StartPlaying(Record(0, 0));
   ASSERT_TRUE(StepRight());
@@ -189,18 +258,23 @@ TEST_F(FeelTest, SixStairsBelowTheCharacterAreInViewAndUncovered) {
   }
 }
 
-TEST_F(FeelTest, PickUpTextsNeverCrossTheScoreOrTheLevelBar) {
-  // Quick steps, as a good player makes them: the camera runs down under the rising texts.
-  int seen = 0;
-  for (uint64_t seed : {2u, 5u}) {
-    StartSeeded(seed, Record(0, 0));
+TEST_F(FeelTest, PickUpTextsNeverCrossTheHud) {
+  // Quick steps, as a good player makes them: the camera runs down under the rising texts. The
+  // HUD differs by mode: the level bar in a level, the best score on its plate in a time-limit
+  // run.
+  struct Case { Mode mode; uint64_t seed; };
+  for (const Case& c : {Case{Mode::Normal, 2}, Case{Mode::Normal, 5}, Case{Mode::TimeLimit, 3}}) {
+    SCOPED_TRACE((c.mode == Mode::Normal ? "level, seed " : "time limit, seed ") + std::to_string(c.seed));
+    StartSeeded(c.seed, Record(0, 0), c.mode);
     if (HasFatalFailure()) return;
+    int seen = 0;
     for (int s = 0; s < 40 && !player()->isDead; ++s) {
       ASSERT_TRUE(Press(RightButton()));
       for (int f = 0; f < 8; ++f) {
         Step();
-        const Rect score = controller()->currentScoreText->GetComponent<UIRect>()->ScreenRect();
-        const Rect bar = controller()->panel_scoresProgres->GetComponent<UIRect>()->ScreenRect();
+        std::vector<std::pair<std::string, Rect>> hud;
+        for (const char* name : {"currentScoreText", "panel_scoresProgres", "img_bestPlate", "BestText", "BestScoreText"})
+          if (GameObject* o = Obj(name)) hud.emplace_back(name, o->GetComponent<UIRect>()->ScreenRect());
         engine_->ForEachObject([&](GameObject* o) {
           if (o->name != "fxItemText" || !o->activeInHierarchy()) return;
           Transform* t = o->transform().Find("timeText");
@@ -210,15 +284,18 @@ TEST_F(FeelTest, PickUpTextsNeverCrossTheScoreOrTheLevelBar) {
           // The line's box: a little taller than the font size, as wide as the screen (the
           // check then holds whatever the text's width).
           const float h = label->fontSize * camera()->PixelsPerUnit() * 1.2f;
-          const Vector2 c = camera()->WorldToCanvas(t->position());
-          const Rect box{0, c.y - h / 2, kCanvasWidth, h};
-          EXPECT_FALSE(Intersects(box, score)) << label->text << " " << Str(box) << " over the score " << Str(score);
-          EXPECT_FALSE(Intersects(box, bar)) << label->text << " " << Str(box) << " over the level bar " << Str(bar);
+          const Vector2 at = camera()->WorldToCanvas(t->position());
+          const Rect box{0, at.y - h / 2, kCanvasWidth, h};
+          for (const auto& [name, rect] : hud)
+            EXPECT_FALSE(Intersects(box, rect)) << label->text << " " << Str(box) << " over " << name << " " << Str(rect);
         });
       }
     }
+    EXPECT_GT(seen, 0) << "no pick-up text showed: the run took no item";
+    if (c.mode == Mode::TimeLimit) {
+      EXPECT_TRUE(Shown("img_bestPlate")) << "the best score's plate was not up";
+    }
   }
-  EXPECT_GT(seen, 0) << "no pick-up text showed: the runs took no item";
 }
 
 // A burst of pick-ups while the player steps quickly: the texts of one kind merge into one, the
@@ -382,6 +459,33 @@ TEST_F(FeelTest, TheFirstStairAndTheFacingAreShownUntilTheFirstStep) {
     EXPECT_FALSE(cue->showing()) << "gone with the first step";
     EXPECT_FALSE(cue->ring->enabled());
     EXPECT_FALSE(cue->arrow->enabled());
+  }
+  EXPECT_GT(faced[0], 0) << "no run started facing left";
+  EXPECT_GT(faced[1], 0) << "no run started facing right";
+}
+
+// A first run opens on the how-to while the staircase is still being laid out: its picture
+// shows the way the character will face from its first frame, not one way and then the other.
+TEST_F(FeelTest, TheFirstHowToShowsTheRunsFacingFromItsFirstFrame) {
+  int faced[2] = {0, 0};
+  for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RunOptions options;
+    options.seed = seed;
+    options.record = PlayerData{};  // a first launch: the how-to not seen yet
+    if (GameManager::instance) *GameManager::instance->playerData = options.record;
+    StartRun(options);
+    std::vector<std::string> shown;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+          if (auto* img = Get<Image>("img_howto"); img && Shown("instructionPanel")) shown.push_back(img->sprite);
+          return player()->stairsReady();
+        },
+        600, "the staircase"));
+    ASSERT_FALSE(shown.empty()) << "the how-to did not open before the staircase was ready";
+    ++faced[player()->direction > 0];
+    const std::string want = player()->direction < 0 ? "howto_left" : "howto";
+    for (const std::string& sprite : shown) EXPECT_EQ(sprite, want);
   }
   EXPECT_GT(faced[0], 0) << "no run started facing left";
   EXPECT_GT(faced[1], 0) << "no run started facing right";

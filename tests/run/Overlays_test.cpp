@@ -116,5 +116,32 @@ TEST_F(OverlaysTest, EveryFullScreenLayerCoversTheBarsOfTallAndWideWindows) {
   }
 }
 
+// The intro hands over to the menu under a veil of its own colour, which then fades: at the
+// menu's first frame that colour fills the bars as well, or a band of the menu's background
+// would flash beside it.
+TEST_F(OverlaysTest, TheIntrosVeilCoversTheBarsAsTheMenuComesIn) {
+  struct Size {
+    int w, h;
+  };
+  for (const Size size : {Size{390, 844}, Size{1280, 720}}) {
+    SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
+    Window window(size.w, size.h);
+    ASSERT_TRUE(window.ok());
+    engine_->LoadSceneNow(engine_->SceneIndexOf(names::kIntroScene));
+    ASSERT_TRUE(StepUntil([&] { return Obj("img_introVeil") != nullptr; }, 1200, "the menu under the intro's veil"));
+    window.Draw();
+    const float s = std::min(size.w / kCanvasWidth, size.h / kCanvasHeight);
+    const int cw = static_cast<int>(kCanvasWidth * s), ch = static_cast<int>(kCanvasHeight * s);
+    const int ox = (size.w - cw) / 2, oy = (size.h - ch) / 2;
+    const uint32_t inside = window.At(ox + cw / 2, oy + 3);
+    for (int cx : {1, size.w - 2})
+      for (int cy : {1, size.h - 2}) {
+        const uint32_t corner = window.At(cx, cy);
+        EXPECT_LE(Diff(corner, inside), 10) << "corner (" << cx << ", " << cy << ") is " << Hex(corner)
+                                            << ", the veiled canvas " << Hex(inside);
+      }
+  }
+}
+
 }  // namespace
 }  // namespace sf::test

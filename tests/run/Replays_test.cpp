@@ -2,7 +2,9 @@
 // player plays it (taps, a continue, the shop, pause and the background); the recording it left
 // in runs/last.run is then replayed in a fresh engine, as `stairfall --headless --replay` does,
 // and must end as the run ended.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <functional>
@@ -50,6 +52,8 @@ class Replays : public RunFixture {
     engine_.reset();
     engine_ = std::make_unique<Engine>();
     RegisterScenes(*engine_);
+    // The replaying game's own ad state is the other one: the replay must take the run's.
+    Advertising::SetReady(!run.start.adsReady);
     RunSession& session = RunSession::Get();
     session.StartReplay(run, /*leaveOnInput=*/false);
     for (size_t i = 0; i < run.frames.size() + 10 && session.replaying(); ++i) Step();  // the tape's deltas
@@ -107,6 +111,58 @@ class Replays : public RunFixture {
     ASSERT_TRUE(Press("btn_restart"));  // a restart ends the run too
     Step(2);
   }
+  void PlayStepsAndAFall() {
+    StartPlaying(Record(0, 0), Mode::Normal, 1);
+    StepDown(4);
+    Die();
+    GoHome();
+  }
+  void PlayAdsThatPayAndAdsThatDoNot() {
+    // No gems: only the ad continues. One fails to show and one is skipped (neither continues),
+    // the third is watched to its end and continues; the double reward's ad then fails.
+    StartPlaying(Record(0, 0), Mode::Normal, 1);
+    StepDown(3);
+    Die();
+    ASSERT_TRUE(Press("btn_gameover_continue_ads"));
+    FinishAdAsTheAutomationDoes("failed");
+    ASSERT_TRUE(Shown("GameOverPanel"));
+    ASSERT_TRUE(Press("btn_gameover_continue_ads"));
+    ASSERT_TRUE(Press("btn_ad_skip"));
+    ASSERT_TRUE(Shown("GameOverPanel"));
+    ASSERT_TRUE(Press("btn_gameover_continue_ads"));
+    ASSERT_TRUE(StepUntil([&] { return !Shown("panel_adBreak"); }, 600, "the ad's countdown"));
+    ASSERT_TRUE(WaitPlayable());
+    StepDown(2);
+    Die();
+    ASSERT_TRUE(Press("btn_gameover_doubleCoins"));
+    FinishAdAsTheAutomationDoes("skipped");
+    GoHome();
+  }
+  void PlayWithNoAdReady() {
+    // The greyed ad buttons are tapped anyway: a replay that had an ad ready would play one and
+    // continue the run.
+    Advertising::SetReady(false);
+    StartPlaying(Record(0, 0), Mode::Normal, 1);
+    StepDown(2);
+    Die();
+    ASSERT_FALSE(Interactable("btn_gameover_continue_ads"));
+    for (const char* greyed : {"btn_gameover_continue_ads", "btn_gameover_doubleCoins"}) {
+      Rect r = Get<Button>(greyed)->GetComponent<UIRect>()->ScreenRect();
+      engine_->ui().QueueTap(r.cx(), r.cy());
+      Step(5);
+    }
+    Step(400);  // as long as an ad would have shown
+    ASSERT_TRUE(Shown("GameOverPanel"));
+    GoHome();
+  }
+
+  /// An ad's end told from outside (the automation's `ad finish`), kept in the recording.
+  void FinishAdAsTheAutomationDoes(const std::string& how) {
+    ASSERT_TRUE(Advertising::showing());
+    RunSession::Get().NoteAdFinish(how);
+    Advertising::Finish(how);
+    Step();
+  }
 
  protected:
   static std::string Matched(const RunOutcome& o) {
@@ -121,6 +177,8 @@ TEST_F(Replays, EveryKindOfRunReplaysToTheSameEnd) {
       {"a time-limit run that takes a gem", &Replays::PlayTimeLimitForAGem},
       {"a run with the boost shop", &Replays::PlayWithTheShop},
       {"a run with a pause and a spell in the background", &Replays::PlayWithPauseAndBackground},
+      {"a run with ads that fail, are skipped and are watched", &Replays::PlayAdsThatPayAndAdsThatDoNot},
+      {"a run with no ad ready", &Replays::PlayWithNoAdReady},
   };
   for (const PlayedRun& r : runs) {
     SCOPED_TRACE(r.what);
@@ -134,20 +192,95 @@ TEST_F(Replays, EveryKindOfRunReplaysToTheSameEnd) {
   }
 }
 
-// A replay that is not fed the run's own input ends at the first frame where it differs, and
-// says where the character went instead.
-TEST_F(Replays, AReplayThatDiffersSaysAtWhichFrame) {
-  StartPlaying(Record(0, 0), Mode::Normal, 1);
-  StepDown(4);
-  Die();
-  GoHome();
-  RunRecording run = LastRun();
-  // Drop the input of the frame of the second step: from there the replay stands still.
-  ASSERT_GE(run.moves.size(), 2u);
-  const uint32_t second = run.moves[1].frame;
-  run.frames[second].eventCount = 0;
-  const std::string summary = ReplayFresh(run);
-  EXPECT_EQ(summary.rfind("Replay diverged at frame " + std::to_string(second) + ": ", 0), 0u) << summary;
+// A replay that is not fed the run's own input, or whose recording says it ended otherwise,
+// ends at the first frame where it differs, and says what differed.
+TEST_F(Replays, AReplayThatDiffersSaysAtWhichFrameAndWhat) {
+  struct Case {
+    const char* what;
+    void (Replays::*play)();
+    // Changes the recording; returns the summary's expected start.
+    std::function<std::string(RunRecording&)> change;
+    const char* reasonHas;
+  };
+  auto adFinish = [](RunRecording& run, const std::string& from) -> RunEvent* {
+    for (RunEvent& e : run.events)
+      if (e.kind == RunEvent::Kind::AdFinish && e.text == from) return &e;
+    return nullptr;
+  };
+  const Case cases[] = {
+      {"the second step's input dropped", &Replays::PlayStepsAndAFall,
+       [](RunRecording& run) {
+         // From that frame the replay stands still.
+         EXPECT_GE(run.moves.size(), 2u);
+         const uint32_t second = run.moves[1].frame;
+         run.frames[second].eventCount = 0;
+         return "Replay diverged at frame " + std::to_string(second) + ": ";
+       },
+       "stayed at"},
+      {"another score at the end", &Replays::PlayStepsAndAFall,
+       [](RunRecording& run) {
+         run.outcome.score += 1;
+         return "Replay diverged at frame " + std::to_string(run.frames.size() - 1) + ": ";
+       },
+       "the run ended with"},
+      {"other takings at the end", &Replays::PlayStepsAndAFall,
+       [](RunRecording& run) {
+         run.outcome.coins += 2;
+         return "Replay diverged at frame " + std::to_string(run.frames.size() - 1) + ": ";
+       },
+       "coins +2"},
+      {"a failed ad told as watched", &Replays::PlayAdsThatPayAndAdsThatDoNot,
+       [&](RunRecording& run) {
+         RunEvent* e = adFinish(run, "failed");
+         EXPECT_NE(e, nullptr) << "no failed ad in the recording";
+         if (e) e->text = "completed";
+         return std::string("Replay diverged at frame ");
+       },
+       "moved"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    (this->*c.play)();
+    if (HasFatalFailure()) return;
+    RunRecording run = LastRun();
+    const std::string start = c.change(run);
+    const std::string summary = ReplayFresh(run);
+    EXPECT_EQ(summary.rfind(start, 0), 0u) << summary;
+    EXPECT_NE(summary.find(c.reasonHas), std::string::npos) << summary;
+  }
+}
+
+// The best classic run is the one that went deepest: a higher level beats any score of a
+// lower one, and within a level the higher score wins.
+TEST_F(Replays, TheBestClassicRunIsTheHigherLevelThenTheHigherScore) {
+  struct Case {
+    const char* what;
+    int startLevel, steps;
+    bool becomesBest;
+  };
+  const Case cases[] = {
+      {"level 3, one stair", 3, 1, true},
+      {"from level 1 into level 2, a higher score", 1, 11, false},
+      {"level 3, three stairs", 3, 3, true},
+      {"level 3, two stairs", 3, 2, false},
+  };
+  RunOutcome best;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartPlaying(Record(0, 0), Mode::Normal, c.startLevel);
+    StepDown(c.steps);
+    Die();
+    const RunOutcome played{gm().gameMode_normal_selectedLevel, mgc().currentScore, mgc().current_collectedCoin,
+                            mgc().current_collectedGem};
+    GoHome();
+    if (HasFatalFailure()) return;
+    RunRecording kept;
+    ASSERT_EQ(runfile::Load(RunSession::RunsDir() + "/best-classic.run", kept), "");
+    if (c.becomesBest) best = played;
+    EXPECT_EQ(kept.outcome, best) << "played level " << played.level << ", score " << played.score;
+  }
 }
 
 // The stair sides come from the code alone: two runs of one code meet the same side at every
@@ -187,6 +320,40 @@ TEST_F(Replays, OneCodeLaysTheSameSidesWhateverThePlay) {
   for (int depth = 1; depth <= 200; ++depth) {
     ASSERT_TRUE(careful.count(depth) && careful.count(depth - 1) && clumsy.count(depth) && clumsy.count(depth - 1));
     EXPECT_EQ(careful[depth] > careful[depth - 1], clumsy[depth] > clumsy[depth - 1]) << "the side at depth " << depth;
+  }
+}
+
+// A code given for the next run (`--run`, `?run=`) lays that run only: the runs after it,
+// whether restarted or started again from the menu, draw codes of their own, each a new one.
+TEST_F(Replays, AGivenCodeLaysTheNextRunOnlyAndLaterRunsDrawTheirOwn) {
+  RunSession& session = RunSession::Get();
+  session.SetNextCode("STEPS42");
+  StartPlaying(Record(0, 0), Mode::Normal, 1);
+  EXPECT_EQ(session.code(), "STEPS42");
+  std::vector<std::string> codes{session.code()};
+  for (const char* next : {"btn_restart", "btn_restart", "home, then a new run"}) {
+    SCOPED_TRACE(next);
+    StepDown(1);
+    Die();
+    if (std::string(next) == "btn_restart") {
+      ASSERT_TRUE(Press("btn_restart"));
+      ASSERT_TRUE(WaitPlayable());
+    } else {
+      GoHome();
+      StartPlaying(Record(0, 0), Mode::Normal, 1);
+    }
+    const std::string code = session.code();
+    std::string checked;
+    EXPECT_EQ(runcode::Check(code, checked), "") << code;
+    EXPECT_EQ(checked, code) << "a drawn code is in capitals";
+    EXPECT_EQ(code.size(), static_cast<size_t>(runcode::kDrawnLength)) << code;
+    for (char c : code) EXPECT_NE(std::strchr(runcode::kAlphabet, c), nullptr) << code;
+    // (A start from the fixture seeds the launch's stream again, so only restarts are new.)
+    if (std::string(next) == "btn_restart") {
+      EXPECT_EQ(std::find(codes.begin(), codes.end(), code), codes.end()) << code << " came again";
+    }
+    EXPECT_NE(code, "STEPS42");
+    codes.push_back(code);
   }
 }
 
@@ -235,8 +402,12 @@ TEST_F(Replays, TheGhostStepsWhereTheBestRunSteppedFrameForFrame) {
   // The best run: steps at an uneven pace, then a fall.
   StartPlaying(Record(0, 0), Mode::TimeLimit, 1);
   Step(7);
+  // How the character's picture faces after a step each way: the ghost must face the same.
+  std::map<int, bool> flipAfterStep;
   for (int i = 0; i < 8; ++i) {
+    const float was = player()->transform()->position().x;
     ASSERT_TRUE(StepRight());
+    flipAfterStep[player()->transform()->position().x < was ? -1 : 1] = player()->GetComponent<SpriteRenderer>()->flipX;
     Step(i % 3 * 4);
   }
   Die();
@@ -259,20 +430,38 @@ TEST_F(Replays, TheGhostStepsWhereTheBestRunSteppedFrameForFrame) {
   ASSERT_NE(ghost, nullptr) << "no ghost in a time-limit run with a best run kept";
   EXPECT_EQ(ghost->GetComponent<Collider2D>(), nullptr) << "the ghost takes nothing";
   EXPECT_EQ(ghost->GetComponent<AudioSource>(), nullptr) << "the ghost makes no sound";
+  // Seen through, and under the character where the two stand on one stair.
+  auto* ghostSprite = ghost->GetComponent<SpriteRenderer>();
+  auto* playerSprite = player()->GetComponent<SpriteRenderer>();
+  ASSERT_TRUE(ghostSprite && playerSprite);
+  EXPECT_GT(ghostSprite->color.a, 0.2f);
+  EXPECT_LT(ghostSprite->color.a, 0.8f);
+  EXPECT_LT(ghostSprite->sortingOrder, playerSprite->sortingOrder) << "the ghost is drawn over the character";
   Step(25);
   EXPECT_EQ(ghost->transform().position(), (Vector3{0, 0, 0})) << "the ghost waits for the first step";
   ASSERT_TRUE(Press(RightButton()));  // the first step, in this frame
   const uint32_t first = best.moves[0].frame;
+  Vector3 ghostWas = ghost->transform().position();
+  int turnsSeen = 0;
   for (uint32_t k = 0; first + k < static_cast<uint32_t>(best.deathFrame); ++k) {
     Vector3 want = bestAt(first + k);
     ASSERT_TRUE(ghost->activeSelf()) << k << " frames after the first step";
     ASSERT_EQ(ghost->transform().position(), want) << k << " frames after the first step";
+    if (want.x != ghostWas.x) {
+      const int way = want.x < ghostWas.x ? -1 : 1;
+      if (flipAfterStep.count(way)) {
+        EXPECT_EQ(ghostSprite->flipX, flipAfterStep[way]) << "the ghost faces away from its step " << k;
+        ++turnsSeen;
+      }
+      ghostWas = want;
+    }
     if (k % 9 == 4 && !player()->isDead) {
       ASSERT_TRUE(Press(RightButton()));
     } else {
       Step();
     }
   }
+  EXPECT_GT(turnsSeen, 0);
   Step(2);
   EXPECT_FALSE(ghost->activeSelf()) << "the ghost stays after the best run's fall";
 
@@ -280,6 +469,18 @@ TEST_F(Replays, TheGhostStepsWhereTheBestRunSteppedFrameForFrame) {
   GoHome();
   StartPlaying(Record(0, 0), Mode::Normal, 1);
   EXPECT_EQ(CountObjects("Ghost"), 0);
+
+  // A replay of a time-limit run shows no ghost, though a best run is kept to race.
+  GoHome();
+  engine_.reset();
+  engine_ = std::make_unique<Engine>();
+  RegisterScenes(*engine_);
+  RunSession::Get().StartReplay(best, /*leaveOnInput=*/false);
+  ASSERT_TRUE(StepUntil([&] { return Obj("btn_pause") != nullptr; }, 120, "the replayed run"));
+  EXPECT_EQ(CountObjects("Ghost"), 0) << "a replay races a ghost";
+  for (int i = 0; i < 3000 && RunSession::Get().replaying(); ++i) Step();
+  EXPECT_EQ(RunSession::Get().replay(), RunSession::Replay::Matched) << RunSession::Get().ReplaySummary();
+  RunSession::Get().ClearReplay();
 }
 
 }  // namespace

@@ -68,6 +68,20 @@ size_t FrameCountAt(const RunRecording& run) {
 void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
 }
+uint32_t GetU32(const std::vector<uint8_t>& b, size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(b[at + static_cast<size_t>(i)]) << (8 * i);
+  return v;
+}
+// The mode byte: before the level, the ads' byte and the three clocks.
+size_t ModeAt(const RunRecording& run) { return FrameCountAt(run) - (1 + 4 + 1 + 24); }
+// The move count: after the frame count, the stream's length and the stream.
+size_t MoveCountAt(const RunRecording& run, const std::vector<uint8_t>& b) {
+  const size_t counts = FrameCountAt(run);
+  return counts + 8 + GetU32(b, counts + 4);
+}
+// The death frame: before the outcome's four numbers, the scene byte and the checksum.
+size_t DeathFrameAt(const std::vector<uint8_t>& b) { return b.size() - 4 - 1 - 16 - 4; }
 
 TEST(RunFile, ARecordingComesBackAsItWasWritten) {
   const RunRecording run = SmallRun();
@@ -118,6 +132,27 @@ TEST(RunFile, DamagedFilesAreRefusedWithAReason) {
        [&] { auto b = good; PutU32(b, counts + 4, 1u << 30); return Resealed(b); }, "cut short"},
       {"an unknown mark in the frames", [&] { auto b = good; b[counts + 8] = 0xee; return Resealed(b); }, "unknown mark"},
       {"bytes after the run", [&] { auto b = good; b.insert(b.end() - 4, 7); return Resealed(b); }, "more than a run"},
+      // Behind a good checksum: each field's own check.
+      {"an unknown mode", [&] { auto b = good; b[ModeAt(run)] = 2; return Resealed(b); }, "mode 2"},
+      {"impossible clocks", [&] { auto b = good; b[ModeAt(run) + 6 + 7] = 0xff; return Resealed(b); }, "clocks"},
+      {"the death after the last frame",
+       [&] { auto b = good; PutU32(b, DeathFrameAt(b), static_cast<uint32_t>(run.frames.size())); return Resealed(b); },
+       "end lies outside"},
+      {"a death before the first frame",
+       [&] { auto b = good; PutU32(b, DeathFrameAt(b), static_cast<uint32_t>(-2)); return Resealed(b); },
+       "end lies outside"},
+      {"more moves than the bytes hold",
+       [&] { auto b = good; PutU32(b, MoveCountAt(run, b), 1u << 24); return Resealed(b); }, "more than fit"},
+      {"a move after the last frame",
+       [&] {
+         auto b = good;
+         // The first move is one byte: its frames since the start in the low six bits.
+         b[MoveCountAt(run, b) + 4] = static_cast<uint8_t>((b[MoveCountAt(run, b) + 4] & 0x40) | 0x3f);
+         return Resealed(b);
+       },
+       "outside the run"},
+      {"an unknown mark in the moves", [&] { auto b = good; b[MoveCountAt(run, b) + 4] = 0x81; return Resealed(b); },
+       "unknown mark"},
       {"a run code off the alphabet", [&] { auto b = good; b[5 + 1 + run.gameVersion.size() + 1] = 'O'; return Resealed(b); },
        "run code"},
   };
@@ -125,6 +160,69 @@ TEST(RunFile, DamagedFilesAreRefusedWithAReason) {
     RunRecording out;
     std::string why = runfile::Decode(c.bytes(), out);
     EXPECT_NE(why.find(c.reasonHas), std::string::npos) << c.what << ": '" << why << "'";
+  }
+}
+
+// The stream's short forms end where their numbers stop fitting: each case sits on such an
+// edge (and one past it), and must come back frame for frame and move for move.
+TEST(RunFile, NumbersAtTheEdgesOfTheShortFormsComeBackExactly) {
+  const float u = static_cast<float>(runfile::kDeltaUnit);
+  struct Case {
+    const char* what;
+    std::vector<float> deltas;          // one frame each
+    std::vector<uint32_t> moveGaps;     // frames between a stair step and the one before
+  };
+  auto steady = [](size_t n, float dt) { return std::vector<float>(n, dt); };
+  auto then = [](std::vector<float> a, const std::vector<float>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const Case cases[] = {
+      {"steps 63, 64 and 65 frames after the last", steady(200, 1.0f / 60), {63, 64, 65}},
+      {"a step in the first frame, then one 1 frame later", steady(3, 1.0f / 60), {0, 1}},
+      {"64, 65 and 128 frames alike", then(then(steady(65, 1.0f / 60), steady(66, 1.0f / 30)), steady(129, 1.0f / 60)),
+       {}},
+      {"a delta 64 units below the last, then 63 and 64 above",
+       {runfile::RoundDelta(0.02f), runfile::RoundDelta(0.02f - 64 * u), runfile::RoundDelta(0.02f - 1 * u),
+        runfile::RoundDelta(0.02f + 63 * u), runfile::RoundDelta(0.02f + 127 * u)},
+       {}},
+      {"deltas of 127, 128 and 16384 units", {127 * u, 128 * u, 16384 * u, 128 * u}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunRecording run = SmallRun();
+    run.frames.clear();
+    run.events.clear();
+    run.trailingFirst = run.trailingCount = 0;
+    for (float dt : c.deltas) run.frames.push_back({dt, dt, 0, 0});
+    // Taps at five places: the fifth pushes the first out of those a repeat may name.
+    for (size_t i = 0; i < run.frames.size(); ++i) {
+      run.frames[i].firstEvent = static_cast<uint32_t>(run.events.size());
+      if (i % 7 != 3) continue;
+      run.events.push_back({RunEvent::Kind::Tap, 128.0f * static_cast<float>(i % 5), 1700, "", false});
+      run.frames[i].eventCount = 1;
+    }
+    run.moves.clear();
+    uint32_t frame = 0;
+    float x = 0, y = 0;
+    for (size_t i = 0; i < c.moveGaps.size(); ++i) {
+      frame += c.moveGaps[i];
+      x += i % 2 ? -1.5f : 1.5f;
+      y -= 2.5f;
+      run.moves.push_back({frame, x, y});
+    }
+    run.deathFrame = -1;
+    RunRecording back;
+    ASSERT_EQ(runfile::Decode(runfile::Encode(run), back), "");
+    ASSERT_EQ(back.frames.size(), run.frames.size());
+    for (size_t i = 0; i < run.frames.size(); ++i) {
+      ASSERT_EQ(back.frames[i].dt, run.frames[i].dt) << "frame " << i;
+      ASSERT_EQ(back.frames[i].realDt, run.frames[i].realDt) << "frame " << i;
+      ASSERT_EQ(back.frames[i].eventCount, run.frames[i].eventCount) << "frame " << i;
+      for (uint32_t e = 0; e < run.frames[i].eventCount; ++e)
+        ASSERT_EQ(back.events[back.frames[i].firstEvent + e], run.events[run.frames[i].firstEvent + e]) << "frame " << i;
+    }
+    EXPECT_EQ(back.moves, run.moves);
   }
 }
 

@@ -169,9 +169,12 @@ struct RunResult {
 };
 
 /// Runs the game to its end with this stdin text.
-inline RunResult RunGame(const std::vector<std::string>& args, const EnvChanges& env = {},
-                         const std::string& input = "") {
-  std::vector<std::string> full{STAIRFALL_BINARY};
+/// Runs the game through a launcher (`launcher` then the game and its arguments), e.g. one
+/// that drops root's privileges.
+inline RunResult RunGameThrough(const std::vector<std::string>& launcher, const std::vector<std::string>& args,
+                                const EnvChanges& env = {}, const std::string& input = "") {
+  std::vector<std::string> full = launcher;
+  full.push_back(STAIRFALL_BINARY);
   full.insert(full.end(), args.begin(), args.end());
   Child child(full, env);
   RunResult r;
@@ -183,6 +186,11 @@ inline RunResult RunGame(const std::vector<std::string>& args, const EnvChanges&
   r.status = child.Wait();
   r.err = child.Stderr();
   return r;
+}
+
+inline RunResult RunGame(const std::vector<std::string>& args, const EnvChanges& env = {},
+                         const std::string& input = "") {
+  return RunGameThrough({}, args, env, input);
 }
 
 }  // namespace sf::test

@@ -9,7 +9,7 @@
 //     --tools    the folder where npm ci installed web/package-lock.json (playwright-core)
 //     --server-log  the test server's request log: with it, the offline checks (offline.mjs) run
 //     --site     the folder the server serves (the offline checks build a new page into it)
-//     --shots    where web-menu.png and web-run.png go (default: the system's temporary folder)
+//     --shots    where the web-*.png pictures go (default: the system's temporary folder)
 //     --metrics  a JSON file for the measurements (default: none)
 //     --desktop-digests  the desktop build's digests/ folder (sprites.txt, sounds.txt): the page's
 //                own sprites and music are set against them
@@ -517,17 +517,16 @@ async function playthrough(context) {
         after.first_shown_howToPlay === banked.first_shown_howToPlay,
         'a reload finds the saved progress and coins', `${JSON.stringify(after)} vs ${JSON.stringify(banked)}`);
 
-  // Turned to landscape: the canvas follows the page, with the bars at the sides now, and a
-  // tap still lands on its button.
+  // Turned to landscape: the canvas follows the page, with the bars at the sides now; on this
+  // touch screen the page asks for the phone upright (a desktop's wide window: wideWindow).
   await page.setViewportSize({ width: 915, height: 412 });
   await game.until(() => page.evaluate(() => document.getElementById('canvas').width === Math.round(915 * devicePixelRatio)),
                    'the canvas to follow the page', 5000);
   await game.until(async () => (await game.scene()) === 'MenuScene', 'the menu after the reload', 30000);
-  await game.press('btn_setting');
-  await game.until(() => game.shown('panel_setting'), 'the settings panel in landscape', 5000);
-  check(true, 'in landscape the letterboxed canvas still takes taps');
-  await game.press('btn_closeSetting');
+  await game.until(() => sidewaysShown(page), 'the notice to turn the phone upright', 5000);
+  check(true, 'a phone held sideways is asked to turn upright');
   await page.setViewportSize(phone.viewport);
+  await game.until(async () => !(await sidewaysShown(page)), 'the notice to go', 5000);
 
   // A closed tab too: a new one in the same browser profile.
   await page.close();
@@ -591,6 +590,79 @@ async function playthrough(context) {
   await third.close();
   check(problems.length === 0, 'no script errors on the page', problems.join(' | '));
 }
+
+/// Whether the page's notice to turn the phone upright shows.
+const sidewaysShown = (page) => page.evaluate(() => {
+  const n = document.getElementById('sideways');
+  return !!n && getComputedStyle(n).display !== 'none' && n.textContent === 'Turn your phone upright to play';
+});
+
+/// `fn(page)` in a new context of the browser; a wait that timed out fails `what`.
+async function inContext(browser, options, what, fn) {
+  const c = await browser.newContext(options);
+  try {
+    await fn(await c.newPage());
+  } catch (e) {
+    if (!(e instanceof Stop)) throw e;
+    check(false, what, e.message);
+  } finally {
+    await c.close();
+  }
+}
+
+/// A phone at 390 x 844 played by touch: the first run's how-to faces the way the run does, and
+/// held sideways (844 x 390) the game pauses under a notice to turn it upright, and stays paused
+/// when it is upright again.
+const touchPhone = (browser) => inContext(browser, { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3,
+                                                     isMobile: true, hasTouch: true },
+                                          'the phone played by touch went to its end', async (page) => {
+  await page.goto(new URL('index.html?seed=11', base).href);
+  await waitFirstFrame(page);
+  const game = new Game(page);
+  await game.until(async () => (await game.scene()) === 'MenuScene', 'the menu', 30000);
+  await game.press('btn_gameMode');
+  await game.press('btn_normalMode');
+  await game.press('btn_level_1');
+  const sprites = new Set();
+  await game.until(async () => {
+    const img = await game.get('img_howto');
+    if (img && img.active) sprites.add(img.Image.sprite);
+    const player = await game.get('Player Parent/Player');
+    return !!(player && player.Player.isStairsReady && img && img.active);
+  }, 'the how-to and the staircase');
+  const facing = (await game.get('Player Parent/Player')).Player.direction;
+  const want = facing < 0 ? 'howto_left' : 'howto';
+  check(facing === -1 && sprites.size === 1 && sprites.has(want), 'the touch how-to shows the run facing left from its first frame',
+        JSON.stringify({ facing, sprites: [...sprites] }));
+  await screenshot(page, 'web-howto-touch.png');
+  await game.press('btn_closeHowTo');
+  await game.until(async () => await game.clickable('btn_move'), 'the in-run buttons');
+
+  await page.setViewportSize({ width: 844, height: 390 });
+  await game.until(async () => (await sidewaysShown(page)) && (await game.shown('panel_pause')),
+                   'the notice over the paused run', 5000);
+  check(true, 'held sideways, the run pauses under the notice to turn the phone upright');
+  await screenshot(page, 'web-sideways.png');
+  await page.setViewportSize({ width: 390, height: 844 });
+  await game.until(async () => !(await sidewaysShown(page)), 'the notice to go', 5000);
+  await game.ask('frames 30');
+  check(await game.shown('panel_pause'), 'upright again, the run waits on its pause panel');
+  await game.press('btn_resume');
+  await game.until(async () => await game.clickable('btn_move'), 'the run to resume');
+});
+
+/// A desktop's wide window keeps the letterbox: no notice, and a click lands on its button.
+const wideWindow = (browser) => inContext(browser, { viewport: { width: 915, height: 412 } },
+                                          'the wide window went to its end', async (page) => {
+  await page.goto(new URL('index.html?seed=7', base).href);
+  await waitFirstFrame(page);
+  const game = new Game(page);
+  await game.until(async () => (await game.scene()) === 'MenuScene', 'the menu', 30000);
+  check(!(await sidewaysShown(page)), 'a wide desktop window shows no notice to turn upright');
+  await game.press('btn_setting', 'mouse');
+  await game.until(() => game.shown('panel_setting'), 'the settings panel in the wide window', 5000);
+  check(true, 'in a wide window the letterboxed canvas still takes clicks');
+});
 
 // --- the page's own sprites and music --------------------------------------------------------------
 /// The page draws its sprites and makes its music with the generators the desktop's tools run:
@@ -887,6 +959,8 @@ try {
   if (opts['desktop-digests']) metrics.made = await madeAssets(browser);
   await madeAssetsFail(browser);
   await phoneSettings(browser);
+  await touchPhone(browser);
+  await wideWindow(browser);
   metrics.game = await timeToFirstFrame(browser, 'index.html', 5);
   metrics.bare = await timeToFirstFrame(browser, 'bare.html', 5);
   check(metrics.game.median > 0 && metrics.bare.median > 0, 'start-up times measured',

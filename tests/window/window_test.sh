@@ -42,6 +42,12 @@ NAME=window_test
 
 start_xvfb
 mkdir -p "$OUT" "$TMP/shots"
+# The desktop's opener fails here, as on a desktop with no browser set up: a link then shows its
+# address in a message (and no browser is started by the test).
+mkdir -p "$TMP/bin"
+printf '#!/bin/sh\nexit 3\n' >"$TMP/bin/xdg-open"
+chmod +x "$TMP/bin/xdg-open"
+export PATH="$TMP/bin:$PATH"
 start_game
 
 # The window's place and size on the screen.
@@ -114,6 +120,24 @@ step() {
   wait_until "the step to count (score $before)" score_above "$before"
 }
 
+# Clicks canvas point (X, Y) through the X server.
+click_at() {
+  local pos
+  pos=$(screen_point "$1" "$2")
+  # shellcheck disable=SC2086
+  xdotool mousemove $pos click 1 || fail "xdotool could not click"
+}
+# The keyboard's focus ring shows around the button NAME_OR_PATH.
+ring_on() {
+  must "get $1"
+  local bx by bw bh
+  read -r bx by bw bh <<<"$(field_list rect)"
+  must "get img_focus"
+  [[ "$ANSWER" == *'"enabled":true'* ]] &&
+    awk -v r="$(field_list rect)" -v x="$bx" -v y="$by" -v w="$bw" -v h="$bh" 'BEGIN { split(r, f, " ");
+        cx = x + w / 2; cy = y + h / 2; exit !(f[1] < cx && cx < f[1] + f[3] && f[2] < cy && cy < f[2] + f[4]) }'
+}
+
 # --- intro and menu ---------------------------------------------------------------------------
 STEP="intro"
 has_scene() { must "scene"; [ -n "$(field scene)" ]; }
@@ -151,6 +175,13 @@ key Escape "Escape to close the settings" is_hidden panel_setting
 click btn_setting "the settings to open" is_shown panel_setting
 wait_ready btn_closeSetting
 shot settings
+# A link the desktop cannot open: the message names the address, in the toasts' size, for six
+# seconds or until a click on it, which copies the address to the clipboard.
+STEP="link message"
+click btn_fb "the message for the failed link" log_says 'Cannot open https://www.facebook.com/stairfallgame'
+shot link_message
+click_at 540 350
+wait_until "a click on the message to copy the address" log_says 'Copied https://www.facebook.com/stairfallgame to the clipboard.'
 click btn_closeSetting "the settings to close" is_hidden panel_setting
 
 # --- a time-limit run: the how-to, a gem on the staircase, taken; a wrong step ------------------
@@ -177,16 +208,30 @@ done
 [ "$gem" = taken ] || fail "no gem taken in twelve steps (seen: ${gem:-no})"
 b=$(right_step) || fail "no stair ahead"
 click "$(other_step "$b")"
+# Enter held through the fall and let go on the game-over screen does nothing; the first arrow
+# puts the focus on home (a time-limit run has no restart), never on an offer; Enter presses it.
+STEP="game over by keys"
+xdotool keydown Return
 wait_game_over
 shot game_over_time_limit
-click Canvas_GameOver/GameOverPanel/card/panel_gameoverButtons/btn_home "the menu after the time-limit run" is_scene MenuScene
+xdotool keyup Return
+key Down "the first arrow to focus home" ring_on Canvas_GameOver/GameOverPanel/card/panel_gameoverButtons/btn_home
+must "scene"
+[ "$(field scene)" = MainScene ] || fail "Enter held through the fall left the game-over screen"
+shot game_over_focus
+key Return "Enter on home to go to the menu" is_scene MenuScene
 
 # --- a classic run: level 1, the boost shop, steps, an item, pause ------------------------------
 click btn_gameMode "the game modes to open" is_shown panel_gameMode
 click btn_normalMode "the levels to open" is_shown panel_gameLevel
 wait_ready btn_level_1
 shot levels
-click btn_level_1 "the classic run" is_scene MainScene
+# By keys: the focus starts on level 1; Right with level 2 locked stays there (it does not jump
+# to the close button), so Enter starts level 1.
+STEP="level grid keys"
+key Down "the first arrow to focus level 1" ring_on btn_level_1
+key Right
+key Return "Enter on level 1 to start the classic run" is_scene MainScene
 click btn_buyBoost "the boost shop to open" is_shown panel_buyBoost
 wait_ready btn_boost_go
 shot boost
@@ -291,12 +336,28 @@ awk -v b="$bar" -v e="$edge" -v m="$middle" 'BEGIN { split(b, v, " ");
   fail "the bars of a wide window do not show the background (bar mean/spread $bar, canvas edge $edge, game $middle)"
 
 STEP="fullscreen"
-# Without a window manager (as under Xvfb) X leaves the window's size alone; the game's log says
-# what F11 did, and with a window manager the window also covers the screen.
+# Without a window manager (as under Xvfb) nobody honours a fullscreen request: the game makes
+# its window as large as the screen itself, and draws for the size the window then has.
+geometry
+before_w=$WIN_W before_h=$WIN_H
+read -r screen_w screen_h <<<"$(xdotool getdisplaygeometry)"
+# The window is W x H on the X server and the game's log has named that size.
+window_is() {
+  geometry
+  log_says "Window: $1 x $2"
+  [ "$WIN_W" = "$1" ] && [ "$WIN_H" = "$2" ] && [[ "$LOG_SEEN" == *"Window: $1 x $2"* ]]
+}
 log_reset
-key F11 "F11 to go fullscreen" log_says 'Window: fullscreen'
+key F11 "F11 to make the window ${screen_w}x${screen_h} and draw for it" window_is "$screen_w" "$screen_h"
+[[ "$LOG_SEEN" == *'Window: fullscreen'* ]] || fail "F11 did not say it went fullscreen: $LOG_SEEN"
+must "frames 2"
+import -window "$WID" "$TMP/full.png" 2>/dev/null || fail "cannot read the window"
+# The canvas fills the screen's height: its bottom strip (the version's line) is drawn, not cut.
+low=$(convert "$TMP/full.png" -crop "$((screen_w / 3))x$((screen_h / 12))+$((screen_w / 3))+$((screen_h - screen_h / 12))" +repage -format '%[fx:standard_deviation]' info:)
+awk -v s="$low" 'BEGIN { exit !(s > 0.02) }' || fail "the bottom of the fullscreen picture is blank (spread $low)"
 log_reset
-key F11 "F11 again to leave fullscreen" log_says 'Window: windowed'
+key F11 "F11 again to give the window its size back (${before_w}x${before_h})" window_is "$before_w" "$before_h"
+[[ "$LOG_SEEN" == *'Window: windowed'* ]] || fail "F11 again did not leave fullscreen: $LOG_SEEN"
 
 STEP="pictures"
 pids=()

@@ -362,14 +362,25 @@ void Renderer::ShowToast(const std::string& text, double now, double seconds) {
   toastUntil_ = now + seconds;
 }
 
+namespace {
+// Near the top, under the wallet's row: clear of every screen's buttons (the game over's sit
+// low on its card). As tall as its lines, so that none is drawn smaller.
+Rect ToastBox(const std::string& text) {
+  const float lines = static_cast<float>(1 + std::count(text.begin(), text.end(), '\n'));
+  return {40, 200, kW - 80, 80 + 50 * lines};
+}
+}  // namespace
+
+bool Renderer::ToastCovers(float x, float y, double now) const {
+  return !toast_.empty() && now < toastUntil_ && ToastBox(toast_).Contains(x, y);
+}
+
 void Renderer::DrawToast(double now) {
   if (toast_.empty() || now >= toastUntil_) return;
   // Fades in and out over a quarter second.
   float a = static_cast<float>(std::min({1.0, (now - toastFrom_) / 0.25 + 0.2, (toastUntil_ - now) / 0.25}));
   a = std::clamp(a, 0.0f, 1.0f);
-  // Near the top, under the wallet's row: clear of every screen's buttons (the game over's
-  // sit low on its card).
-  Rect box{60, 200, kW - 120, 130};
+  const Rect box = ToastBox(toast_);
   shapes_.FillRoundRect(box.cx(), box.cy(), box.w, box.h, 36, 0, ToSdl({0.08f, 0.08f, 0.12f, 0.82f * a}));
   Rect text{box.x + 36, box.y, box.w - 72, box.h};
   text_.Draw(toast_, 38, {1, 1, 1, a}, TextAlign::Center, 0, Color::Black(), text, true);

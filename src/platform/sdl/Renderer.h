@@ -54,6 +54,9 @@ class Renderer {
   uint64_t Signature(double now);
   /// Shows `text` near the top of the canvas, over everything, until `now + seconds`.
   void ShowToast(const std::string& text, double now, double seconds = 3);
+  /// Whether the toast shows at `now` and covers canvas point (x, y).
+  bool ToastCovers(float x, float y, double now) const;
+  void HideToast() { toastUntil_ = -1; }
   /// Reads a rectangle of the current target (clamped to the canvas) and encodes it as PNG into
   /// `png`. The target must be 1080 x 1920, so that its pixels are the canvas's. False with the
   /// reason when it cannot.

@@ -18,6 +18,7 @@
 #include "platform/sdl/FrameTimes.h"
 #include "platform/sdl/SdlBase.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "platform/sdl/WindowManager.h"
 #include "platform/ui/UISystem.h"
 
 namespace sf {
@@ -188,6 +189,17 @@ class SdlBackend : public Backend {
         case SDL_CONTROLLERBUTTONUP:
           if (const char* k = PadKey(e.cbutton.button)) sdl_.input().Key(k, e.type == SDL_CONTROLLERBUTTONDOWN);
           break;
+        case SDL_MOUSEBUTTONDOWN:
+          // With a logical size set, SDL gives mouse positions on the canvas.
+          if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID &&
+              platform_.ClickOnToast(static_cast<float>(e.button.x), static_cast<float>(e.button.y)))
+            break;
+          WindowEvent(sdl_.input().Translate(e));
+          break;
+        case SDL_FINGERDOWN:
+          if (platform_.ClickOnToast(e.tfinger.x * kCanvasWidth, e.tfinger.y * kCanvasHeight)) break;
+          WindowEvent(sdl_.input().Translate(e));
+          break;
         default:
           WindowEvent(sdl_.input().Translate(e));
           break;
@@ -221,7 +233,29 @@ class SdlBackend : public Backend {
 
   void ToggleFullscreen() {
     SDL_Window* window = sdl_.canvas().window();
+    if (coversScreen_) {
+      // Back from the screen-sized window to the one it was.
+      coversScreen_ = false;
+      SDL_SetWindowSize(window, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window, windowed_.x, windowed_.y);
+      Log::Write("Window: windowed");
+      sdl_.canvas().Resized();
+      return;
+    }
     bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_Rect screen;
+    if (!full && !WindowManagerRuns(window) && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &screen) == 0) {
+      // No window manager to honour fullscreen: the window itself is made as large as the
+      // screen, which X does at once, and drawn for the size it then has.
+      SDL_GetWindowPosition(window, &windowed_.x, &windowed_.y);
+      SDL_GetWindowSize(window, &windowed_.w, &windowed_.h);
+      SDL_SetWindowPosition(window, screen.x, screen.y);
+      SDL_SetWindowSize(window, screen.w, screen.h);
+      coversScreen_ = true;
+      Log::Write("Window: fullscreen");
+      sdl_.canvas().Resized();
+      return;
+    }
     if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
       Log::Write(full ? "Window: windowed" : "Window: fullscreen");
       // Laid out for the size the window has now; the size event that may follow does it again.
@@ -256,6 +290,9 @@ class SdlBackend : public Backend {
   SdlPlatform platform_;
   bool vsync_ = false;
   bool quit_ = false;
+  // F11 without a window manager: the window made as large as the screen, and where it was.
+  bool coversScreen_ = false;
+  SDL_Rect windowed_{0, 0, 0, 0};
   bool focused_ = true, minimised_ = false, paused_ = false;
   double freq_ = 0;
   Uint64 start_ = 0;

@@ -50,7 +50,8 @@ void SdlPlatform::Open(const std::string& target) {
 void SdlPlatform::OpenFailed(const std::string& address, const std::string& why) {
   // The player can still get there: the address is on the screen, to be typed or copied.
   Log::Write("Cannot open " + address + ": " + why + ".");
-  Toast("Could not open a browser.\nGo to " + address);
+  nextCopy_ = address;
+  Toast("Could not open a browser. Go to:\n" + address + "\nClick here to copy the address");
 }
 
 void SdlPlatform::ReapChildren() {
@@ -78,7 +79,25 @@ bool SdlPlatform::ScreenshotPng(Rect canvasRect, std::vector<uint8_t>& png, std:
   return canvas_.ReadPng(canvasRect, png, error);
 }
 
-void SdlPlatform::Toast(const std::string& text) { renderer_.ShowToast(text, clock_()); }
+void SdlPlatform::Toast(const std::string& text) {
+  // A message with an address to copy stays long enough to be read and clicked.
+  copy_ = std::move(nextCopy_);
+  nextCopy_.clear();
+  renderer_.ShowToast(text, clock_(), copy_.empty() ? 3 : 6);
+}
+
+bool SdlPlatform::ClickOnToast(float x, float y) {
+  if (copy_.empty() || !renderer_.ToastCovers(x, y, clock_())) return false;
+  if (SDL_SetClipboardText(copy_.c_str()) == 0) {
+    Log::Write("Copied " + copy_ + " to the clipboard.");
+    renderer_.ShowToast("Address copied", clock_(), 2);
+  } else {
+    Log::Write(std::string("The address could not be copied (") + SDL_GetError() + ").");
+    renderer_.HideToast();
+  }
+  copy_.clear();
+  return true;
+}
 
 void SdlPlatform::Share(const std::string& file, const std::string& /*message*/, const std::string& /*query*/) {
   Log::Write("Screenshot saved: " + file);

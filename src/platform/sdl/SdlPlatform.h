@@ -27,6 +27,10 @@ class SdlPlatform : public Platform {
   /// Draws the scene at 1080 x 1920 and encodes the rectangle as PNG (SdlCanvas::ReadPng).
   bool ScreenshotPng(Rect canvasRect, std::vector<uint8_t>& png, std::string& error) override;
   void Toast(const std::string& text) override;
+  /// A click or touch at canvas (x, y), before the game sees it: on a message that names an
+  /// address, it copies the address to the clipboard and puts the message away. True when it
+  /// took the click.
+  bool ClickOnToast(float x, float y);
   /// Names the saved picture in the log (the message names it on screen); no viewer opens for
   /// it, press after press.
   void Share(const std::string& file, const std::string& message, const std::string& query) override;
@@ -61,6 +65,8 @@ class SdlPlatform : public Platform {
   std::function<double()> clock_;
   std::vector<SDL_GameController*> pads_;
   std::vector<Child> children_;
+  std::string nextCopy_;  // the address the next message names
+  std::string copy_;      // the address the message on screen names, for a click to copy
 };
 
 }  // namespace sf

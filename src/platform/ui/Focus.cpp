@@ -42,6 +42,17 @@ void KeyFocus::Candidates(UISystem& ui) {
   std::stable_sort(list_.begin(), list_.end(), [&](GameObject* a, GameObject* b) { return key(a) < key(b); });
 }
 
+GameObject* KeyFocus::First() const {
+  GameObject* first = list_.empty() ? nullptr : list_.front();
+  int best = 0;
+  for (GameObject* o : list_)
+    if (auto* b = o->GetComponent<Button>(); b && b->focusFirst > best) {
+      best = b->focusFirst;
+      first = o;
+    }
+  return first;
+}
+
 GameObject* KeyFocus::Current(UISystem& ui) {
   // Free while nothing has focus; otherwise only the focused widget is asked (the ring asks
   // every frame). It is found among the live widgets before anything is read through it.
@@ -60,18 +71,18 @@ GameObject* KeyFocus::Current(UISystem& ui) {
   // the focus.
   if (!keys_ || (was && !Covered(ui, was))) return nullptr;
   Candidates(ui);
-  if (!list_.empty()) focused_ = list_.front();
+  focused_ = First();
   return focused_;
 }
 
-GameObject* KeyFocus::Step(GameObject* from, float dx, float dy) const {
+GameObject* KeyFocus::Step(GameObject* from, float dx, float dy, const std::vector<GameObject*>& among) const {
   // The nearest row (or column) that way, within a quarter turn of the direction or overlapping
   // the widget across it; in that row the first widget in reading order that overlaps, else the
   // one nearest across.
   const Rect fr = from->GetComponent<UIRect>()->ScreenRect();
   GameObject* best = nullptr;
   std::tuple<long, int, float> bestKey{};
-  for (GameObject* o : list_) {
+  for (GameObject* o : among) {
     if (o == from) continue;
     const Rect r = o->GetComponent<UIRect>()->ScreenRect();
     const float vx = r.cx() - fr.cx(), vy = r.cy() - fr.cy();
@@ -89,6 +100,45 @@ GameObject* KeyFocus::Step(GameObject* from, float dx, float dy) const {
     }
   }
   return best;
+}
+
+GameObject* KeyFocus::GridStep(GameObject* from, int columns, float dx, float dy) const {
+  std::vector<GameObject*> cells;
+  for (Transform* t : from->transform().parent()->children())
+    if (t->gameObject()->GetComponent<Button>()) cells.push_back(t->gameObject());
+  const auto at = std::find(cells.begin(), cells.end(), from);
+  if (at == cells.end() || columns < 1) return nullptr;
+  const int index = static_cast<int>(at - cells.begin()), count = static_cast<int>(cells.size());
+  const int row = index / columns, col = index % columns;
+  auto takes = [this](GameObject* o) { return std::find(list_.begin(), list_.end(), o) != list_.end(); };
+  auto closer = [this]() -> GameObject* {
+    for (GameObject* o : list_)
+      if (auto* b = o->GetComponent<Button>(); b && b->closesPopup) return o;
+    return nullptr;
+  };
+  // Along the row, over the cells that take no focus (locked ones); at its end nothing more.
+  auto along = [&](int start, int step) -> GameObject* {
+    for (int c = start + step; c >= 0 && c < columns && row * columns + c < count; c += step)
+      if (takes(cells[static_cast<size_t>(row * columns + c)])) return cells[static_cast<size_t>(row * columns + c)];
+    return nullptr;
+  };
+  if (dx != 0) return along(col, static_cast<int>(dx));
+  // Up from the top row's last open cell is the close button over the card's corner.
+  const bool topEnd = row == 0 && !along(col, 1);
+  // Up and down the column, one row at a time: a cell that takes no focus is not jumped over.
+  const int r = row + static_cast<int>(dy), next = r * columns + col;
+  if (r >= 0 && next < count) {
+    if (takes(cells[static_cast<size_t>(next)])) return cells[static_cast<size_t>(next)];
+    if (dy < 0) return nullptr;
+  }
+  if (dy < 0) return topEnd ? closer() : nullptr;
+  // Below the grid (or a locked cell below): the nearest widget under it that is not a cell.
+  std::vector<GameObject*> others;
+  for (GameObject* o : list_) {
+    auto* b = o->GetComponent<Button>();
+    if (std::find(cells.begin(), cells.end(), o) == cells.end() && !(b && b->closesPopup)) others.push_back(o);
+  }
+  return Step(from, 0, 1, others);
 }
 
 bool KeyFocus::Key(const std::string& key, UISystem& ui) {
@@ -114,7 +164,7 @@ bool KeyFocus::Key(const std::string& key, UISystem& ui) {
   if (!cur) {
     // The first key shows the focus on the screen's first widget; it presses nothing.
     if (press) return false;
-    focused_ = list_.front();
+    focused_ = First();
     return true;
   }
   if (press) return false;  // the input system presses the focused button itself
@@ -128,7 +178,12 @@ bool KeyFocus::Key(const std::string& key, UISystem& ui) {
     focused_ = list_[(i + 1) % list_.size()];
     return true;
   }
-  if (GameObject* next = Step(cur, dx, dy)) focused_ = next;
+  Transform* parent = cur->transform().parent();
+  if (auto* grid = parent ? parent->gameObject()->GetComponent<FocusGrid>() : nullptr) {
+    if (GameObject* next = GridStep(cur, grid->columns, dx, dy)) focused_ = next;
+    return true;
+  }
+  if (GameObject* next = Step(cur, dx, dy, list_)) focused_ = next;
   return true;
 }
 

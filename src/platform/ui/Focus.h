@@ -4,7 +4,8 @@
 // focused slider. Only widgets a tap would reach take focus (shown, interactable, uncovered), so
 // a popup's buttons are the only ones while it is up. The order is the reading order of the
 // screen, a popup's close button last; the arrows go to the nearest widget that way, within a
-// quarter turn, the first in reading order among those of one row or column.
+// quarter turn, the first in reading order among those of one row or column. A screen may name
+// its first choice (Button::focusFirst) and lay a grid out for the arrows (FocusGrid).
 #include <string>
 #include <vector>
 
@@ -35,12 +36,25 @@ class KeyFocus {
   /// Whether the widget is hidden or covered (not merely turned off).
   static bool Covered(UISystem& ui, GameObject* o);
   void Candidates(UISystem& ui);
-  GameObject* Step(GameObject* from, float dx, float dy) const;
+  /// The screen's first choice among the candidates.
+  GameObject* First() const;
+  GameObject* Step(GameObject* from, float dx, float dy, const std::vector<GameObject*>& among) const;
+  /// The arrows on a FocusGrid's cell: along its row (over cells that take no focus) and
+  /// column, out of the grid downwards, to the popup's close button from the top row's end.
+  GameObject* GridStep(GameObject* from, int columns, float dx, float dy) const;
   GameObject* focused_ = nullptr;  // compared with live widgets only, never read through
   // The player is on the keys: when the focused widget goes (a popup opened over it or closed
   // under it), the focus moves to the new screen's first choice instead of going away.
   bool keys_ = false;
   std::vector<GameObject*> list_, drawList_;
+};
+
+/// On the node that holds a grid of buttons as its children, row by row: the arrows keep to its
+/// rows and columns (see KeyFocus::GridStep).
+class FocusGrid : public Component {
+ public:
+  const char* TypeName() const override { return "FocusGrid"; }
+  int columns = 1;
 };
 
 /// Draws a ring around the focused widget (put it on a canvas above the screens), in its

@@ -29,6 +29,9 @@ class PanelMotion : public Component {
   float fromScale = 0.88f;
   /// Whether hiding eases out (off: the panel goes at once, as a cut).
   bool easeOut = true;
+  /// Whether Enter (the pad's A) on its buttons waits until it is fully in: a screen that comes
+  /// up by itself, which a key pressed for what came before must not act on.
+  bool keysWaitForIn = false;
 
   void OnEnable() override;
   void OnDisable() override;

@@ -26,6 +26,15 @@ bool CatchesTaps(GameObject* o) {
   return false;
 }
 
+// Whether a panel holding `o` that keeps Enter back is still easing in: Enter on it waits until
+// the player has seen the screen (a key pressed as it comes up does nothing).
+bool EasingIn(GameObject* o) {
+  for (; o; o = o->parent())
+    if (auto* motion = o->GetComponent<PanelMotion>(); motion && motion->keysWaitForIn && motion->progress() < 1)
+      return true;
+  return false;
+}
+
 bool IsInside(const GameObject* o, const GameObject* ancestor) {
   for (; o; o = o->parent())
     if (o == ancestor) return true;
@@ -263,6 +272,7 @@ bool UISystem::PressBound(const std::string& key) {
     GameObject* o = GameObject::Find(name);
     auto* b = o ? o->GetComponent<Button>() : nullptr;
     if (!b || !WhyNotClickable(b).empty()) continue;
+    if (KeyFocus::IsPress(key) && EasingIn(o)) return true;
     if (b->actsOnPress) {
       b->Fire();
     } else {
@@ -282,6 +292,7 @@ void UISystem::KeyDown(const std::string& key) {
   // first (the game's keys), then move the focus.
   if (KeyFocus::IsPress(key)) {
     if (GameObject* cur = focus_.Current(*this)) {
+      if (EasingIn(cur)) return;
       if (auto* b = cur->GetComponent<Button>()) {
         LetGo(keyButton_);
         keyButton_ = cur->id();

@@ -100,6 +100,9 @@ class Button : public Component {
   bool actsOnPress = false;
   /// Closes a popup: the keyboard focus comes to it after the popup's own choices.
   bool closesPopup = false;
+  /// The screen's first choice for the keyboard focus (the higher, the sooner; 0: none), before
+  /// the reading order. Tab still goes in reading order.
+  int focusFirst = 0;
   /// True from a press on the button (pointer, Enter, a bound key) until its release or
   /// cancel: the pressed look. Set by the input system only.
   bool held() const { return held_; }

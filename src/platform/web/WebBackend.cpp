@@ -39,6 +39,32 @@ EM_JS(void, JsWatchVisibility, (), {
     Module["_stairfall_page_hidden"](document.visibilityState === "hidden" ? 1 : 0);
   });
 });
+// A phone held sideways in a browser tab (wider than tall on a touch screen; an installed app
+// keeps portrait where the browser allows it) would get a narrow strip of game: the page says to
+// turn it upright, over the game, which pauses until it is upright again. A desktop's wide
+// window keeps its letterbox.
+EM_JS(void, JsWatchSideways, (), {
+  var notice = document.createElement("div");
+  notice.id = "sideways";
+  notice.setAttribute("role", "alert");
+  notice.textContent = "Turn your phone upright to play";
+  notice.style.cssText = "position:fixed;inset:0;display:none;align-items:center;justify-content:center;" +
+    "padding:24px;text-align:center;font-size:28px;font-weight:bold;line-height:1.3;color:#fff;" +
+    "background:rgba(12,12,20,0.86);z-index:10;touch-action:none";
+  document.body.appendChild(notice);
+  var was = -1;
+  var check = function () {
+    var coarse = window.matchMedia && window.matchMedia("(pointer: coarse)").matches;
+    var sideways = coarse && window.innerWidth > window.innerHeight ? 1 : 0;
+    notice.style.display = sideways ? "flex" : "none";
+    if (sideways === was) return;
+    was = sideways;
+    Module["_stairfall_page_sideways"](sideways);
+  };
+  window.addEventListener("resize", check);
+  window.addEventListener("orientationchange", check);
+  check();
+});
 // A phone or a tablet: its main pointer is a finger.
 EM_JS(int, JsCoarsePointer, (), {
   return window.matchMedia && window.matchMedia("(pointer: coarse)").matches ? 1 : 0;
@@ -81,6 +107,7 @@ class WebBackendImpl : public WebBackend {
     start_ = emscripten_get_now() / 1000.0;
     g_live = this;
     JsWatchVisibility();
+    JsWatchSideways();
     // Until the first press says otherwise, the controls the how-to names are the device's.
     Controls::SetTouch(JsCoarsePointer() != 0);
     return true;
@@ -127,11 +154,20 @@ class WebBackendImpl : public WebBackend {
   void PageHidden(bool hidden) {
     if (hidden == hidden_) return;
     hidden_ = hidden;
-    if (Engine::Exists()) Engine::Get().SetApplicationPaused(hidden);
+    PausedNow();
     // What the pause saved goes to IndexedDB now: a hidden page may not come back.
     web::AfterFrame();
     if (hidden) web::RequestFlush();
     else restartClock_ = true;
+  }
+
+  /// Held sideways, the game is put away as a hidden page is; upright again, it comes back
+  /// (a run stays on its pause panel).
+  void PageSideways(bool sideways) {
+    if (sideways == sideways_) return;
+    sideways_ = sideways;
+    PausedNow();
+    web::AfterFrame();
   }
 
  private:
@@ -142,6 +178,13 @@ class WebBackendImpl : public WebBackend {
       if (what == SdlInput::Outcome::Input) FirstInput();
       if (what == SdlInput::Outcome::Resized) sdl_.canvas().Resized();
     }
+  }
+
+  void PausedNow() {
+    const bool paused = hidden_ || sideways_;
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (Engine::Exists()) Engine::Get().SetApplicationPaused(paused);
   }
 
   void FirstInput() {
@@ -157,6 +200,8 @@ class WebBackendImpl : public WebBackend {
   bool stepping_ = false;
   bool restartClock_ = false;
   bool hidden_ = false;
+  bool sideways_ = false;
+  bool paused_ = false;  // what the game was told: hidden or sideways
   double start_ = 0, steppedNow_ = 0;
 };
 
@@ -168,4 +213,8 @@ std::unique_ptr<WebBackend> MakeWebBackend() { return std::make_unique<WebBacken
 
 extern "C" EMSCRIPTEN_KEEPALIVE void stairfall_page_hidden(int hidden) {
   if (sf::g_live) sf::g_live->PageHidden(hidden != 0);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void stairfall_page_sideways(int sideways) {
+  if (sf::g_live) sf::g_live->PageSideways(sideways != 0);
 }

@@ -1,0 +1,31 @@
+// Xlib's headers stay in this file: their macros (None, Success, Bool) clash with the engine's.
+#include "platform/sdl/WindowManager.h"
+
+#include <SDL_syswm.h>
+
+namespace sf {
+
+bool WindowManagerRuns(SDL_Window* window) {
+#if defined(STAIRFALL_X11) && defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  Display* display = info.info.x11.display;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int rc = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                    &count, &after, &data);
+  const bool runs = rc == Success && type == XA_WINDOW && count == 1;
+  if (data) XFree(data);
+  return runs;
+#else
+  (void)window;
+  return true;
+#endif
+}
+
+}  // namespace sf
