@@ -285,6 +285,18 @@ async function playthrough(context) {
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
+  try {
+    await playthroughOn(context, page, problems);
+  } catch (e) {
+    if (!(e instanceof Stop)) throw e;
+    // What the page said meanwhile: its script errors, its error box, its frame count and state.
+    const said = await page.evaluate(() => ({ problem: window.stairfallProblem || '', hidden: document.hidden,
+      frame: window.stairfall_command ? JSON.parse(window.stairfall_command('frames 0')).frame : null }))
+      .catch((err) => ({ unreadable: err.message.split('\n')[0] }));
+    throw new Stop(`${e.message}; page errors: ${problems.join(' | ') || 'none'}; page: ${JSON.stringify(said)}`);
+  }
+}
+async function playthroughOn(context, page, problems) {
   // Count what reaches the browser's vibration API and its window.open.
   await page.addInitScript(() => {
     window.stairfallOpens = [];
