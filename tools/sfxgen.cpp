@@ -7,8 +7,8 @@
 // libvorbis's VBR quality, -0.1 to 1.0 (the defaults below are the smallest that sound the same
 // as the PCM, measured in docs/PERFORMANCE.md); --wav also writes each sound as 16-bit PCM WAV
 // beside it, to listen to or measure against; --digests FILE writes one line per sound of its
-// 16-bit PCM (tools/gen/Digest.h), which the page's test sets against the music the page makes
-// with the same code. The sounds themselves are tools/gen/Sounds.cpp, computed from fixed notes
+// 16-bit PCM (src/gen/Digest.h), which the page's test sets against the music the page makes
+// with the same code. The sounds themselves are src/gen/Sounds.cpp, computed from fixed notes
 // and fixed noise seeds; the stream serial is fixed, so two builds write the same bytes.
 // Standard library and libvorbisenc only: it runs at build time before anything else exists.
 #include <algorithm>

@@ -1,11 +1,11 @@
-// spritegen: draws every sprite of Stairfall with our own code (tools/gen/Sprites.cpp) and
+// spritegen: draws every sprite of Stairfall with our own code (src/gen/Sprites.cpp) and
 // writes them as PNG files.
 //
 //   spritegen <outdir> [<app icon dir>] [--digests FILE]
 //
 // The application icons go to the second folder at the sizes a desktop's icon theme and a web
 // app manifest ask for. --digests FILE writes one line per sprite of its pixels
-// (tools/gen/Digest.h), which the page's test sets against the sprites the page draws with the
+// (src/gen/Digest.h), which the page's test sets against the sprites the page draws with the
 // same code. SDL is only used to write the PNG files.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>

@@ -48,16 +48,40 @@ struct CommandLineResult {
   std::vector<std::string> errors;
 };
 
-/// What the parse does at a fault: the command line stops there; the page's address drops that
-/// parameter and takes the rest (the page plays on).
-enum class AtFault { Stop, SkipIt };
+/// One flag of the game: the parser, --help, the page's parameters and the README's table all
+/// come from the table of these (Flags()).
+struct Flag {
+  const char* name;      ///< "--seed"
+  const char* argument;  ///< what its value is, for the help ("N"); null for a switch
+  const char* help;      ///< one line; `code` in backquotes (dropped in --help)
+  bool page;             ///< the page's address may give it (?seed=N)
+  /// Sets the options from the value ("" for a switch); "" when fine, else the line at fault.
+  std::string (*apply)(CommandLineOptions& o, const std::string& value);
+};
 
-/// Parses the arguments after the program name. Flags take their value as the next argument or
-/// after '=' (`--seed 7`, `--seed=7`). Unknown flags, missing or malformed values, stray
-/// arguments and `--screenshot` without `--frames` are errors.
-CommandLineResult ParseCommandLine(const std::vector<std::string>& args, AtFault atFault = AtFault::Stop);
+/// Every flag, in the order of the help.
+const std::vector<Flag>& Flags();
+
+/// Parses the arguments after the program name and stops at the first fault. Flags take their
+/// value as the next argument or after '=' (`--seed 7`, `--seed=7`); a next argument that
+/// starts with "--" is a flag, not a value (give such a value after '='). Unknown flags,
+/// missing or malformed values, stray arguments and `--screenshot` without `--frames` are
+/// errors.
+CommandLineResult ParseCommandLine(const std::vector<std::string>& args);
+
+/// The page's address parameters, each "name=value" with both parts percent-encoded (as
+/// encodeURIComponent writes them; the page turns `?seed=3&autoplay` into "seed=3" and
+/// "autoplay="). Each is exactly one option with its value, never a flag: a value goes to its
+/// own option whatever it looks like. A flag the page does not take, a switch given a value, a
+/// value with a control character (a NUL included) or that fails its flag's check is a fault;
+/// the rest are kept. A name that is no flag at all is left out with a line in `ignored` (an
+/// address may carry anything a link added).
+CommandLineResult ParsePageParameters(const std::vector<std::string>& params, std::vector<std::string>* ignored = nullptr);
 
 /// The --help text.
 std::string CommandLineUsage();
+
+/// The README's table of the flags (markdown, one row per flag, with the page's parameter).
+std::string FlagsTable();
 
 }  // namespace sf

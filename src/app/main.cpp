@@ -109,71 +109,35 @@ int main(int argc, char** argv) {
     if (sf::StartupProblem p = sf::LoadReplay(o.replay, replayRun)) return Fail(p.status, p.message);
   const uint64_t replayFrames = replayRun.frames.size();
 
-  // --- 2. the data directory: a problem costs the saves, not the game ------------------------
+  // --- 2. the start-up steps both entries share (app/Launch.h), with the desktop's places -----
   std::string dataDir = o.dataDir.empty() ? sf::DefaultDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))
                                           : o.dataDir;
-  dataDir = sf::WithoutTrailingSlash(dataDir);
-  // One game per data directory, for the process's life: a second game would write its stale
-  // record over the first one's progress. A game that does not hold the directory's lock, for
-  // whatever reason, plays on from the saved record and writes nothing there.
-  std::string notSaving;  // shown on screen once the window is open
-  const std::string unwritable = sf::PrepareDataDir(dataDir);
-  if (!unwritable.empty())
-    sf::Log::Write("Cannot write to the data directory " + dataDir + " (" + unwritable + "); progress will not be saved.");
-  sf::FileLock lock = sf::LockForProcessLife(dataDir + "/" + sf::kLockFile);
-  const bool holder = lock.status == sf::FileLock::Status::Held;
-  if (lock.status == sf::FileLock::Status::Taken) {
-    notSaving = "Another game is open: this one does not save";
-    sf::Log::Write("Another game is already running on the data directory " + dataDir +
-                   "; this one plays without saving, so that the other one's progress is kept.");
-    sf::SaveAndLoad::SetReadOnly("another game is running on " + dataDir);
-  } else if (holder) {
-    // Only the game that holds the directory may tidy it: temporary files of saves and
-    // screenshots that a killed game left (never the only copy of anything), and the logs of
-    // games that ran beside it.
-    sf::RemoveLeftovers(dataDir, {"save.dat.tmp", "screenshot.png.tmp-", ".write-test-"});
-    sf::RemoveLeftovers(dataDir + "/runs", {"last.run.tmp-", "best-classic.run.tmp-", "best-timelimit.run.tmp-"});
-    sf::RemoveLeftovers(dataDir, sf::LogFile::IsLeftover);
-  } else {
-    notSaving = "The data folder cannot be locked: this game does not save";
-    if (unwritable.empty())
-      sf::Log::Write("Cannot lock the data directory " + dataDir + " (" + lock.error +
-                     "); this one plays without saving, so that the progress of another game on it is kept.");
-    sf::SaveAndLoad::SetReadOnly("the data directory cannot be locked: " + lock.error);
-  }
-  sf::Application::SetPersistentDataPath(dataDir);
-  // The log file for a report; without one the game goes on and the terminal has the log.
-  if (std::string why = sf::LogFile::Open(dataDir, sf::LogFile::kMaxBytes, holder); !why.empty())
-    sf::Log::Write("No log file this run (" + why + "); the log goes to the terminal only.");
-
-  // --- 3. assets -----------------------------------------------------------------------------
-  std::string assets = sf::FindAssetRoot(std::getenv("STAIRFALL_ASSETS"), sf::ExecutableDir(argv[0]));
-  if (sf::StartupProblem p = sf::CheckGameFiles(assets, "Reinstall or rebuild the game (make build)."))
-    return Fail(p.status, p.message);
-  sf::Resources::SetAssetRoot(assets);
-
-  // --- 4. randomness, services, the engine and its scenes -----------------------------------
   sf::Engine engine;
-  int startScene = 0;
-  if (sf::StartupProblem p = sf::ConfigureGame(o, engine, startScene)) return Fail(p.status, p.message);
-
-  // --- 5. the devices, then the device clock and the first scene ---------------------------
+  std::unique_ptr<sf::Backend> backend;
+  sf::LaunchSteps steps;
+  steps.dataDir = sf::WithoutTrailingSlash(dataDir);
+  steps.holdDataDir = sf::HoldDesktopDataDir;
+  steps.assetRoot = sf::FindAssetRoot(std::getenv("STAIRFALL_ASSETS"), sf::ExecutableDir(argv[0]));
+  steps.assetRemedy = "Reinstall or rebuild the game (make build).";
+  steps.headless = o.headless;
+  steps.openDevices = [&](std::string& error) {
 #ifdef __linux__
-  // Without a display SDL falls back to an invisible offscreen window, and the player would see
-  // nothing at all. A video driver chosen on purpose (SDL_VIDEODRIVER) is left alone.
-  if (!o.headless && !HasEnv("DISPLAY") && !HasEnv("WAYLAND_DISPLAY") && !HasEnv("SDL_VIDEODRIVER"))
-    return Fail(1, "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set). Run with --headless to play "
-                   "without a window.");
+    // Without a display SDL falls back to an invisible offscreen window, and the player would
+    // see nothing at all. A video driver chosen on purpose (SDL_VIDEODRIVER) is left alone.
+    if (!o.headless && !HasEnv("DISPLAY") && !HasEnv("WAYLAND_DISPLAY") && !HasEnv("SDL_VIDEODRIVER")) {
+      error = "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set). Run with --headless to play "
+              "without a window.";
+      return false;
+    }
 #endif
-  sf::BackendOptions backendOptions;
-  backendOptions.headless = o.headless;
-  backendOptions.fullscreen = o.fullscreen;
-  std::unique_ptr<sf::Backend> backend =
-      o.headless ? sf::MakeHeadlessBackend(backendOptions) : sf::MakeSdlBackend(backendOptions);
-  std::string error;
-  if (!backend || !backend->Open(error)) return Fail(1, error.empty() ? "the game could not start" : error);
-  if (!notSaving.empty() && sf::Application::platform()) sf::Application::platform()->Toast(notSaving);
-  sf::BeginGame(o, engine, startScene, o.headless, replaying ? &replayRun : nullptr);
+    sf::BackendOptions backendOptions;
+    backendOptions.headless = o.headless;
+    backendOptions.fullscreen = o.fullscreen;
+    backend = o.headless ? sf::MakeHeadlessBackend(backendOptions) : sf::MakeSdlBackend(backendOptions);
+    return backend && backend->Open(error);
+  };
+  if (sf::StartupProblem p = sf::StartGame(o, steps, engine, problems, replaying ? &replayRun : nullptr))
+    return Fail(p.status, p.message);
   sf::RunSession& session = sf::RunSession::Get();
 
   // A headless replay plays as fast as it can and says whether the run ended as recorded. It
@@ -186,7 +150,7 @@ int main(int argc, char** argv) {
     return session.replay() == sf::RunSession::Replay::Matched ? 0 : 1;
   }
 
-  // --- 6. the loop ---------------------------------------------------------------------------
+  // --- 3. the loop ---------------------------------------------------------------------------
   if (o.automation) {
     sf::Automation automation(*backend, o.frames);
     if (o.headless) RunAutomationHeadless(automation);
@@ -196,10 +160,11 @@ int main(int argc, char** argv) {
       if (!backend->Frame()) break;
   }
 
+  std::string error;
   bool shotWritten = true;
   if (!o.screenshot.empty()) shotWritten = backend->Screenshot(o.screenshot, error);
 
-  // --- 7. leaving (the window closed, SIGTERM, quit, the end of input or of the frames): the
+  // --- 4. leaving (the window closed, SIGTERM, quit, the end of input or of the frames): the
   // game hears that it goes to the background, as a phone tells an app before ending it, so
   // that it keeps what it must (a run's takings on the game-over screen).
   engine.SetApplicationPaused(true);

@@ -2,10 +2,10 @@
 // places (assets preloaded at /assets, the data folder /data kept in IndexedDB) and the browser
 // owning the loop.
 //
-// The page may pass a few of the desktop's flags in its address (web/index.html turns
-// "?seed=3&autoplay&ads=none" into "--seed 3 --autoplay --ads none"): --seed, --autoplay,
-// --ads, --clock and --scene. They go through the desktop's own checks (app/Launch.h); a bad
-// one is named on screen and the page plays on without it. The automation interface is the exported function
+// The page may pass a few of the desktop's flags in its address (web/index.html hands
+// "?seed=3&autoplay" over as "seed=3" and "autoplay=", percent-encoded): those the flag table
+// marks for the page (app/CommandLine.h), through the desktop's own checks; a bad one is named
+// on screen and the page plays on without it. The automation interface is the exported function
 // stairfall_command(line), which returns the JSON answer of one command line. It steps the game
 // itself: `frames N` and `wait S` run their frames inside the call, at fixed 1/60 s steps, and
 // the browser's animation frames go on from there afterwards.
@@ -76,49 +76,45 @@ void AnimationFrame() {
 }
 
 void Start(int storage) {
-  // --- the data directory: without IndexedDB the game still runs, its progress is not kept --
-  sf::Application::SetPersistentDataPath(kDataDir);
-  if (storage == 0) sf::Log::Write("This browser keeps no data for the page; progress will not be saved.");
-  // Another tab holds the data: this one plays on what was saved and writes nothing.
-  const bool otherTab = storage == 2;
-  if (otherTab) {
-    sf::Log::Write("The game is open in another tab; this tab saves nothing.");
-    sf::SaveAndLoad::SetReadOnly("the game is open in another tab");
-  }
-
-  // --- assets ----------------------------------------------------------------------------------
-  sf::Resources::SetAssetRoot(kAssetRoot);
-  // A picture or the music that cannot be made shows the page's error box: never a game
-  // without its sprites or silent.
+  // The page makes its sprites and its music: a picture or the music that cannot be made shows
+  // the page's error box, never a game without its sprites or silent. Nothing is drawn for the
+  // first frame that it would wait for; the page's loading cover fades out over the sprites that
+  // come right after.
   g_assets = std::make_unique<sf::PageAssets>();
   g_assets->onFailure = [](const char* why) { JsShowError(why); };
   sf::SetAssetMaker(g_assets.get());
-  // Nothing is drawn for the first frame that it would wait for; the page's loading cover fades
-  // out over the sprites that come right after.
   g_assets->DeferImages(true);
-  if (sf::StartupProblem p = sf::CheckGameFiles(kAssetRoot, "Reload the page.")) return Fail(p.message);
 
-  // --- randomness, services, the engine and its scenes ---------------------------------------
+  // --- the start-up steps both entries share (app/Launch.h), with the browser's places ------
   g_engine = std::make_unique<sf::Engine>();
-  int startScene = 0;
-  if (sf::StartupProblem p = sf::ConfigureGame(g_options, *g_engine, startScene)) g_problems.push_back(p);
+  sf::LaunchSteps steps;
+  steps.dataDir = kDataDir;
+  // Without IndexedDB the game still runs, its progress is not kept; when another tab holds the
+  // data, this one plays on what was saved and writes nothing.
+  steps.holdDataDir = [storage](const std::string&) {
+    sf::DataDirHold hold;
+    hold.holder = storage == 1;
+    if (storage == 0) hold.logLine = "This browser keeps no data for the page; progress will not be saved.";
+    if (storage == 2) {
+      hold.notice = "The game is open in another tab: this one does not save";
+      hold.logLine = "The game is open in another tab; this tab saves nothing.";
+      hold.readOnly = "the game is open in another tab";
+    }
+    return hold;
+  };
+  steps.logFile = false;
+  steps.assetRoot = kAssetRoot;
+  steps.assetRemedy = "Reload the page.";
+  steps.openDevices = [](std::string& error) {
+    g_backend = sf::MakeWebBackend();
+    return g_backend->Open(error);
+  };
+  steps.playOnBadOption = true;
+  if (sf::StartupProblem p = sf::StartGame(g_options, steps, *g_engine, g_problems)) return Fail(p.message);
 
-  // --- the devices, then the device clock and the first scene --------------------------------
-  g_backend = sf::MakeWebBackend();
-  std::string error;
-  if (!g_backend->Open(error)) return Fail(error.empty() ? "The game could not start." : error);
-  if (otherTab && sf::Application::platform())
-    sf::Application::platform()->Toast("The game is open in another tab: this one does not save");
-  // A bad parameter in the address: said on screen and in the log; the game plays on without it.
-  for (const sf::StartupProblem& p : g_problems) {
-    sf::Log::Write("Ignoring the page's option: " + p.message);
-    if (sf::Application::platform()) sf::Application::platform()->Toast(p.message);
-  }
-  sf::BeginGame(g_options, *g_engine, startScene, /*headless=*/false);
   sf::web::WatchFile(sf::SaveAndLoad::SavePath());
   // The run recordings live in IndexedDB beside the save.
-  for (const char* run : {"/last.run", "/best-classic.run", "/best-timelimit.run"})
-    sf::web::WatchFile(sf::RunSession::RunsDir() + run);
+  for (const char* run : sf::runfile::kFiles) sf::web::WatchFile(sf::RunSession::RunsDir() + "/" + run);
   // The first scene may have written a new record: into IndexedDB with it.
   sf::web::AfterFrame();
 
@@ -162,7 +158,7 @@ EMSCRIPTEN_KEEPALIVE const char* stairfall_command(const char* line) {
   return g_answer.c_str();
 }
 
-/// One line per sprite and sound the page made (tools/gen/Digest.h), everything made first.
+/// One line per sprite and sound the page made (src/gen/Digest.h), everything made first.
 EMSCRIPTEN_KEEPALIVE const char* stairfall_made_digests() {
   g_digests = g_assets ? g_assets->Digests() : "";
   return g_digests.c_str();

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/engine/Fnv1a.h"
 #include "platform/engine/Random.h"
 
 namespace sf::runcode {
@@ -12,11 +13,7 @@ constexpr size_t kAlphabetSize = sizeof kAlphabet - 1;
 
 // FNV-1a over the code, then the salt mixed in: the two streams of one code never coincide.
 uint64_t Hash(const std::string& code, uint64_t salt) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (unsigned char c : code) {
-    h ^= c;
-    h *= 0x100000001b3ull;
-  }
+  uint64_t h = Fnv1a64(code);
   h ^= salt;
   h *= 0x9e3779b97f4a7c15ull;
   return h ^ (h >> 29);

@@ -57,8 +57,6 @@ class Ghost : public Component {
   /// The steps and the fall of a recorded run.
   void Follow(const RunRecording& best);
   void Update() override;
-  /// Moves taken so far.
-  size_t stepsTaken() const { return taken_; }
   void Inspect(FieldWriter& out) const override;
 
  private:

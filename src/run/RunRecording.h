@@ -73,6 +73,16 @@ struct RunRecording {
 
 namespace runfile {
 
+/// The recordings' folder in the data directory, and the files in it: the last run, and the best
+/// run of each mode. Every place that names them takes them from here.
+inline constexpr const char* kFolder = "runs";
+inline constexpr const char* kLast = "last.run";
+inline constexpr const char* kBestClassic = "best-classic.run";
+inline constexpr const char* kBestTimeLimit = "best-timelimit.run";
+inline constexpr const char* kFiles[] = {kLast, kBestClassic, kBestTimeLimit};
+/// The best run's file for a game mode (1: the time limit, else classic).
+inline constexpr const char* BestFile(int mode) { return mode == 1 ? kBestTimeLimit : kBestClassic; }
+
 /// The format's version: a file of another version is refused.
 inline constexpr uint8_t kVersion = 1;
 /// The longest run recorded: an hour at 60 frames a second.

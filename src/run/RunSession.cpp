@@ -81,8 +81,8 @@ RunSession& RunSession::Get() {
   return session;
 }
 
-std::string RunSession::RunsDir() { return Application::persistentDataPath() + "/runs"; }
-std::string RunSession::BestTimeLimitPath() { return RunsDir() + "/best-timelimit.run"; }
+std::string RunSession::RunsDir() { return Application::persistentDataPath() + "/" + runfile::kFolder; }
+std::string RunSession::BestTimeLimitPath() { return RunsDir() + "/" + runfile::kBestTimeLimit; }
 
 // --- the run ---------------------------------------------------------------------------------
 
@@ -198,14 +198,14 @@ void RunSession::KeepRecording(const RunRecording& run) {
     return;
   }
   const std::vector<uint8_t> bytes = runfile::Encode(run);
-  const std::string last = dir + "/last.run";
+  const std::string last = dir + "/" + runfile::kLast;
   // A failed write (a full disk) loses this recording only: the file before it stays whole.
   if (FileResult w = WriteFileAtomic(last, bytes); !w) {
     Log::Write("Run not recorded: " + w.error + " (its code was " + run.start.code + ").");
     return;
   }
   Log::Write("Run recorded: " + last + " (code " + run.start.code + ")");
-  const std::string best = dir + (run.start.mode == 1 ? "/best-timelimit.run" : "/best-classic.run");
+  const std::string best = dir + "/" + runfile::BestFile(run.start.mode);
   RunRecording old;
   if (runfile::Load(best, old, Links::NotFollow).empty() && !Beats(run, old)) return;
   if (FileResult w = WriteFileAtomic(best, bytes); !w) Log::Write("Best run not kept: " + w.error + ".");

@@ -30,7 +30,6 @@ class RunSession : public FrameTape {
   /// The next run lays this code's staircase (a checked code, see runcode::Check); later runs
   /// draw their own again.
   void SetNextCode(const std::string& code) { nextCode_ = code; }
-  const std::string& nextCode() const { return nextCode_; }
 
   // --- the run (the game scene's RunRecorder calls these) ------------------------------------
   /// The game scene is being built: the run takes its code (a replay's, the one given, or a
@@ -44,9 +43,6 @@ class RunSession : public FrameTape {
   bool running() const { return running_; }
   /// The run under way's code (the last run's once it ended).
   const std::string& code() const { return code_; }
-  /// The side of the run's stair `depth` steps below the first one: 0 right, 1 left. A function
-  /// of the code and the depth alone, so a stair laid again (after a respawn) keeps its side.
-  int StairSide(int64_t depth) const;
 
   // --- replays ---------------------------------------------------------------------------------
   enum class Replay { None, Playing, Matched, Diverged, Left };
@@ -60,8 +56,6 @@ class RunSession : public FrameTape {
   uint32_t replayFrame() const { return replayFrame_; }
   /// What differed, when it diverged.
   const std::string& replayReason() const { return replayReason_; }
-  /// The replayed run's end (level, score, takings).
-  const RunOutcome& replayOutcome() const { return replayOutcome_; }
   /// Forgets a finished replay's result.
   void ClearReplay();
   /// Ends a replay that cannot go on as diverged, with this reason.

@@ -13,6 +13,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/ControlLines.h"
 #include "platform/ui/Looks.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/UISystem.h"
@@ -22,6 +23,7 @@
 #include "run/GameBoostController.h"
 #include "run/MainGameController.h"
 #include "run/RunRecorder.h"
+#include "run/ScreenOnWhilePlaying.h"
 #include "scenes/MainSceneParts.h"
 #include "scenes/UiKit.h"
 #include "world/Player.h"
@@ -34,57 +36,6 @@ namespace pal = ui::palette;
 constexpr Color kSubText{1, 1, 1, 0.85f};
 constexpr Color kPill{0.13f, 0.15f, 0.24f, 0.72f};
 constexpr Color kBestIdle{1, 1, 1, 128.0f / 255.0f};
-
-/// The how-to's control lines follow what the player holds: the two buttons on a touch screen,
-/// the pad's buttons while a gamepad is connected, the keys otherwise. Checked every frame the
-/// card shows, so a pad plugged in or a first touch while it is open changes them at once.
-class ControlLines : public Component {
- public:
-  const char* TypeName() const override { return "ControlLines"; }
-  std::vector<GameObject*> touchLines, keyLines, padLines;
-  void OnEnable() override { Apply(); }
-  void Update() override { Apply(); }
-
- private:
-  void Apply() {
-    Platform* platform = Application::platform();
-    const bool touch = Controls::touch();
-    const bool pad = !touch && platform && platform->HasGamepad();
-    for (GameObject* o : touchLines) o->SetActive(touch);
-    for (GameObject* o : keyLines) o->SetActive(!touch && !pad);
-    for (GameObject* o : padLines) o->SetActive(pad);
-  }
-};
-
-/// Keeps the screen on while a run is played: from the staircase being ready until a pause, the
-/// fall or the game going to the background; a continue or a resume takes it again. The
-/// platform is told only of changes.
-class ScreenOnWhilePlaying : public Component {
- public:
-  const char* TypeName() const override { return "ScreenOnWhilePlaying"; }
-  Player* player = nullptr;
-  MainGameController* controller = nullptr;
-  void Update() override { Tell(!background_ && Playing()); }
-  void OnApplicationPause(bool paused) override {
-    background_ = paused;
-    if (paused) Tell(false);
-  }
-  void OnDisable() override { Tell(false); }
-  void OnDestroy() override { Tell(false); }
-
- private:
-  bool Playing() const {
-    GameManager* gm = GameManager::instance;
-    if (!gm || gm->isGamePause || !player || player->isDead || !player->stairsReady()) return false;
-    return !(controller && controller->GameOverPanel && controller->GameOverPanel->activeSelf());
-  }
-  void Tell(bool on) {
-    if (on == on_) return;
-    on_ = on;
-    if (Platform* platform = Application::platform()) platform->KeepScreenOn(on);
-  }
-  bool on_ = false, background_ = false;
-};
 
 GameObject* Card(GameObject* parent, const std::string& name, Rect rect, const std::string& title) {
   GameObject* c = ui::MakePanel(parent, name, rect, pal::kPanel, 56);

@@ -51,6 +51,9 @@ TEST(CommandLine, ParsesGoodFlagsAndNamesTheBadOne) {
       {"stray argument", {"play"}, "play"},
       {"missing value at the end", {"--seed"}, "--seed"},
       {"missing value before another flag", {"--data-dir", "--headless"}, "--data-dir"},
+      {"a flag after a flag that wants a value is not its value", {"--run", "--autoplay"}, "--run"},
+      {"a value after '=' is a value, whatever it looks like", {"--data-dir=--headless"}, "",
+       [](auto& o) { return o.dataDir == "--headless" && !o.headless; }},
       {"empty value", {"--data-dir="}, "--data-dir"},
       {"non-numeric seed", {"--seed", "abc"}, "--seed"},
       {"the largest seed", {"--seed", "9007199254740992"}, "",
@@ -82,10 +85,10 @@ TEST(CommandLine, ParsesGoodFlagsAndNamesTheBadOne) {
 // The page's address and the command line go through the same checks: the command line stops
 // at the first fault, the page names every bad parameter and keeps the good ones.
 TEST(CommandLine, ThePageKeepsTheGoodParametersAndNamesEveryBadOne) {
-  const std::vector<std::string> args = {"--seed", "7", "--scene", "", "--ads", "often", "--autoplay"};
   std::vector<StartupProblem> desktop, page;
-  CommandLineResult d = ParseOptions(args, /*page=*/false, desktop);
-  CommandLineResult p = ParseOptions(args, /*page=*/true, page);
+  CommandLineResult d =
+      ParseOptions({"--seed", "7", "--scene", "", "--ads", "often", "--autoplay"}, /*page=*/false, desktop);
+  CommandLineResult p = ParseOptions({"seed=7", "scene=", "ads=often", "autoplay="}, /*page=*/true, page);
   EXPECT_FALSE(d.ok);
   ASSERT_EQ(desktop.size(), 1u);
   EXPECT_NE(desktop[0].message.find("--scene"), std::string::npos) << desktop[0].message;
@@ -94,6 +97,70 @@ TEST(CommandLine, ThePageKeepsTheGoodParametersAndNamesEveryBadOne) {
   EXPECT_NE(page[1].message.find("--ads"), std::string::npos) << page[1].message;
   for (const StartupProblem& problem : page) EXPECT_EQ(problem.status, 2);
   EXPECT_TRUE(p.options.hasSeed && p.options.seed == 7u && p.options.autoplay && p.options.adsReady);
+}
+
+// Each of the address's parameters is one option with its value (as the page hands them over:
+// "name=value", percent-encoded): a value is never a flag, and one with a control character is
+// refused whole, never cut short at it.
+TEST(CommandLine, ThePagesParametersAreOptionsNeverFlags) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> params;
+    std::string errorNames;  // empty: no fault
+    std::function<bool(const CommandLineOptions&)> check;
+  };
+  auto nothingSet = [](const CommandLineOptions& o) {
+    return !o.autoplay && !o.headless && o.dataDir.empty() && o.runCode.empty() && !o.hasSeed;
+  };
+  const Case cases[] = {
+      {"a value that looks like a flag", {"run=--autoplay"}, "--run", nothingSet},
+      {"a value that holds a flag after a space", {"scene=MenuScene%20--autoplay"}, "",
+       [](auto& o) { return o.scene == "MenuScene --autoplay" && !o.autoplay; }},
+      {"a flag after '=' in a value", {"seed=1%26data-dir%3D%2Ftmp"}, "--seed", nothingSet},
+      {"a NUL in a run code", {"run=K7QX2M9B%00X"}, "U+0000", nothingSet},
+      {"a line break", {"scene=MenuScene%0A"}, "U+000A", [](auto& o) { return o.scene.empty(); }},
+      {"DEL", {"ads=none%7F"}, "U+007F", [](auto& o) { return o.adsReady; }},
+      {"a C1 control", {"scene=Menu%C2%85Scene"}, "U+0085", [](auto& o) { return o.scene.empty(); }},
+      {"a flag the page does not take", {"data-dir=%2Ftmp"}, "the page does not take --data-dir",
+       nothingSet},
+      {"a switch given a value", {"autoplay=0"}, "--autoplay takes no value", nothingSet},
+      {"a broken escape", {"seed=%4"}, "percent-encoded", nothingSet},
+      {"a name that is no flag is left out, the rest kept", {"utm_source=x", "seed=3"}, "",
+       [](auto& o) { return o.hasSeed && o.seed == 3u; }},
+      {"a name spelled as a flag is no name", {"--autoplay="}, "", nothingSet},
+      {"the good ones, encoded", {"seed=9", "autoplay=", "ads=none", "run=k7qx2m9b", "clock=1700000000"}, "",
+       [](auto& o) { return o.seed == 9u && o.autoplay && !o.adsReady && o.runCode == "K7QX2M9B" && o.hasClock; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> ignored;
+    CommandLineResult r = ParsePageParameters(c.params, &ignored);
+    if (c.errorNames.empty()) {
+      EXPECT_TRUE(r.ok) << r.error;
+    } else {
+      ASSERT_EQ(r.errors.size(), 1u) << r.error;
+      EXPECT_NE(r.error.find(c.errorNames), std::string::npos) << r.error;
+    }
+    EXPECT_TRUE(c.check(r.options));
+  }
+  std::vector<std::string> ignored;
+  ParsePageParameters({"utm_source=a%00b", "seed=1"}, &ignored);
+  ASSERT_EQ(ignored.size(), 1u);
+  EXPECT_EQ(ignored[0], "the address's parameter 'utm_source' is no option of the game");
+}
+
+// The flags are one table: the README's table is that table as written (a flag added to the
+// code and not to the README fails), and --help has a line for each.
+TEST(CommandLine, TheFlagTableIsTheHelpAndTheReadme) {
+  const std::string usage = CommandLineUsage();
+  for (const Flag& f : Flags()) EXPECT_NE(usage.find(std::string("\n  ") + f.name), std::string::npos) << f.name;
+  std::ifstream in(std::string(STAIRFALL_SOURCE_DIR) + "/README.md");
+  ASSERT_TRUE(in) << "README.md is missing";
+  std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string table = FlagsTable();
+  EXPECT_NE(readme.find(table), std::string::npos)
+      << "README.md does not hold the flags' table as the code has it; put this in:\n"
+      << table;
 }
 
 TEST(StartupPaths, DataDirFollowsTheDesktopsRules) {
@@ -160,7 +227,7 @@ TEST(CommandLineBinary, StartUpPrintsOrFailsWithItsStatusAndAMessage) {
       {.what = "an unknown scene",
        .args = {"--headless", "--frames", "1", "--data-dir", sceneData.path(), "--scene", "NoSuchScene"},
        .status = 2,
-       .errHas = {"NoSuchScene"}},
+       .errHas = {"NoSuchScene", "(scenes: IntroScene, MenuScene, MainScene)"}},
       {.what = "a window without a display",
        .args = {"--frames", "1", "--data-dir", windowData.path()},
        .env = {"-DISPLAY", "-WAYLAND_DISPLAY", "-SDL_VIDEODRIVER"},

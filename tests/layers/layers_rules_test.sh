@@ -20,7 +20,21 @@ make_tree() { # folder
   put "$s/platform/sdl/Renderer.h" '#include <SDL.h>' '#include <SDL_ttf.h>'
   put "$s/platform/sdl/OffscreenPictures.h" '#include "platform/ui/Widgets.h"'
   put "$s/platform/ui/Widgets.h" '#include <string>'
-  put "$s/platform/headless/HeadlessBackend.cpp" '#include "platform/sdl/OffscreenPictures.h"'
+  put "$s/platform/headless/HeadlessBackend.cpp" '#include "platform/sdl/OffscreenPictures.h"' \
+    '#include "platform/audio/SilentAudio.h"'
+  put "$s/platform/audio/SilentAudio.h" '#include "platform/engine/Math.h"'
+  put "$s/platform/window/SdlBase.h" '#include <SDL.h>' '#include "platform/sdl/Renderer.h"' \
+    '#include "platform/audio/SilentAudio.h"'
+  put "$s/platform/desktop/SdlBackend.cpp" '#include <SDL.h>' '#include "platform/window/SdlBase.h"' \
+    '#include "platform/sdl/Renderer.h"'
+  put "$s/platform/web/PageAssets.h" '#include "gen/Sprites.h"' '#include "platform/window/SdlBase.h"'
+  put "$s/gen/Sprites.h" '#include "GenMath.h"' '#include "platform/engine/Fnv1a.h"'
+  put "$s/gen/GenMath.h" '#include <cstdint>'
+  put "$s/run/ScreenOnWhilePlaying.h" 'class ScreenOnWhilePlaying : public Component {' \
+    '  const char* TypeName() const override { return "ScreenOnWhilePlaying"; }'
+  put "$1/tools/sfxgen.cpp" '#include "gen/Sprites.h"'
+  put "$1/tools/wav/Wav.h" '#include <cstdint>'
+  put "$s/platform/web/web.cmake" '# The generators (once in tools/gen/) are src/gen/.'
   put "$s/platform/web/WebBackend.cpp" '#include <emscripten.h>' '#include <SDL.h>' '#ifdef __EMSCRIPTEN__' '#endif'
   put "$s/world/Player.cpp" '#include "world/RunHooks.h"' '#include "core/GameManager.h"'
   put "$s/run/MainGameController.h" '#include "world/RunHooks.h"'
@@ -52,13 +66,29 @@ cases=(
   "src/world/ includes the run|world/StairsManager.cpp|#include \"run/MainGameController.h\""
   "emscripten outside src/platform/web/|automation/Automation.cpp|#include <emscripten.h>"
   "emscripten outside src/platform/web/|app/main.cpp|EMSCRIPTEN_KEEPALIVE void f() {}"
-  "emscripten outside src/platform/web/|platform/sdl/SdlBackend.cpp|#ifdef __EMSCRIPTEN__"
+  "emscripten outside src/platform/web/|platform/desktop/SdlBackend.cpp|#ifdef __EMSCRIPTEN__"
   "coroutines not through platform/engine/Coroutine.h|platform/engine/Sequence.h|#include <coroutine>"
   "a header the web toolchain lacks|core/GameSetting.cpp|#include <format>"
   "a header the web toolchain lacks|platform/audio/Audio.cpp|#include <thread>"
   "the engine sleeps or starts a thread|platform/engine/Engine.cpp|  usleep(1000);"
   "the engine sleeps or starts a thread|platform/engine/Engine.cpp|  std::thread worker(Frame);"
   "the headless backend reaches an SDL header|platform/ui/Widgets.h|#include <SDL.h>"
+  "a component defined in src/scenes/|scenes/MainSceneUI.cpp|class ControlLines : public Component {"
+  "a component defined in src/scenes/|scenes/MenuScene.cpp|class Glow final : public sf::Component {"
+  "a component defined in src/scenes/|scenes/UiKit.h|  const char* TypeName() const override { return \"Blink\"; }"
+  "program code under tools/ used by src/|platform/web/PageAssets.cpp|#include \"wav/Wav.h\""
+  "program code under tools/ used by src/|platform/web/web.cmake|add_library(sf_wav STATIC \${CMAKE_SOURCE_DIR}/tools/wav/Wav.cpp)"
+  "the engine layer includes a backend|platform/services/Services.h|#include \"platform/sdl/OffscreenPictures.h\""
+  "the engine layer includes a backend|platform/ui/Widgets.h|#include \"gen/Sprites.h\""
+  "the engine layer includes a backend|platform/audio/SilentAudio.h|#include \"platform/headless/HeadlessBackend.h\""
+  "a backend includes one it does not sit on|platform/window/SdlBase.h|#include \"platform/headless/SilentAudio.h\""
+  "a backend includes one it does not sit on|platform/sdl/Renderer.h|#include \"platform/window/SdlCanvas.h\""
+  "a backend includes one it does not sit on|platform/headless/HeadlessBackend.cpp|#include \"platform/window/SdlBase.h\""
+  "a backend includes one it does not sit on|platform/web/WebBackend.cpp|#include \"platform/desktop/FramePacer.h\""
+  "a backend includes one it does not sit on|platform/desktop/SdlBackend.cpp|#include \"platform/web/WebStorage.h\""
+  "src/gen/ includes more than itself|gen/Sprites.h|#include \"platform/ui/Widgets.h\""
+  "services, storage, sound or physics include the UI|platform/services/Services.h|#include \"platform/ui/Widgets.h\""
+  "services, storage, sound or physics include the UI|platform/audio/Audio.cpp|#include \"platform/ui/UISystem.h\""
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r rule file line <<<"$c"

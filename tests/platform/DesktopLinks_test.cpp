@@ -12,9 +12,9 @@
 
 #include "platform/engine/Log.h"
 #include "platform/services/Services.h"
+#include "platform/desktop/SdlPlatform.h"
 #include "platform/sdl/Renderer.h"
-#include "platform/sdl/SdlCanvas.h"
-#include "platform/sdl/SdlPlatform.h"
+#include "platform/window/SdlCanvas.h"
 #include "support/TempDir.h"
 
 namespace sf {

@@ -233,6 +233,25 @@ TEST_F(EngineTest, SceneLoadKeepsOnlySurvivingObjects) {
   EXPECT_EQ(engine.objectCount(), 3u);
 }
 
+#ifndef NDEBUG
+// A scene loaded now from inside a frame would take the frame's objects from under it: it stops
+// there with a line that says what to call instead.
+TEST(EngineDeathTest, LoadSceneNowInsideAFrameStopsWithAHint) {
+  struct LoadsNow : Component {
+    const char* TypeName() const override { return "LoadsNow"; }
+    void Update() override { Engine::Get().LoadSceneNow(0); }
+  };
+  EXPECT_DEATH(
+      {
+        Engine engine;
+        engine.RegisterScene("one", [] { GameObject::Create("loader")->AddComponent<LoadsNow>(); });
+        engine.LoadSceneNow(0);
+        engine.Frame(kDt, kDt);
+      },
+      "LoadSceneNow inside a frame: use LoadScene");
+}
+#endif
+
 TEST_F(EngineTest, FindByNameAndPath) {
   GameObject* parent = GameObject::Create("Player Parent");
   GameObject* player = GameObject::Create("Player", &parent->transform());

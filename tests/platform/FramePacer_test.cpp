@@ -1,7 +1,7 @@
 // The window's pacing on a simulated clock: a display whose presents wait for the refresh, one
 // whose renderer says so but does not, no vsync, a display that reports no rate, still frames
 // that present nothing, and missed refreshes. Every figure is simulated time.
-#include "platform/sdl/FramePacer.h"
+#include "platform/desktop/FramePacer.h"
 
 #include <gtest/gtest.h>
 

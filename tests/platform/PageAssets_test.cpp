@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/audio/Audio.h"
-#include "platform/sdl/SdlAudio.h"
+#include "platform/window/SdlAudio.h"
 #include "platform/web/PageAssets.h"
 
 namespace sf {

@@ -4,7 +4,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/services/Services.h"
-#include "platform/sdl/SdlInput.h"
+#include "platform/window/SdlInput.h"
 #include "platform/ui/UISystem.h"
 
 namespace sf {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
-#include "platform/sdl/SdlInput.h"
+#include "platform/window/SdlInput.h"
 #include "platform/ui/UISystem.h"
 #include "platform/ui/Widgets.h"
 #include "scenes/UiKit.h"

@@ -872,6 +872,15 @@ async function launchSeeds(browser) {
   const bad = await load('&run=N0PE');
   check(bad.stairs !== 'null' && bad.log.some((l) => l.startsWith("Ignoring the page's option: --run: ")),
         'a bad ?run= is named and the game plays on', bad.log.filter((l) => l.includes('--run')).join(' | ') || 'no line');
+  // A parameter's value is its option's value, never a flag; one with a NUL is refused whole.
+  const flagLike = await load('&run=--autoplay');
+  check(flagLike.log.some((l) => l.startsWith("Ignoring the page's option: --run: ")) &&
+          !flagLike.log.some((l) => l.startsWith('Autoplay: on')),
+        '?run=--autoplay is a bad run code, not autoplay', flagLike.log.filter((l) => /--run|Autoplay/.test(l)).join(' | '));
+  const nul = await load('&run=K7QX2M9B%00X');
+  check(nul.log.some((l) => l.includes('--run: the value has a control character (U+0000)')) &&
+          !nul.log.includes('Run code: K7QX2M9B'),
+        '?run= with a NUL is refused, not played cut short', nul.log.filter((l) => /--run|Run code/.test(l)).join(' | '));
 }
 
 /// The phone's own settings: with less motion asked for, a panel only fades, in a shorter time

@@ -189,6 +189,12 @@ int Engine::SceneIndexOf(const std::string& name) const {
   return -1;
 }
 
+std::vector<std::string> Engine::SceneNames() const {
+  std::vector<std::string> names;
+  for (const SceneEntry& s : scenes_) names.push_back(s.name);
+  return names;
+}
+
 void Engine::LoadScene(const std::string& name) {
   int index = SceneIndexOf(name);
   if (index < 0) {
@@ -207,6 +213,7 @@ void Engine::LoadScene(int buildIndex) {
 }
 
 void Engine::LoadSceneNow(int buildIndex) {
+  assert(!insideFrame_ && "LoadSceneNow inside a frame: use LoadScene, which loads at the start of the next frame");
   assert(buildIndex >= 0 && buildIndex < static_cast<int>(scenes_.size()));
   DoSceneLoad(buildIndex);
 }

@@ -65,8 +65,11 @@ class Engine {
   /// Asks for a load; it happens at the start of the next frame (phase 1).
   void LoadScene(const std::string& name);
   void LoadScene(int buildIndex);
-  /// Loads now (start-up and tests only, never from inside a frame).
+  /// Loads now: between frames only (start-up and tests); inside a frame it asserts, as the
+  /// frame's objects would go from under it (LoadScene loads at the next frame's start).
   void LoadSceneNow(int buildIndex);
+  /// The registered scenes' names, in build order.
+  std::vector<std::string> SceneNames() const;
   int activeSceneIndex() const { return activeScene_; }
   /// A load asked for that has not happened yet.
   bool sceneLoadPending() const { return pendingScene_ >= 0; }
@@ -114,7 +117,6 @@ class Engine {
   SequenceState* StartSequenceFor(Component* owner, Task task);
   void DropSequencesOf(Component* owner);
   void RunAwake(Component* c);
-  bool deferringAwake() const { return deferAwake_ > 0; }
   void PushDeferAwake() { ++deferAwake_; }
   void PopDeferAwake();
   float deltaTime() const { return dt_; }

@@ -34,6 +34,21 @@ struct Color {
   static constexpr Color Red() { return {1, 0, 0, 1}; }
 };
 
+/// The reference canvas every screen is laid out on (origin top left, y down), in its pixels.
+constexpr float kCanvasWidth = 1080;
+constexpr float kCanvasHeight = 1920;
+
+/// A rectangle on the canvas.
+struct Rect {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool Contains(float px, float py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+  float cx() const { return x + w * 0.5f; }
+  float cy() const { return y + h * 0.5f; }
+};
+
+/// Where a line of text sits in its rectangle.
+enum class TextAlign { Left, Center, Right };
+
 /// Critically damped step of `current` towards `target`. `velocity` is kept by the caller between
 /// calls; unlimited speed; never passes the target. `smoothTime` in seconds, `dt` the time step.
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt);

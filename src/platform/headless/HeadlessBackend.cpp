@@ -5,7 +5,7 @@
 #include "platform/Backend.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/headless/SilentAudio.h"
+#include "platform/audio/SilentAudio.h"
 #include "platform/sdl/OffscreenPictures.h"
 #include "platform/services/Services.h"
 

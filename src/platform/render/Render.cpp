@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/Engine.h"
-#include "platform/ui/Widgets.h"
+#include "platform/engine/Math.h"
 
 namespace sf {
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "platform/engine/Fnv1a.h"
+
 namespace sf {
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -195,11 +197,7 @@ uint64_t DrawBatch::EndRecord() {
 
 void DrawBatch::Mix(const void* bytes, size_t n) {
   // FNV-1a over the bytes: cheap, and any change of a coordinate, colour or texture shows.
-  const auto* b = static_cast<const unsigned char*>(bytes);
-  for (size_t i = 0; i < n; ++i) {
-    digest_ ^= b[i];
-    digest_ *= 1099511628211ull;
-  }
+  digest_ = Fnv1a(digest_).Add(bytes, n).value();
 }
 
 }  // namespace sf

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Widgets.h"
+#include "platform/engine/Math.h"
 
 namespace sf {
 

@@ -8,7 +8,7 @@
 
 #include "platform/sdl/DrawBatch.h"
 #include "platform/sdl/PlateTextures.h"
-#include "platform/ui/Widgets.h"
+#include "platform/engine/Math.h"
 
 namespace sf {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/Fnv1a.h"
 #include "platform/engine/Log.h"
 #include "platform/sdl/DrawColor.h"
 #include "platform/audio/Audio.h"
@@ -18,11 +19,7 @@ constexpr size_t kMaxAtlases = 16;
 constexpr size_t kMaxAtlasBytes = 24u << 20;
 
 uint64_t HashText(std::string_view text, int size, int outline) {
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char ch : text) {
-    h ^= ch;
-    h *= 1099511628211ull;
-  }
+  uint64_t h = Fnv1a64(text);
   h ^= static_cast<uint64_t>(size) * 0x9E3779B97F4A7C15ull;
   h ^= static_cast<uint64_t>(outline + 1) << 56;
   return h;

@@ -14,7 +14,7 @@
 
 #include "platform/sdl/DrawBatch.h"
 #include "platform/sdl/GlyphAtlas.h"
-#include "platform/ui/Widgets.h"
+#include "platform/engine/Math.h"
 
 namespace sf {
 

@@ -2,11 +2,12 @@
 // The platform's services as the game sees them: the application, opening URLs and files,
 // vibration, sharing a screenshot and rewarded ads. Each records what it did for the
 // automation interface and hands the real work to the backend's Platform.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/ui/Widgets.h"
+#include "platform/engine/Math.h"
 
 namespace sf {
 

@@ -229,23 +229,6 @@ int RemoveLeftovers(const std::string& dir, const std::function<bool(const std::
   return removed;
 }
 
-bool RemoveFile(const std::string& path) { return !HoldsNul(path) && ::unlink(path.c_str()) == 0; }
-
-FileResult RenameOver(const std::string& from, const std::string& to) {
-  FileResult result;
-  if (HoldsNul(from) || HoldsNul(to)) {
-    result.error = "cannot rename a file whose name holds a NUL byte";
-    return result;
-  }
-  if (::rename(from.c_str(), to.c_str()) != 0) {
-    result.error = Reason("cannot replace", to, errno);
-    ::unlink(from.c_str());
-    return result;
-  }
-  result.ok = true;
-  return result;
-}
-
 FileLock LockForProcessLife(const std::string& path) {
   FileLock lock;
   // Never through a link, never blocking on a FIFO; read-only when the folder is (a lock can be

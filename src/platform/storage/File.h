@@ -86,13 +86,6 @@ int RemoveLeftovers(const std::string& dir, std::initializer_list<const char*> p
 /// The same for the entries whose names `isLeftover` picks.
 int RemoveLeftovers(const std::string& dir, const std::function<bool(const std::string& name)>& isLeftover);
 
-/// Removes the file (not a directory); false when it could not.
-bool RemoveFile(const std::string& path);
-
-/// Renames `from` over `to` (atomic; a link at `to` is replaced, not followed); on failure
-/// `from` is removed.
-FileResult RenameOver(const std::string& from, const std::string& to);
-
 /// A lock on a file held until the process ends (flock, exclusive): one game per data directory.
 struct FileLock {
   enum class Status {

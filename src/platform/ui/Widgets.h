@@ -5,19 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 
 namespace sf {
-
-constexpr float kCanvasWidth = 1080;
-constexpr float kCanvasHeight = 1920;
-
-struct Rect {
-  float x = 0, y = 0, w = 0, h = 0;
-  bool Contains(float px, float py) const { return px >= x && px < x + w && py >= y && py < y + h; }
-  float cx() const { return x + w * 0.5f; }
-  float cy() const { return y + h * 0.5f; }
-};
 
 /// The root of a UI tree. Canvases draw in `sortingOrder`, then creation order; higher on top.
 class Canvas : public Component {
@@ -65,8 +56,6 @@ class Image : public Component {
   bool raycastTarget = true;
   void Inspect(FieldWriter& out) const override;
 };
-
-enum class TextAlign { Left, Center, Right };
 
 /// Plain text. On an object with a UIRect it is drawn in that rectangle (size in canvas pixels);
 /// otherwise in the world at the object's position (size in world units).

@@ -1,6 +1,6 @@
 #pragma once
 // What the page makes instead of downloading: every sprite and the music, by the generators the
-// desktop's build-time tools run (tools/gen/). The first frame holds no sprite back for drawing
+// desktop's build-time tools run (src/gen/). The first frame holds no sprite back for drawing
 // (DeferImages: the renderer leaves out what is not made yet, while the page's loading cover
 // fades); after it, Work() makes a slice at a time between frames: first the sprites the first
 // screen asked for, then the music, then the rest. A sprite asked for later that is not made yet
@@ -40,7 +40,7 @@ class PageAssets : public AssetMaker {
   /// Every asset made (or making failed).
   bool finished() const;
   bool failed() const { return failed_; }
-  /// One line per made asset (tools/gen/Digest.h), every asset made first.
+  /// One line per made asset (src/gen/Digest.h), every asset made first.
   std::string Digests();
 
   bool MakesImage(const std::string& name) const override;

@@ -8,7 +8,7 @@
 #include "platform/services/Services.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
-#include "platform/sdl/SdlBase.h"
+#include "platform/window/SdlBase.h"
 #include "platform/web/WebPlatform.h"
 #include "platform/web/WebStorage.h"
 
@@ -149,7 +149,6 @@ class WebBackendImpl : public WebBackend {
     restartClock_ = true;
   }
 
-  uint64_t framesRun() const override { return sdl_.frames(); }
 
   void PageHidden(bool hidden) {
     if (hidden == hidden_) return;

@@ -17,8 +17,6 @@ class WebBackend : public Backend {
   /// after EndStepping starts its clock anew.
   virtual void BeginStepping() = 0;
   virtual void EndStepping() = 0;
-  /// Frames run so far (by the browser and by the automation together).
-  virtual uint64_t framesRun() const = 0;
 };
 
 std::unique_ptr<WebBackend> MakeWebBackend();

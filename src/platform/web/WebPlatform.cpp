@@ -6,7 +6,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/sdl/Renderer.h"
-#include "platform/sdl/SdlCanvas.h"
+#include "platform/window/SdlCanvas.h"
 
 namespace sf {
 namespace {

@@ -6,7 +6,7 @@
 #   stairfall.data   the effects and the font, preloaded into /assets of the in-memory file system
 #
 # The page makes its sprites and its music itself, with the generators the desktop's tools run
-# (tools/gen/, src/platform/web/PageAssets.cpp); what it downloads is code, the effects and the
+# (src/gen/, src/platform/web/PageAssets.cpp); what it downloads is code, the effects and the
 # font. Those come from a desktop build (its sfxgen encodes the effects, the font is subset
 # there): point STAIRFALL_HOST_ASSETS at its assets folder (`make web` does).
 
@@ -17,17 +17,11 @@ if(NOT IS_DIRECTORY "${STAIRFALL_HOST_ASSETS}/sprites" OR NOT IS_DIRECTORY "${ST
                       "(make web does both). '${STAIRFALL_HOST_ASSETS}' has no sprites/ and Sound/.")
 endif()
 
-# What the window backend and the browser share: the SDL base (the canvas, the mixer or silence,
-# the input translation, the clocks), and the renderer by role. The rest of src/platform/sdl/ (the window, the desktop's
-# opener) stays on the desktop.
-add_library(sf_web_backend STATIC
-  src/platform/sdl/SdlBase.cpp src/platform/sdl/Renderer.cpp src/platform/sdl/DrawBatch.cpp src/platform/sdl/Shapes.cpp
-  src/platform/sdl/TextDrawer.cpp src/platform/sdl/SpriteTextures.cpp src/platform/sdl/TexturePages.cpp src/platform/sdl/PictureWriter.cpp
-  src/platform/sdl/PlateTextures.cpp src/platform/sdl/GlyphAtlas.cpp src/platform/sdl/SdlCanvas.cpp src/platform/sdl/SdlInput.cpp
-  src/platform/sdl/SdlAudio.cpp src/platform/headless/SilentAudio.cpp
-  src/platform/web/WebBackend.cpp src/platform/web/WebPlatform.cpp src/platform/web/WebStorage.cpp
-  src/platform/web/PageAssets.cpp)
-target_link_libraries(sf_web_backend PUBLIC sf_engine sf_gen PRIVATE PkgConfig::SDL2)
+# The page's backend on the two SDL layers the desktop's window uses too (sf_window, sf_renderer,
+# built from their folders in CMakeLists.txt); the desktop's own backend stays on the desktop.
+file(GLOB WEB_BACKEND_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp)
+add_library(sf_web_backend STATIC ${WEB_BACKEND_SRC})
+target_link_libraries(sf_web_backend PUBLIC sf_window sf_renderer sf_engine sf_gen PRIVATE PkgConfig::SDL2)
 
 # The automation commands; the page hands them over one line at a time (no stdin here).
 file(GLOB WEB_APP_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/*.cpp)

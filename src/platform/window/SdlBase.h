@@ -7,10 +7,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/headless/SilentAudio.h"
-#include "platform/sdl/SdlAudio.h"
-#include "platform/sdl/SdlCanvas.h"
-#include "platform/sdl/SdlInput.h"
+#include "platform/audio/SilentAudio.h"
+#include "platform/window/SdlAudio.h"
+#include "platform/window/SdlCanvas.h"
+#include "platform/window/SdlInput.h"
 
 namespace sf {
 

@@ -14,11 +14,11 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
-#include "platform/sdl/FramePacer.h"
-#include "platform/sdl/FrameTimes.h"
-#include "platform/sdl/SdlBase.h"
-#include "platform/sdl/SdlPlatform.h"
-#include "platform/sdl/WindowManager.h"
+#include "platform/desktop/FramePacer.h"
+#include "platform/desktop/FrameTimes.h"
+#include "platform/window/SdlBase.h"
+#include "platform/desktop/SdlPlatform.h"
+#include "platform/desktop/WindowManager.h"
 #include "platform/ui/UISystem.h"
 
 namespace sf {

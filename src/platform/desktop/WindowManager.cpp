@@ -1,5 +1,5 @@
 // Xlib's headers stay in this file: their macros (None, Success, Bool) clash with the engine's.
-#include "platform/sdl/WindowManager.h"
+#include "platform/desktop/WindowManager.h"
 
 #include <SDL_syswm.h>
 

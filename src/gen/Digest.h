@@ -9,32 +9,28 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Fnv1a.h"
+
 namespace sfgen {
 
+// The game's FNV-1a (platform/engine/Fnv1a.h) over the asset's bytes.
 class Fnv64 {
  public:
-  void Add(uint8_t byte) {
-    h_ ^= byte;
-    h_ *= 0x100000001b3ull;
-  }
-  void Add(const std::vector<uint8_t>& bytes) {
-    for (uint8_t b : bytes) Add(b);
-  }
+  void Add(const std::vector<uint8_t>& bytes) { h_.Add(bytes.data(), bytes.size()); }
   void Add(const std::vector<int16_t>& samples) {
     for (int16_t s : samples) {
       const auto u = static_cast<uint16_t>(s);
-      Add(static_cast<uint8_t>(u & 0xff));
-      Add(static_cast<uint8_t>(u >> 8));
+      h_.Add(static_cast<uint8_t>(u & 0xff)).Add(static_cast<uint8_t>(u >> 8));
     }
   }
   std::string Hex() const {
     char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h_));
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h_.value()));
     return text;
   }
 
  private:
-  uint64_t h_ = 0xcbf29ce484222325ull;
+  sf::Fnv1a h_;
 };
 
 /// "sprite player 256x256 0123456789abcdef"

@@ -1,12 +1,12 @@
-#include "platform/sdl/SdlInput.h"
+#include "platform/window/SdlInput.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Math.h"
 #include "platform/services/Services.h"
 #include "platform/ui/UISystem.h"
-#include "platform/ui/Widgets.h"
 
 namespace sf {
 

@@ -1,4 +1,4 @@
-// The synthesis behind tools/gen/Sounds.h: a few voices (blip, bell, pluck, soft square, mellow
+// The synthesis behind src/gen/Sounds.h: a few voices (blip, bell, pluck, soft square, mellow
 // saw, noise hit, drop) placed and mixed into each sound. Every sine, exponential and power goes
 // through GenMath.h, so the page and the desktop compute the same samples.
 #include "Sounds.h"

@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlPlatform.h"
+#include "platform/desktop/SdlPlatform.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -11,7 +11,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/sdl/Renderer.h"
-#include "platform/sdl/SdlCanvas.h"
+#include "platform/window/SdlCanvas.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "platform/headless/SilentAudio.h"
+#include "platform/audio/SilentAudio.h"
 
 #include <algorithm>
 
@@ -27,11 +27,6 @@ void SilentAudio::SetVolume(int voice, float volume) {
 }
 
 void SilentAudio::Stop(int voice) { voices_.erase(voice); }
-
-int SilentAudio::playingCount() {
-  Prune();
-  return static_cast<int>(voices_.size());
-}
 
 
 void SilentAudio::Prune() {

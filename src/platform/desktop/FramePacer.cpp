@@ -1,4 +1,4 @@
-#include "platform/sdl/FramePacer.h"
+#include "platform/desktop/FramePacer.h"
 
 #include <algorithm>
 

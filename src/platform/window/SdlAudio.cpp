@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlAudio.h"
+#include "platform/window/SdlAudio.h"
 
 #include <algorithm>
 #include <cmath>

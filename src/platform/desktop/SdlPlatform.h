@@ -43,7 +43,6 @@ class SdlPlatform : public Platform {
   /// True when the device was one of the game's pads (it is closed now).
   bool RemoveGamepad(SDL_JoystickID instance);
   void CloseGamepads();
-  int gamepadCount() const { return static_cast<int>(pads_.size()); }
   bool HasGamepad() const override { return !pads_.empty(); }
 
   /// Collects openers that have exited, so none is left a zombie; a failed one is logged and

@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlBase.h"
+#include "platform/window/SdlBase.h"
 
 #include <SDL.h>
 
@@ -7,7 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
-#include "platform/sdl/SystemClock.h"
+#include "platform/window/SystemClock.h"
 #include "platform/services/Services.h"
 
 namespace sf {

@@ -1,4 +1,4 @@
-// The drawing behind tools/gen/Sprites.h. Everything is drawn into a float RGBA canvas
+// The drawing behind src/gen/Sprites.h. Everything is drawn into a float RGBA canvas
 // (premultiplied alpha) from signed-distance shapes: a shape is a function that returns, for a
 // point, its distance to the shape's edge (negative inside). The distance gives anti-aliased
 // coverage for free, grows outlines by subtraction, cuts holes by max(a, -b) and makes soft

@@ -19,9 +19,6 @@ class SilentAudio : public AudioDevice {
   void SetVolume(int voice, float volume) override;
   void Stop(int voice) override;
 
-  /// Voices that are sounding now.
-  int playingCount();
-
  private:
   struct Voice {
     double endsAt;  // a looped voice never ends by itself
