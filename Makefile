@@ -18,7 +18,10 @@ $(BUILD)/build.ninja:
 $(BUILD_ASAN)/build.ninja:
 	cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSTAIRFALL_SANITIZE=ON
 
+# A build folder configured before a package was there (GoogleTest, Google Benchmark, the XTest
+# headers) is configured again, so that what the package brings is built now.
 build: setup $(BUILD)/build.ninja
+	cmake $(BUILD) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Only the game and its assets: the tests and the benchmarks are built by `make test`.

@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
 # make check-fresh: the README's commands on a stock Debian 12, as a new player would run them.
 # Builds a throw-away Debian 12 root with debootstrap, installs only make and git in it, clones
-# this checkout's last commit into it and runs, as root in that root:
+# this checkout's last commit into it and runs, as root in that root, in the README's order:
 #
-#   make test, make test-web, make deb, then apt-get install of the package, the installed game
-#   (--version and a short headless game), apt-get purge (which must leave nothing behind)
+#   make play (its window on SDL's dummy video driver, ended once the game is running),
+#   make build, make test, apt-get build-dep ./ and make deb, apt-get install of the package,
+#   the installed game (--version and a short headless game), apt-get purge (which must leave
+#   nothing behind), make test-web, make web-dist
 #
-# and reports each step's time. What the steps need comes only from Debian's archive and the npm
-# registry, as for any player (the local certificate authorities of this machine are trusted in
-# the root as well, for a network that inspects TLS). Too slow for every CI run (about half an hour or more).
+# and reports each step's time. It does so twice: in a stock root ("stock"), and in one that has
+# GoogleTest and Google Benchmark before the first command ("dev"), as a C++ developer's machine
+# often has. What the steps need comes only from Debian's archive and the npm registry, as for
+# any player (the local certificate authorities of this machine are trusted in the root as well,
+# for a network that inspects TLS). Too slow for every CI run: each root builds and tests
+# everything from nothing.
 #
-#   scripts/fresh-debian.sh [LOG_DIR]    logs (one a step) and times.txt go to LOG_DIR
+#   scripts/fresh-debian.sh [LOG_DIR]    logs go to LOG_DIR/<root>/ (one a step), with times.txt
 #                                        (default build/fresh-debian)
 #
 # Needs root (debootstrap, chroot and the mounts it needs); installs debootstrap when missing.
 # MIRROR (default http://deb.debian.org/debian) is the archive; JOBS is passed to make;
-# KEEP_ROOT=1 keeps the root afterwards (its path is printed).
+# FRESH_ROOTS (default "stock dev") says which roots, in that order; KEEP_ROOT=1 keeps each root
+# afterwards (its path is printed).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,9 +38,15 @@ if [ "$(id -u)" -ne 0 ]; then
   # shellcheck source=lib/as-root.sh
   source "$here/lib/as-root.sh"
   root_access check-fresh || die "needs root (debootstrap, chroot, mount): run 'sudo make check-fresh'"
-  exec "${AS_ROOT[@]}" env JOBS="$jobs" MIRROR="$mirror" KEEP_ROOT="${KEEP_ROOT:-0}" bash "$0" "$@"
+  exec "${AS_ROOT[@]}" env JOBS="$jobs" MIRROR="$mirror" KEEP_ROOT="${KEEP_ROOT:-0}" \
+    FRESH_ROOTS="${FRESH_ROOTS:-stock dev}" bash "$0" "$@"
 fi
 [[ "$jobs" =~ ^[1-9][0-9]*$ ]] || die "JOBS must be a whole number from 1 up, not '$jobs'"
+read -r -a roots <<<"${FRESH_ROOTS:-stock dev}"
+for r in "${roots[@]}"; do
+  case "$r" in stock|dev) ;; *) die "FRESH_ROOTS names 'stock' and 'dev', not '$r'" ;; esac
+done
+[ ${#roots[@]} -gt 0 ] || die "FRESH_ROOTS names no root (stock, dev)"
 if ! command -v debootstrap >/dev/null 2>&1; then
   say "installing debootstrap"
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >&2 ||
@@ -44,17 +56,18 @@ git -C "$src" rev-parse --verify -q HEAD >/dev/null || die "$src is not a git ch
 
 mkdir -p "$logs"
 logs=$(cd "$logs" && pwd)
-rm -f "$logs"/*.log "$logs/times.txt"
-root=$(mktemp -d "${FRESH_TMPDIR:-/var/tmp}/stairfall-fresh.XXXXXX")
-chmod 755 "$root"
+root=""
+root_logs=""
 
 # The mounts a build and a browser need inside; each is undone before the root is removed, and the
 # root is removed only when nothing is mounted under it any more.
 mounted=()
 mount_in() { mkdir -p "$root$2"; mount "${@:3}" "$1" "$root$2"; mounted+=("$root$2"); }
 cleanup() {
+  [ -n "$root" ] || return 0
   local i
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" 2>/dev/null || true; done
+  mounted=()
   if awk '{ print $2 }' /proc/mounts | grep -q "^$root"; then
     say "something is still mounted under $root; it is left as it is"
   elif [ "${KEEP_ROOT:-0}" = 1 ]; then
@@ -62,6 +75,7 @@ cleanup() {
   else
     rm -rf --one-file-system "$root"
   fi
+  root=""
 }
 trap cleanup EXIT
 
@@ -71,14 +85,14 @@ failed=""
 step() {
   local name=$1; shift
   step_no=$((step_no + 1))
-  local log="$logs/$step_no-$name.log" start end rc=0
+  local log="$root_logs/$step_no-$name.log" start end rc=0
   say "step $step_no: $name"
   start=$(date +%s)
   "$@" >"$log" 2>&1 || rc=$?
   end=$(date +%s)
   local verdict=passed
   [ "$rc" -eq 0 ] || verdict="FAILED (exit $rc)"
-  printf '%-14s %6d s  %s\n' "$name" $((end - start)) "$verdict" | tee -a "$logs/times.txt" >&2
+  printf '%-14s %6d s  %s\n' "$name" $((end - start)) "$verdict" | tee -a "$root_logs/times.txt" >&2
   if [ "$rc" -ne 0 ]; then
     tail -n 30 "$log" >&2
     failed="$name"
@@ -125,8 +139,12 @@ mounts() {
   mount_in devpts /dev/pts -t devpts -o newinstance,ptmxmode=0666
   mount_in tmpfs /dev/shm -t tmpfs -o mode=1777
 }
+# make and git, as the README asks for first; the developer's root also gets GoogleTest and
+# Google Benchmark (without the XTest headers or any other test package).
 make_and_git() {
-  in_root "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq make git"
+  local extra=""
+  [ "$1" = dev ] && extra="googletest libgtest-dev libbenchmark-dev"
+  in_root "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq make git $extra"
   # git brings Debian's certificate store; the added authorities join it.
   in_root "! command -v update-ca-certificates >/dev/null || update-ca-certificates >/dev/null"
 }
@@ -156,17 +174,72 @@ installed_package() {
     echo "purged: nothing left"'
 }
 
+# make play as a player types it: it installs, builds and opens the window, here on SDL's dummy
+# video driver. Once the game logs that its first scene has its save (the game is running), it is
+# asked to quit (SIGTERM), and make play must end with the game's own exit status, 0.
+play_window() {
+  in_root 'set -u
+    cd /root/stairfall
+    log=/root/.local/share/stairfall/stairfall.log
+    rm -f "$log"
+    child_game() {
+      local d pid comm ppid
+      for d in /proc/[0-9]*; do
+        read -r pid comm _ ppid _ 2>/dev/null <"$d/stat" || continue
+        [ "$ppid" = "$1" ] || continue
+        if [ "$comm" = "(stairfall)" ]; then echo "$pid"; return; fi
+        [ "$comm" = "(sh)" ] && child_game "$pid"
+      done
+    }
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy make play JOBS='"$jobs"' </dev/null &
+    mk=$!
+    # The build comes first: the bound is for a build on a slow machine.
+    game="" waited=0
+    while kill -0 "$mk" 2>/dev/null && [ "$waited" -lt 3600 ]; do
+      # The game is make'"'"'s child (or its shell'"'"'s): found by its parent, since the other
+      # processes of this machine share the process table.
+      [ -n "$game" ] || game=$(child_game "$mk")
+      [ -n "$game" ] && grep -q "^save path:" "$log" 2>/dev/null && break
+      sleep 1; waited=$((waited + 1))
+    done
+    if [ -z "$game" ] || ! grep -q "^save path:" "$log" 2>/dev/null; then
+      kill -0 "$mk" 2>/dev/null && { echo "make play: the game did not start within an hour"; kill "$mk"; }
+      wait "$mk"; echo "make play ended (exit $?) before the game was running"; exit 1
+    fi
+    echo "the game is running (pid $game): its log so far:"; cat "$log"
+    kill -TERM "$game"
+    wait "$mk"; rc=$?
+    echo "make play ended with exit $rc"
+    exit "$rc"'
+}
+
 total_start=$(date +%s)
-step debootstrap bootstrap &&
-  step mounts mounts &&
-  step make-and-git make_and_git &&
-  step clone clone &&
-  step make-test in_root "cd /root/stairfall && make test JOBS=$jobs" &&
-  step make-test-web in_root "cd /root/stairfall && make test-web JOBS=$jobs" &&
-  step make-deb in_root "cd /root/stairfall && make deb JOBS=$jobs" &&
-  step package installed_package || true
-printf '%-14s %6d s\n' total $(($(date +%s) - total_start)) | tee -a "$logs/times.txt" >&2
-in_root 'node --version; . /etc/os-release; echo "$PRETTY_NAME"' >>"$logs/times.txt" 2>/dev/null || true
-say "times in $logs/times.txt, each step's log beside it"
-[ -z "$failed" ] || die "step '$failed' failed"
+failed_roots=""
+for kind in "${roots[@]}"; do
+  root=$(mktemp -d "${FRESH_TMPDIR:-/var/tmp}/stairfall-fresh-$kind.XXXXXX")
+  chmod 755 "$root"
+  root_logs="$logs/$kind"
+  mkdir -p "$root_logs"
+  rm -f "$root_logs"/*.log "$root_logs/times.txt"
+  step_no=0 failed=""
+  say "root '$kind' at $root (logs in $root_logs)"
+  root_start=$(date +%s)
+  step debootstrap bootstrap &&
+    step mounts mounts &&
+    step make-and-git make_and_git "$kind" &&
+    step clone clone &&
+    step make-play play_window &&
+    step make-build in_root "cd /root/stairfall && make build JOBS=$jobs" &&
+    step make-test in_root "cd /root/stairfall && make test JOBS=$jobs" &&
+    step make-deb in_root "cd /root/stairfall && DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq ./ && make deb JOBS=$jobs" &&
+    step package installed_package &&
+    step make-test-web in_root "cd /root/stairfall && make test-web JOBS=$jobs" &&
+    step make-web-dist in_root "cd /root/stairfall && make web-dist JOBS=$jobs && ! find dist/web -name '*.wasm' -perm /111 | grep ." || true
+  printf '%-14s %6d s\n' total $(($(date +%s) - root_start)) | tee -a "$root_logs/times.txt" >&2
+  in_root 'node --version; . /etc/os-release; echo "$PRETTY_NAME"' >>"$root_logs/times.txt" 2>/dev/null || true
+  cleanup
+  [ -z "$failed" ] || failed_roots="$failed_roots $kind (step '$failed')"
+done
+say "all roots: $(($(date +%s) - total_start)) s; times in $logs/<root>/times.txt, each step's log beside it"
+[ -z "$failed_roots" ] || die "failed in:$failed_roots"
 say "passed"

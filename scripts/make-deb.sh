@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# make deb: the Debian package of the game, built the Debian way (dpkg-buildpackage -us -uc -b on
-# debian/), into OUT_DIR (default dist/): stairfall_<version>_<arch>.deb, its debug symbols and
-# the .buildinfo/.changes.
+# make deb: the Debian package of the game, built the Debian way (dpkg-buildpackage -us -uc on
+# debian/), into OUT_DIR (default dist/): stairfall_<version>_<arch>.deb, its debug symbols, the
+# source package (.dsc and .tar.xz) and the .buildinfo/.changes. Both the binary and the source
+# package are then checked with lintian (--pedantic): an error or a warning fails the build. Without
+# lintian (sudo apt-get install lintian) that check is left out, with one line; MAKE_DEB_LINT=0
+# leaves it out too.
 #
 #   scripts/make-deb.sh [OUT_DIR]
 #
@@ -42,17 +45,32 @@ mkdir -p "$src"
 opts=${DEB_BUILD_OPTIONS:-}
 case " $opts " in *" parallel="*) ;; *) opts="$opts parallel=${JOBS:-$(nproc)}" ;; esac
 say "building stairfall $version (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH)"
-(cd "$src" && DEB_BUILD_OPTIONS="${opts# }" dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1 || {
+(cd "$src" && DEB_BUILD_OPTIONS="${opts# }" dpkg-buildpackage -us -uc) >"$work/build.log" 2>&1 || {
   # dpkg's own words on what is missing or what failed, then where the whole log is.
   tail -n 40 "$work/build.log" >&2
   cp "$work/build.log" "$out/build.log"
   die "dpkg-buildpackage failed (the whole log: $out/build.log)"
 }
 shopt -s nullglob
-built=("$work"/*.deb "$work"/*.ddeb "$work"/*.buildinfo "$work"/*.changes)
+built=("$work"/*.deb "$work"/*.ddeb "$work"/*.dsc "$work"/*.tar.* "$work"/*.buildinfo "$work"/*.changes)
 [ ${#built[@]} -gt 0 ] || die "dpkg-buildpackage made no package"
 mv -f "${built[@]}" "$out/"
 rm -f "$out/build.log"
+
+# lintian on what was built: the binary package and the source package.
+if [ "${MAKE_DEB_LINT:-1}" = 0 ]; then
+  :
+elif ! command -v lintian >/dev/null 2>&1; then
+  say "lintian not found: the packages were not checked (sudo apt-get install lintian)"
+else
+  lint=()
+  for f in "${built[@]}"; do
+    case "$f" in *.deb|*.dsc) lint+=("$out/$(basename "$f")") ;; esac
+  done
+  say "lintian --pedantic ${lint[*]##*/}"
+  lintian --fail-on error,warning --pedantic --display-info "${lint[@]}" >&2 ||
+    die "lintian found errors or warnings (above)"
+fi
 for f in "${built[@]}"; do
   case "$f" in *.deb) echo "$out/$(basename "$f")" ;; esac
 done

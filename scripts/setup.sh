@@ -21,14 +21,16 @@ BUILD_PACKAGES=(
 )
 # The tests on top: GoogleTest, the benchmarks, the window tests' X server and input, picture
 # checks, the validators of the desktop entry and the AppStream metadata, clang with its
-# libFuzzer runtime for the save-file fuzzer, and what building and checking the Debian package
-# takes. A fresh machine runs every test: none is skipped for a missing tool.
+# libFuzzer runtime for the save-file fuzzer, what building and checking the Debian package
+# takes, and nginx for the web host's site. A fresh machine runs every test: none is skipped for a
+# missing tool.
 TEST_PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   xvfb xdotool imagemagick libxtst-dev   # libxtst-dev: bench/latency presses keys through XTest
   desktop-file-utils appstream
   clang libclang-rt-14-dev
   build-essential debhelper dpkg-dev lintian help2man
+  nginx libnginx-mod-http-brotli-static curl   # the web host's site of docs/WEB-HOSTING.md, tried
 )
 case "${1:-build}" in
   build) PACKAGES=("${BUILD_PACKAGES[@]}") ;;
@@ -45,16 +47,4 @@ for p in "${PACKAGES[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "setup: installing ${missing[*]}"
-if ! root_access setup; then
-  echo "setup: these Debian packages are missing: ${missing[*]}" >&2
-  echo "setup: run 'sudo apt-get update && sudo apt-get install ${missing[*]}' (or run make as root), then try again." >&2
-  exit 1
-fi
-install_failed() {
-  echo "setup: $1 failed; run 'sudo apt-get update && sudo apt-get install ${missing[*]}' yourself, then try again." >&2
-  exit 1
-}
-as_root apt-get update -qq || install_failed "apt-get update"
-as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
-  install_failed "apt-get install"
+install_packages setup "${missing[@]}" || exit 1

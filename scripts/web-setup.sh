@@ -81,11 +81,7 @@ if [ "$RESOLVE_ONLY" -eq 0 ]; then
   missing=()
   for p in "${TOOL_PACKAGES[@]}"; do installed "$p" || missing+=("$p"); done
   if [ ${#missing[@]} -gt 0 ]; then
-    say "installing ${missing[*]}"
-    root_access web-setup || die "needs root for: apt-get install ${missing[*]}
-  run this script as root (or with sudo) once, or run that command yourself."
-    as_root apt-get update -qq
-    as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+    install_packages web-setup "${missing[@]}" >&2 || exit 1
   fi
   for c in emcc em++ emcmake cmake ninja dpkg-source; do
     command -v "$c" >/dev/null 2>&1 || die "'$c' is not on PATH although its package is installed"

@@ -23,3 +23,33 @@ root_access() {
 as_root() {
   "${AS_ROOT[@]}" "$@"
 }
+
+# Installs Debian packages as root (the way root_access finds), after an apt-get update:
+#
+#   install_packages NAME PACKAGE...
+#
+# When they cannot be installed (no way to become root, no network, a held package, a name the
+# archive lacks) it says which of them are still missing and the command that installs them,
+# and returns 1; the caller stops there, before anything is configured with a package missing.
+# A failed apt-get update (no network) only warns: the lists there are may still do.
+install_packages() {
+  local name=$1 p
+  shift
+  local wanted=("$@") still=()
+  echo "$name: installing ${wanted[*]}" >&2
+  if ! root_access "$name"; then
+    echo "$name: these Debian packages are missing: ${wanted[*]}" >&2
+    echo "$name: run 'sudo apt-get update && sudo apt-get install ${wanted[*]}' (or run make as root), then try again." >&2
+    return 1
+  fi
+  as_root apt-get update -qq ||
+    echo "$name: apt-get update failed (is the network there?); trying the package lists there are" >&2
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${wanted[@]}" && return 0
+  for p in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || still+=("$p")
+  done
+  [ ${#still[@]} -gt 0 ] || still=("${wanted[@]}")
+  echo "$name: could not install ${still[*]} (apt-get's reason is above: no network, a held package, ...)" >&2
+  echo "$name: install them with 'sudo apt-get update && sudo apt-get install ${still[*]}', then try again." >&2
+  return 1
+}

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/SceneNames.h"
 #include "platform/audio/Audio.h"
@@ -23,7 +24,36 @@ bool IsFile(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+// "/usr/games/../share/x" as "/usr/share/x": the path's "." and ".." taken out by their text.
+std::string WithoutDotDots(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") parts.pop_back();
+      else if (path.empty() || path[0] != '/') parts.push_back(part);
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string out = !path.empty() && path[0] == '/' ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) out += (i ? "/" : "") + parts[i];
+  return out.empty() ? "." : out;
+}
 }  // namespace
+
+bool IsBuildFolder(const std::string& exeDir) { return IsFile(exeDir + "/CMakeCache.txt"); }
+
+std::string AssetRemedy(const char* envAssets, const std::string& exeDir) {
+  if (envAssets && *envAssets)
+    return "STAIRFALL_ASSETS names that folder: point it at the game's assets, or unset it.";
+  if (IsBuildFolder(exeDir)) return "Rebuild the game (make build).";
+  return "Reinstall the package (sudo apt-get install --reinstall stairfall), or the game as you installed it.";
+}
 
 std::string DefaultDataDir(const char* xdgDataHome, const char* home) {
   if (xdgDataHome && *xdgDataHome) return WithoutTrailingSlash(xdgDataHome) + "/stairfall";
@@ -64,7 +94,7 @@ std::string FindAssetRoot(const char* envAssets, const std::string& exeDir, cons
   if (IsDirectory(beside)) return beside;
   std::string there = exeDir + "/" + installed;
   if (IsDirectory(there)) return there;
-  return beside;
+  return IsBuildFolder(exeDir) ? beside : WithoutDotDots(there);
 }
 
 std::string FirstMissingAsset(const std::string& root) {

@@ -29,10 +29,19 @@ inline constexpr const char* kInstalledAssets = STAIRFALL_ASSETS_FROM_BINDIR;
 inline constexpr const char* kInstalledAssets = "../share/stairfall/assets";
 #endif
 
+/// True when `exeDir` is a CMake build folder (it holds CMakeCache.txt): the game as `make build`
+/// leaves it, not an installed one.
+bool IsBuildFolder(const std::string& exeDir);
+
 /// The asset root: `envAssets` (STAIRFALL_ASSETS) when set, else <exeDir>/assets, else
-/// <exeDir>/<installed> (an installed game); <exeDir>/assets when neither exists, so the
-/// missing-file message names the usual place.
+/// <exeDir>/<installed> (an installed game). When neither exists, the usual place, for the
+/// missing-file message: <exeDir>/assets in a build folder, else the installed place written
+/// without "..": /usr/share/games/stairfall/assets for /usr/games/stairfall.
 std::string FindAssetRoot(const char* envAssets, const std::string& exeDir, const char* installed = kInstalledAssets);
+
+/// What the missing-file message tells the player to do: check STAIRFALL_ASSETS when it is set,
+/// rebuild in a build folder, else reinstall the package.
+std::string AssetRemedy(const char* envAssets, const std::string& exeDir);
 
 /// The font every text uses, relative to the asset root.
 inline constexpr const char* kFontFile = "fonts/DejaVuSans-Bold.ttf";

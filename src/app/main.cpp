@@ -117,8 +117,9 @@ int main(int argc, char** argv) {
   sf::LaunchSteps steps;
   steps.dataDir = sf::WithoutTrailingSlash(dataDir);
   steps.holdDataDir = sf::HoldDesktopDataDir;
-  steps.assetRoot = sf::FindAssetRoot(std::getenv("STAIRFALL_ASSETS"), sf::ExecutableDir(argv[0]));
-  steps.assetRemedy = "Reinstall or rebuild the game (make build).";
+  const std::string exeDir = sf::ExecutableDir(argv[0]);
+  steps.assetRoot = sf::FindAssetRoot(std::getenv("STAIRFALL_ASSETS"), exeDir);
+  steps.assetRemedy = sf::AssetRemedy(std::getenv("STAIRFALL_ASSETS"), exeDir);
   steps.headless = o.headless;
   steps.openDevices = [&](std::string& error) {
 #ifdef __linux__

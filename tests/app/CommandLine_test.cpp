@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -15,6 +16,7 @@
 #include "app/Launch.h"
 #include "app/Startup.h"
 #include "platform/services/Services.h"
+#include "support/AssetRoot.h"
 #include "support/Process.h"
 
 namespace sf {
@@ -184,12 +186,38 @@ TEST(StartupPaths, AssetRootIsTheVariableThenBesideTheProgramThenTheInstalledPla
   TempDir t;
   std::string exe = t / "bin";
   std::filesystem::create_directories(exe);
-  EXPECT_EQ(FindAssetRoot(nullptr, exe), exe + "/assets") << "nothing there: the usual place, for the message";
+  EXPECT_EQ(FindAssetRoot(nullptr, exe), t / "share/stairfall/assets") << "nothing there, installed: the installed place";
+  std::ofstream(exe + "/CMakeCache.txt") << "";
+  EXPECT_EQ(FindAssetRoot(nullptr, exe), exe + "/assets") << "nothing there, a build folder: beside the program";
+  std::filesystem::remove(exe + "/CMakeCache.txt");
   std::filesystem::create_directories(t / "share/stairfall/assets");
   EXPECT_EQ(FindAssetRoot("", exe), exe + "/../share/stairfall/assets");
   std::filesystem::create_directories(exe + "/assets");
   EXPECT_EQ(FindAssetRoot(nullptr, exe), exe + "/assets");
   EXPECT_EQ(FindAssetRoot("/elsewhere/", exe), "/elsewhere") << "the variable wins, even when missing";
+}
+
+TEST(StartupPaths, TheMissingFileMessageSaysWhatToDoForHowTheGameCame) {
+  TempDir build, installed;
+  std::ofstream(build / "CMakeCache.txt") << "";
+  struct Case {
+    const char* what;
+    const char* env;
+    std::string exeDir;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a build folder", nullptr, build.path(), "(make build)"},
+      {"an installed game", nullptr, installed.path(), "sudo apt-get install --reinstall stairfall"},
+      {"STAIRFALL_ASSETS set, installed", "/elsewhere", installed.path(), "STAIRFALL_ASSETS"},
+      {"STAIRFALL_ASSETS set, built", "/elsewhere", build.path(), "STAIRFALL_ASSETS"},
+  };
+  for (const Case& c : cases)
+    EXPECT_NE(AssetRemedy(c.env, c.exeDir).find(c.says), std::string::npos) << c.what << ": " << AssetRemedy(c.env, c.exeDir);
+  // The installed place is named without "..", as the player finds it.
+  EXPECT_EQ(FindAssetRoot(nullptr, "/nowhere/usr/games", "../share/games/stairfall/assets"),
+            "/nowhere/usr/share/games/stairfall/assets");
+  EXPECT_EQ(FindAssetRoot(nullptr, "/nowhere/usr/./games/", "../../x/./assets"), "/nowhere/x/assets");
 }
 
 TEST(StartupPaths, FirstMissingAssetNamesTheFileThenTheFolders) {
@@ -237,7 +265,7 @@ TEST(CommandLineBinary, StartUpPrintsOrFailsWithItsStatusAndAMessage) {
        .args = {"--headless", "--frames", "1", "--data-dir", assetData.path()},
        .env = {"STAIRFALL_ASSETS=" + emptyAssets.path()},
        .status = 1,
-       .errHas = {"Missing game file: " + emptyAssets.path() + "/fonts/", "make build"}},
+       .errHas = {"Missing game file: " + emptyAssets.path() + "/fonts/", "STAIRFALL_ASSETS names that folder"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -300,14 +328,18 @@ TEST(CommandLineBinary, UnwritableDataDirIsReportedAndTheGameRuns) {
     TempDir t;
     std::string dir = c.make(t);
     // Root writes through any permission bits: as root, the game runs as the unprivileged
-    // user for the cases that need one (the folders made readable to it).
+    // user for the cases that need one (the folders made readable to it). The build's assets
+    // may be where that user cannot look (a checkout under /root): it gets a copy of its own.
     std::vector<std::string> launcher;
+    test::EnvChanges env;
     if (c.needsNonRoot && ::geteuid() == 0) {
       ASSERT_EQ(::access("/usr/bin/setpriv", X_OK), 0) << "setpriv (util-linux) runs the game unprivileged";
       ::chmod(t.path().c_str(), 0755);
       launcher = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+      std::filesystem::copy(test::AssetRoot(), t / "assets", std::filesystem::copy_options::recursive);
+      env.push_back("STAIRFALL_ASSETS=" + (t / "assets"));
     }
-    test::RunResult r = test::RunGameThrough(launcher, {"--headless", "--frames", "5", "--data-dir", dir});
+    test::RunResult r = test::RunGameThrough(launcher, {"--headless", "--frames", "5", "--data-dir", dir}, env);
     EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
     EXPECT_NE(r.err.find("Cannot write to the data directory " + dir + " ("), std::string::npos) << c.what << ": " << r.err;
     EXPECT_NE(r.err.find("progress will not be saved"), std::string::npos) << c.what << ": " << r.err;

@@ -416,8 +416,8 @@ TEST(DamagedSounds, StopTheGameAtStartWithTheFileNamed) {
     const char* says;  // in the one line after the path
   };
   const Case cases[] = {
-      {"a missing effect", "Sound/SE/se_timeClosed.ogg", nullptr, ". Reinstall or rebuild the game (make build)."},
-      {"missing music", "Sound/Music/bgm.ogg", nullptr, ". Reinstall or rebuild the game (make build)."},
+      {"a missing effect", "Sound/SE/se_timeClosed.ogg", nullptr, ". STAIRFALL_ASSETS names"},
+      {"missing music", "Sound/Music/bgm.ogg", nullptr, ". STAIRFALL_ASSETS names"},
       {"an empty file", "Sound/SE/se_yes.ogg", [](Bytes& b) { b.clear(); return true; }, " (not an Ogg file)"},
       {"a file cut in half", "Sound/Music/bgm.ogg", [](Bytes& b) { b.resize(b.size() / 2); return true; }, " (cut short"},
       {"one byte changed in the middle", "Sound/Player/dead.ogg",
@@ -449,7 +449,8 @@ TEST(DamagedSounds, StopTheGameAtStartWithTheFileNamed) {
     ASSERT_NE(at, std::string::npos) << r.err;
     const std::string line = r.err.substr(at, r.err.find('\n', at) - at);
     EXPECT_NE(line.find(c.says), std::string::npos) << line;
-    EXPECT_NE(line.find("make build"), std::string::npos) << line;
+    // The folder came from the variable: the line says so rather than to rebuild.
+    EXPECT_NE(line.find("STAIRFALL_ASSETS names that folder"), std::string::npos) << line;
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(good.data(), static_cast<std::streamsize>(good.size()));
   }
   // With every file whole again the same folder starts.

@@ -3,7 +3,7 @@
 # `build` installs only what building needs and `test` adds the test packages, both after an
 # apt-get update; as root apt runs directly, otherwise through sudo -n when that needs no
 # password, through a prompting sudo when there is a terminal, and not at all, with the command
-# to run, when neither works.
+# to run, when neither works; an install that fails names what is still missing.
 #
 #   tests/scripts/setup_test.sh SOURCE_DIR
 set -uo pipefail
@@ -30,9 +30,14 @@ cat >"$TMP/fake/id" <<'FAKE'
 #!/usr/bin/env bash
 echo "$FAKE_UID"
 FAKE
+# apt-get: its subcommands named in $FAKE_APT_FAIL fail as apt does (no network, a held package).
 cat >"$TMP/fake/apt-get" <<'FAKE'
 #!/usr/bin/env bash
 echo "apt-get $*" >>"$FAKE_CALLS"
+for f in $FAKE_APT_FAIL; do
+  for a in "$@"; do [ "$a" = "$f" ] && { echo "E: $f failed (stand-in)" >&2; exit 100; }; done
+done
+exit 0
 FAKE
 # sudo: -n works only when $FAKE_SUDO is "nopass"; a prompting sudo works.
 cat >"$TMP/fake/sudo" <<'FAKE'
@@ -53,13 +58,13 @@ for f in dpkg-query id apt-get; do ln -s "$TMP/fake/$f" "$TMP/nosudo/$f"; done
 
 # One case: what, the step, missing packages, uid, sudo (nopass, password, none), a terminal
 # (yes/no), the expected status, the calls expected (in order, ';'-separated; "" for none) and
-# a text the output must hold.
+# a text the output must hold. APT_FAILS names the apt-get subcommands that fail.
 run_case() {
   local what=$1 step=$2 missing=$3 uid=$4 sudo=$5 tty=$6 want_status=$7 want_calls=$8 want_text=$9
   local bin="$TMP/fake" calls="$TMP/calls" out="$TMP/out"
   [ "$sudo" = none ] && bin="$TMP/nosudo"
   : >"$calls"
-  local cmd=(env PATH="$bin:$TMP/real" FAKE_MISSING="$missing" FAKE_UID="$uid" FAKE_SUDO="$sudo" FAKE_CALLS="$calls"
+  local cmd=(env PATH="$bin:$TMP/real" FAKE_MISSING="$missing" FAKE_UID="$uid" FAKE_SUDO="$sudo" FAKE_CALLS="$calls" FAKE_APT_FAIL="${APT_FAILS:-}"
              bash "$root/scripts/setup.sh" "$step")
   local status
   if [ "$tty" = yes ]; then
@@ -86,6 +91,15 @@ run_case "sudo with a password, a terminal"  build "libsdl2-dev cmake" 1000 pass
 run_case "sudo with a password, no terminal" build "libsdl2-dev"       1000 password no  1 ""                                                                "run 'sudo apt-get update && sudo apt-get install libsdl2-dev'"
 run_case "no sudo at all"                    test  "xvfb"              1000 none     no  1 ""                                                                "run 'sudo apt-get update && sudo apt-get install xvfb'"
 run_case "an unknown step"                   play  ""                  1000 none     no  2 ""                                                                "unknown argument"
+
+# What apt-get cannot do: the step fails, naming the packages still missing and the command that
+# installs them, so that nothing is built (and no build folder configured) without them.
+APT_FAILS="install" \
+run_case "a held package (install fails)"    build "libsdl2-dev cmake" 0    none     no  1 "apt-get update -qq;apt-get install cmake libsdl2-dev"            "install them with 'sudo apt-get update && sudo apt-get install cmake libsdl2-dev', then try again"
+APT_FAILS="update install" \
+run_case "no network (both fail)"            test  "xvfb"              1000 nopass   no  1 "sudo -n;apt-get update -qq;sudo -n;apt-get install xvfb"         "could not install xvfb"
+APT_FAILS="update" \
+run_case "no network, the lists do"          build "cmake"             0    none     no  0 "apt-get update -qq;apt-get install cmake"                        "apt-get update failed"
 
 [ "$failures" -eq 0 ] && echo "setup_test: passed"
 [ "$failures" -eq 0 ]

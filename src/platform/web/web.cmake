@@ -68,7 +68,12 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/icon.png
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/update.js
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/update.js ${CMAKE_BINARY_DIR}/update.js
   DEPENDS ${CMAKE_SOURCE_DIR}/web/update.js COMMENT "Copying the page's update notice")
-add_custom_target(web_page ALL DEPENDS ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/icon.png ${CMAKE_BINARY_DIR}/update.js)
+# The font's licence, which goes wherever the font goes (the font itself keeps it too).
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/font-license.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/font-license.txt ${CMAKE_BINARY_DIR}/font-license.txt
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/font-license.txt COMMENT "Copying the font's licence")
+add_custom_target(web_page ALL DEPENDS ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/icon.png
+  ${CMAKE_BINARY_DIR}/update.js ${CMAKE_BINARY_DIR}/font-license.txt)
 
 # A bare SDL program linked the same way, the yardstick for the page's start-up time.
 add_executable(bare_sdl tests/web/bare.cpp)
