@@ -18,12 +18,13 @@ BUILD_PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev fonts-dejavu-core
   libbox2d-dev
   libvorbis-dev fonttools   # the Ogg Vorbis encoder (and the tests' decoder), the font subsetter
+  libcurl4-openssl-dev      # the desktop's requests to a board (--board)
 )
 # The tests on top: GoogleTest, the benchmarks, the window tests' X server and input, picture
 # checks, the validators of the desktop entry and the AppStream metadata, clang with its
 # libFuzzer runtime for the save-file fuzzer, what building and checking the Debian package
-# takes, and nginx for the web host's site. A fresh machine runs every test: none is skipped for a
-# missing tool.
+# takes, nginx for the web host's site, and the board service's libraries and PostgreSQL. A fresh
+# machine runs every test: none is skipped for a missing tool.
 TEST_PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   xvfb xdotool imagemagick libxtst-dev   # libxtst-dev: bench/latency presses keys through XTest
@@ -31,6 +32,8 @@ TEST_PACKAGES=(
   clang libclang-rt-14-dev
   build-essential debhelper dpkg-dev lintian help2man
   nginx libnginx-mod-http-brotli-static curl   # the web host's site of docs/WEB-HOSTING.md, tried
+  # the board service (stairfall-board) and the databases its tests run against
+  libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev postgresql
 )
 case "${1:-build}" in
   build) PACKAGES=("${BUILD_PACKAGES[@]}") ;;

@@ -48,6 +48,16 @@ const std::vector<Flag> kFlags = {
      [](CommandLineOptions& o, const std::string& v) {
        return SetText(o.replay, v, "--replay needs a recorded run's file");
      }},
+    {"--board", "URL",
+     "the board the game-over screen sends runs to (\"Send to board\"); none by default, and then the game "
+     "makes no request",
+     false,
+     [](CommandLineOptions& o, const std::string& v) {
+       if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
+         return "--board needs a board's http:// or https:// address, not '" + v + "'";
+       o.board = v;
+       return Fine();
+     }},
     {"--automation", nullptr, "read commands on standard input, answer JSON lines (`docs/automation.md`)", false,
      [](CommandLineOptions& o, const std::string&) { o.automation = true; return Fine(); }},
     {"--autoplay", nullptr, "the built-in bot plays", true,

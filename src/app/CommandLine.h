@@ -37,6 +37,8 @@ struct CommandLineOptions {
   std::string runCode;
   /// A recorded run to play (and, headless, to check) instead of a game.
   std::string replay;
+  /// The board runs are sent to from the game-over screen ("" none: no request is ever made).
+  std::string board;
 };
 
 struct CommandLineResult {

@@ -20,6 +20,8 @@
 #include "platform/engine/LogFile.h"
 #include "platform/services/Services.h"
 #include "platform/storage/File.h"
+#include "platform/net/Http.h"
+#include "run/BoardLink.h"
 #include "run/RunSession.h"
 
 
@@ -137,6 +139,12 @@ int main(int argc, char** argv) {
     backend = o.headless ? sf::MakeHeadlessBackend(backendOptions) : sf::MakeSdlBackend(backendOptions);
     return backend && backend->Open(error);
   };
+  // A board the player set: the game-over screen can send runs to it.
+  if (!o.board.empty()) {
+    std::string why;
+    if (auto client = sf::http::MakeClient(why)) sf::BoardLink::Get().Open(o.board, std::move(client));
+    else sf::Log::Write("No board: " + why + "; the game plays on without one.");
+  }
   if (sf::StartupProblem p = sf::StartGame(o, steps, engine, problems, replaying ? &replayRun : nullptr))
     return Fail(p.status, p.message);
   sf::RunSession& session = sf::RunSession::Get();

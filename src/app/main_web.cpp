@@ -16,6 +16,7 @@
 // desktop build's assets.
 #include <emscripten.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@
 #include "platform/web/PageAssets.h"
 #include "platform/web/WebBackend.h"
 #include "platform/web/WebStorage.h"
+#include "platform/net/Http.h"
+#include "run/BoardLink.h"
 #include "run/RunSession.h"
 
 namespace {
@@ -55,6 +58,10 @@ std::string g_digests;
 EM_JS(void, JsShowError, (const char* text), {
   var message = UTF8ToString(text);
   if (Module["onGameError"]) Module["onGameError"](message); else console.error(message);
+});
+// The board the host set in the page's stairfall-board entry ("" none), in memory the caller frees.
+EM_JS(char*, JsBoardEntry, (), {
+  return stringToNewUTF8(String(Module["stairfallBoard"] || ""));
 });
 // clang-format on
 
@@ -110,6 +117,16 @@ void Start(int storage) {
     return g_backend->Open(error);
   };
   steps.playOnBadOption = true;
+  // The board the host set (docs/WEB-HOSTING.md): the game-over screen can send runs to it.
+  char* entry = JsBoardEntry();
+  const std::string board = entry ? entry : "";
+  std::free(entry);
+  if (board.rfind("https://", 0) == 0 || board.rfind("http://", 0) == 0) {
+    std::string why;
+    sf::BoardLink::Get().Open(board, sf::http::MakeClient(why));
+  } else if (!board.empty()) {
+    sf::Log::Write("Ignoring the page's board entry: it is not an http:// or https:// address");
+  }
   if (sf::StartupProblem p = sf::StartGame(g_options, steps, *g_engine, g_problems)) return Fail(p.message);
 
   sf::web::WatchFile(sf::SaveAndLoad::SavePath());

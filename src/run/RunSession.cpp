@@ -187,6 +187,18 @@ void RunSession::EndRun() {
   KeepRecording(rec_);
 }
 
+RunRecording RunSession::SoFar() const {
+  RunRecording run = rec_;
+  // The frame under way and the events waiting for a frame are not in it yet.
+  uint32_t events = static_cast<uint32_t>(run.events.size());
+  if (frameOpen_) events = open_.firstEvent;
+  run.events.resize(events);
+  run.trailingFirst = events;
+  run.trailingCount = 0;
+  run.leftScene = false;
+  return run;
+}
+
 void RunSession::KeepRecording(const RunRecording& run) {
   if (!SaveAndLoad::readOnlyReason().empty()) {
     Log::Write("Run not recorded (" + SaveAndLoad::readOnlyReason() + "); its code was " + run.start.code + ".");

@@ -43,6 +43,9 @@ class RunSession : public FrameTape {
   bool running() const { return running_; }
   /// The run under way's code (the last run's once it ended).
   const std::string& code() const { return code_; }
+  /// The run under way recorded up to its last whole frame, as if it ended there (what the
+  /// game-over screen sends to a board).
+  RunRecording SoFar() const;
 
   // --- replays ---------------------------------------------------------------------------------
   enum class Replay { None, Playing, Matched, Diverged, Left };
@@ -56,6 +59,8 @@ class RunSession : public FrameTape {
   uint32_t replayFrame() const { return replayFrame_; }
   /// What differed, when it diverged.
   const std::string& replayReason() const { return replayReason_; }
+  /// The replayed run's end (level, score, takings): what the board ranks.
+  const RunOutcome& replayOutcome() const { return replayOutcome_; }
   /// Forgets a finished replay's result.
   void ClearReplay();
   /// Ends a replay that cannot go on as diverged, with this reason.

@@ -18,6 +18,7 @@
 #include "platform/ui/Motion.h"
 #include "platform/ui/UISystem.h"
 #include "run/AdBreak.h"
+#include "run/BoardLink.h"
 #include "run/CoinAndGemController.h"
 #include "run/Feedback.h"
 #include "run/GameBoostController.h"
@@ -202,6 +203,13 @@ void BuildGameOver(MainGameController* mgc) {
   restart->focusFirst = 2;
   mgc->btn_restart = restart->gameObject();
   ui::MakeIconButton(row, "btn_share", {610, 0, 200, 200}, "ui_share", pal::kBlue, [mgc] { mgc->shareClicked(); });
+  // Beside the share when the player set a board; the board's answer shows under the row.
+  Label* boardAnswer = ui::MakeLabel(card, "lab_boardAnswer", {0, 1145, 900, 50}, "", 36, pal::kText, TextAlign::Center, 3);
+  auto* sender = boardAnswer->gameObject()->AddComponent<BoardSendButton>();
+  sender->answer = boardAnswer;
+  sender->row = row->GetComponent<UIRect>();
+  sender->button = ui::MakeButton(row, "btn_sendToBoard", {0, 0, 200, 200}, "SEND\nTO\nBOARD", pal::kGreen,
+                                  [sender] { sender->Clicked(); }, 40);
   // Hidden continue offers leave no gap: the bottom row moves up and the card shrinks.
   auto* reflow = card->AddComponent<CardReflow>();
   reflow->offers = cont;

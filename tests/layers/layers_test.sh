@@ -2,7 +2,8 @@
 # The folders show the dependencies, and these rules keep them so (a plain scan of the sources):
 #   - src/platform/ (the engine layer and its backends, the page's included) includes nothing of
 #     the game above it, and nothing below src/app/ includes src/app/ (the entry points sit above
-#     everything);
+#     everything; the board service, src/board/, is a program of its own beside them, and nothing
+#     else includes it);
 #   - SDL only in the backends that draw (src/platform/sdl/ the renderer, src/platform/window/
 #     the window platform, src/platform/desktop/ and src/platform/web/), Box2D only in
 #     src/platform/physics/; the headless backend reaches no SDL header, not even through a
@@ -20,7 +21,8 @@
 #   - the services, storage, sound and physics include nothing of the UI (platform/ui/): the
 #     canvas's size and Rect are the engine's basic types (platform/engine/Math.h);
 #   - coroutines through platform/engine/Coroutine.h alone, and none of the headers the web
-#     toolchain lacks or that would need threads; the engine never sleeps or starts a thread.
+#     toolchain lacks or that would need threads (the board service, which is no part of the
+#     game's frame, may use them); the engine never sleeps or starts a thread.
 # Prints every place that breaks a rule, under the rule's name.
 #
 #   tests/layers/layers_test.sh SOURCE_DIR
@@ -61,7 +63,9 @@ report() { # rule, offenders
 report "src/platform/ includes the game" \
   "$(offenders 'core/|world/|run/|menu/|scenes/|automation/|app/' "$src/platform")"
 report "src/app/ is included from below it (the entry points sit above everything)" \
-  "$(offenders 'app/' "$src" --not "$src/app")"
+  "$(offenders 'app/' "$src" --not "$src/app" --not "$src/board")"
+report "src/board/ is included from outside it (nothing of the game includes the board service)" \
+  "$(offenders 'board/' "$src" --not "$src/board")"
 report "SDL outside the backends that draw (only src/platform/sdl/, window/, desktop/ and web/ may)" \
   "$(offenders 'SDL' "$src" --not "$src/platform/sdl" --not "$src/platform/window" --not "$src/platform/desktop" \
        --not "$src/platform/web")"
@@ -102,7 +106,7 @@ report "emscripten outside src/platform/web/ and the page's entry" \
 report "coroutines not through platform/engine/Coroutine.h" \
   "$(offenders 'coroutine>|experimental/coroutine>' "$src" --not "$src/platform/engine/Coroutine.h")"
 report "a header the web toolchain lacks or one that needs threads" \
-  "$(offenders 'format>|source_location>|ranges>|thread>|stop_token>|future>|mutex>|condition_variable>' "$src")"
+  "$(offenders 'format>|source_location>|ranges>|thread>|stop_token>|future>|mutex>|condition_variable>' "$src" --not "$src/board")"
 report "the engine sleeps or starts a thread" \
   "$(grep -rnE --include='*.cpp' --include='*.h' '\b(sleep|usleep|nanosleep|sleep_for|sleep_until|pthread_create|SDL_Delay|SDL_CreateThread)[[:space:]]*\(|std::(thread|jthread|async)\b' \
        "$src/platform/engine" 2>/dev/null)"

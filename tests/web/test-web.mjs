@@ -26,10 +26,11 @@ import http from 'node:http';
 import { BOUND_MS, ask, firstFrame, nextSide as sideOf, rightButton as rightButtonOf, sleep } from './driver.mjs';
 import { offlineChecks } from './offline.mjs';
 import { damagedCacheChecks, storageClearedChecks } from './damage.mjs';
+import { boardChecks } from './board.mjs';
 
 // --- arguments and tools -------------------------------------------------------------------------
 const opts = { url: null, tools: null, shots: path.join(os.tmpdir(), 'stairfall-web-shots'), metrics: null, 'server-log': null,
-               'desktop-digests': null, site: null };
+               'desktop-digests': null, site: null, board: null };
 for (let i = 2; i < process.argv.length; ++i) {
   const key = process.argv[i].replace(/^--/, '');
   if (!(key in opts)) throw new Error(`unknown argument ${process.argv[i]}`);
@@ -1009,6 +1010,7 @@ try {
   }
   await storageClearedChecks({ browser, phone, base, check });
   await damagedCacheChecks({ chromium, launch, phone, base, check });
+  await boardChecks({ browser, phone, base, check, board: opts.board, site: opts.site });
   console.log(JSON.stringify(metrics, null, 1));
   if (opts.metrics) fs.writeFileSync(opts.metrics, JSON.stringify(metrics, null, 1) + '\n');
 } catch (e) {

@@ -79,17 +79,37 @@ cp -p "$web/bare.html" "$web"/bare_sdl.* "$web/stairfall.js" "$web/stairfall.was
 node "$root/web/serve.mjs" --host 127.0.0.1 --port 0 "$site" >"$log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -rf "$site"; rm -f "$log"' EXIT
-url=""
-start=$SECONDS
-while [ $((SECONDS - start)) -lt 180 ]; do
-  url=$(sed -n 's/^serving .* at \(http[^ ]*\)$/\1/p' "$log" | head -n 1)
-  [ -n "$url" ] && break
-  kill -0 "$server" 2>/dev/null || { cat "$log" >&2; die "the server did not start"; }
-  sleep 0.1
-done
-[ -n "$url" ] || { cat "$log" >&2; die "waited 180 s for the server to say where it listens"; }
+# The address a server started in the background says it listens on (in FILE, the line SED
+# takes it from), waited for at most three minutes; the server's errors (ERRORS) when it ends first.
+listening_url() { # pid, file, sed expression, errors, what
+  local found="" start=$SECONDS
+  while [ $((SECONDS - start)) -lt 180 ]; do
+    found=$(sed -n "$3" "$2" | head -n 1)
+    [ -n "$found" ] && break
+    kill -0 "$1" 2>/dev/null || { cat "$4" >&2; die "$5 did not start"; }
+    sleep 0.1
+  done
+  [ -n "$found" ] || { cat "$4" >&2; die "waited 180 s for $5 to say where it listens"; }
+  echo "$found"
+}
+url=$(listening_url "$server" "$log" 's/^serving .* at \(http[^ ]*\)$/\1/p' "$log" "the server")
 say "page at $url"
+
+# The board service of the desktop build, when it was built, on a throw-away database: the page
+# sends a run to it (tests/web/board.mjs).
+board_args=()
+if [ -x "$host/stairfall-board" ]; then
+  board_dir=$(mktemp -d "${TMPDIR:-/tmp}/stairfall-board.XXXXXX")
+  STAIRFALL_ASSETS="$host/assets" "$host/stairfall-board" --db "$board_dir/board.sqlite" --port 0 \
+    >"$board_dir/out" 2>"$board_dir/err" &
+  board=$!
+  trap 'kill "$server" "$board" 2>/dev/null || true; wait "$server" "$board" 2>/dev/null || true; rm -rf "$site" "$board_dir"; rm -f "$log"' EXIT
+  board_url=$(listening_url "$board" "$board_dir/out" 's/^stairfall-board: serving .* on \(http[^ ]*\)$/\1/p' \
+    "$board_dir/err" "the board service")
+  say "board at $board_url"
+  board_args=(--board "$board_url")
+fi
 
 cd "$root"
 node "$here/test-web.mjs" --url "$url" --tools "$tools" --shots "$web/screenshots" --metrics "$web/web-metrics.json" \
-  --server-log "$log" --site "$site" --desktop-digests "$host/digests"
+  --server-log "$log" --site "$site" --desktop-digests "$host/digests" "${board_args[@]}"

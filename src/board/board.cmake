@@ -1,0 +1,20 @@
+# --- the board service (src/board/): the game's simulation and a silent, windowless frame loop;
+# nothing of SDL. Built where its Debian packages are (make test installs them).
+pkg_check_modules(BOARD_DEPS QUIET IMPORTED_TARGET cpp-httplib sqlite3 libpq libcrypto)
+find_package(nlohmann_json 3 QUIET)
+if(BOARD_DEPS_FOUND AND nlohmann_json_FOUND)
+  file(GLOB BOARD_SRC CONFIGURE_DEPENDS src/board/*.cpp)
+  list(FILTER BOARD_SRC EXCLUDE REGEX "/main\\.cpp$")
+  # The asset look-up is plain C++ (no SDL): compiled in here.
+  add_library(sf_board STATIC ${BOARD_SRC} src/app/Startup.cpp)
+  target_link_libraries(sf_board PUBLIC sf_game PkgConfig::BOARD_DEPS nlohmann_json::nlohmann_json)
+  target_compile_definitions(sf_board PRIVATE STAIRFALL_ASSETS_FROM_BINDIR="${STAIRFALL_ASSETS_FROM_BINDIR}")
+  add_executable(stairfall-board src/board/main.cpp)
+  target_link_libraries(stairfall-board PRIVATE sf_board)
+  target_compile_definitions(stairfall-board PRIVATE STAIRFALL_ASSETS_FROM_BINDIR="${STAIRFALL_ASSETS_FROM_BINDIR}")
+  add_dependencies(stairfall-board assets)
+  set(STAIRFALL_BOARD ON)
+else()
+  message(STATUS "libcpp-httplib-dev, nlohmann-json3-dev, libsqlite3-dev or libpq-dev not found: the board service is not built (make test installs them)")
+  set(STAIRFALL_BOARD OFF)
+endif()
