@@ -152,12 +152,15 @@ self.addEventListener('install', (event) => {
   );
 });
 
+// Activating takes charge of the open pages at once; the older builds' caches go after that,
+// without holding the activation (a deletion can wait for the old build's pages to let go of
+// what they still read from it, and a page load that comes meanwhile would wait for it too).
+// Whatever is left is deleted at the next activation.
 self.addEventListener('activate', (event) => {
-  event.waitUntil(
-    caches.keys()
-      .then((keys) => Promise.all(keys.filter((k) => k.startsWith('stairfall-') && k !== CACHE).map((k) => caches.delete(k))))
-      .then(() => self.clients.claim()),
-  );
+  event.waitUntil(self.clients.claim());
+  caches.keys()
+    .then((keys) => Promise.all(keys.filter((k) => k.startsWith('stairfall-') && k !== CACHE).map((k) => caches.delete(k))))
+    .catch(() => {});
 });
 
 self.addEventListener('fetch', (event) => {

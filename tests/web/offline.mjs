@@ -160,23 +160,28 @@ async function newBuildOrNotice(page, js) {
   }
 }
 
+/// A load that the checks follow themselves (firstFrame, newBuildOrNotice): a page that a new
+/// worker takes over while it loads starts again by itself, and its first document's load event
+/// then never comes, which a wait for that event would take for a hang.
+const committed = { waitUntil: 'commit' };
+
 /// The cases of a rebuild that changed the script: each step of a case loads a page after the
 /// rebuild (or leaves one open), and every tab it names must run the new build or show the notice.
 const updateCases = [
-  { what: 'a reload', steps: async ({ page }) => { await page.reload(); return [page]; } },
+  { what: 'a reload', steps: async ({ page }) => { await page.reload(committed); return [page]; } },
   { what: 'a reload once the browser has found the new worker',
-    steps: async ({ page }) => { await updateCheck(page); await page.reload(); return [page]; } },
+    steps: async ({ page }) => { await updateCheck(page); await page.reload(committed); return [page]; } },
   { what: 'the page opened anew', steps: async ({ context, page, base }) => {
     await page.close();
     const again = await context.newPage();
-    await again.goto(new URL('index.html', base).href);
+    await again.goto(new URL('index.html', base).href, committed);
     return [again];
   } },
   { what: 'two reloads with the old page open in another tab', otherTab: true,
     steps: async ({ page, other, js, earlier }) => {
-      await page.reload();
+      await page.reload(committed);
       earlier.push(await newBuildOrNotice(page, js));
-      await page.reload();
+      await page.reload(committed);
       return [page, other];
     } },
 ];
@@ -189,10 +194,10 @@ async function updateTable(context, firstPage, base, site, log, check, out, shot
     let other = null;
     if (c.otherTab) {
       other = await context.newPage();
-      await other.goto(new URL('index.html', base).href);
+      await other.goto(new URL('index.html', base).href, committed);
       await firstFrame(other);
     }
-    await page.reload();
+    await page.reload(committed);
     await firstFrame(page);
     await workerReady(page);
     await untilInPage(page, () => navigator.serviceWorker.getRegistration().then((r) =>
