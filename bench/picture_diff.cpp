@@ -15,17 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-SDL_Surface* Load(const char* file) {
-  SDL_Surface* s = IMG_Load(file);
-  if (!s) return nullptr;
-  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
-  SDL_FreeSurface(s);
-  return rgb;
-}
-
-}  // namespace
+#include "PictureFile.h"
 
 int main(int argc, char** argv) {
   int tolerance = 24;
@@ -43,8 +33,8 @@ int main(int argc, char** argv) {
   int failed = 0;
   std::printf("| picture | mean difference | largest | pixels beyond %d |\n|---|---:|---:|---:|\n", tolerance);
   for (size_t k = 0; k < files.size(); k += 2) {
-    SDL_Surface* a = Load(files[k]);
-    SDL_Surface* b = Load(files[k + 1]);
+    SDL_Surface* a = bench::LoadRgb(files[k]);
+    SDL_Surface* b = bench::LoadRgb(files[k + 1]);
     if (!a || !b || a->w != b->w || a->h != b->h) {
       std::printf("| %s | unreadable or of another size | | |\n", files[k + 1]);
       ++failed;

@@ -190,6 +190,23 @@ int main(int argc, char** argv) {
                 "under a minute) |\n");
   std::printf("| resident memory at the end (MB) | %.1f | %.1f | %.1f |\n", mb(g.rssLastKb), mb(b.rssLastKb),
               ratio(mb(g.rssLastKb), mb(b.rssLastKb)));
+  // The time from one present to the next (what the player sees held): the median, and how
+  // many of them were longer than a frame and a half at 60 Hz.
+  auto intervals = [&](const Run& r, double& median, size_t& over, size_t& n) {
+    std::vector<double> gaps;
+    for (size_t i = skip + 1; i < r.frames.size() && i <= skip + frames; ++i)
+      gaps.push_back(static_cast<double>(r.frames[i].second - r.frames[i - 1].second) / 1e6);
+    n = gaps.size();
+    over = static_cast<size_t>(std::count_if(gaps.begin(), gaps.end(), [](double ms) { return ms > 25.0; }));
+    std::sort(gaps.begin(), gaps.end());
+    median = gaps.empty() ? 0 : gaps[gaps.size() / 2];
+  };
+  double gMid = 0, bMid = 0;
+  size_t gOver = 0, bOver = 0, gN = 0, bN = 0;
+  intervals(g, gMid, gOver, gN);
+  intervals(b, bMid, bOver, bN);
+  std::printf("| present to present, median (ms) | %.2f | %.2f | %.1f |\n", gMid, bMid, ratio(gMid, bMid));
+  std::printf("| present to present over 25 ms | %zu of %zu | %zu of %zu | - |\n", gOver, gN, bOver, bN);
   if (g.drawCalls.size() > skip) {
     std::vector<uint32_t> calls(g.drawCalls.begin() + static_cast<std::ptrdiff_t>(skip), g.drawCalls.end());
     std::sort(calls.begin(), calls.end());

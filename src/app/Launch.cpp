@@ -11,6 +11,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "platform/services/Services.h"
+#include "platform/storage/DataDir.h"
 #include "platform/storage/File.h"
 #include "scenes/Scenes.h"
 #include "run/RunSession.h"
@@ -57,26 +58,27 @@ StartupProblem ConfigureGame(const CommandLineOptions& o, Engine& engine, int& s
 
 DataDirHold HoldDesktopDataDir(const std::string& dir) {
   // One game per data directory, for the process's life: a second game would write its stale
-  // record over the first one's progress. A game that does not hold the directory's lock, for
-  // whatever reason, plays on from the saved record and writes nothing there.
+  // record over the first one's progress. A game that does not hold the directory, for whatever
+  // reason, plays on from the saved record and writes nothing there (its shared pictures go to
+  // the temporary folder).
   DataDirHold hold;
-  const std::string unwritable = PrepareDataDir(dir);
-  if (!unwritable.empty())
-    Log::Write("Cannot write to the data directory " + dir + " (" + unwritable + "); progress will not be saved.");
-  FileLock lock = LockForProcessLife(dir + "/" + kLockFile);
-  hold.holder = lock.status == FileLock::Status::Held;
-  if (lock.status == FileLock::Status::Taken) {
+  const DataDirState state = OpenDataDir(dir);
+  if (!state.unwritable.empty())
+    Log::Write("Cannot write to the data directory " + dir + " (" + state.unwritable + "); progress will not be saved.");
+  hold.holder = state.status == DataDirState::Status::Held;
+  if (state.status == DataDirState::Status::Taken) {
     hold.notice = "Another game is open: this one does not save";
     hold.logLine = "Another game is already running on the data directory " + dir +
                    "; this one plays without saving, so that the other one's progress is kept.";
     hold.readOnly = "another game is running on " + dir;
   } else if (!hold.holder) {
     hold.notice = "The data folder cannot be locked: this game does not save";
-    if (unwritable.empty())
-      hold.logLine = "Cannot lock the data directory " + dir + " (" + lock.error +
+    if (state.unwritable.empty())
+      hold.logLine = "Cannot lock the data directory " + dir + " (" + state.error +
                      "); this one plays without saving, so that the progress of another game on it is kept.";
-    hold.readOnly = "the data directory cannot be locked: " + lock.error;
+    hold.readOnly = "the data directory cannot be locked: " + state.error;
   }
+  if (!hold.holder) Sharing::ShareFromTemporaryFolder();
   return hold;
 }
 

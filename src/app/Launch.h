@@ -50,8 +50,9 @@ struct DataDirHold {
   std::string readOnly;
 };
 
-/// The desktop's hold: the directory created when missing and probed, then locked for the
-/// process's life (one game per data directory; a second one plays without saving).
+/// The desktop's hold: the directory created when missing, opened without following a link and
+/// locked itself for the process's life (one game per data directory, whatever is done to the
+/// names in it; a second one plays without saving), then probed by the holder.
 DataDirHold HoldDesktopDataDir(const std::string& dir);
 
 /// The data directory's step, the same on every platform: a game that does not hold it writes

@@ -61,24 +61,6 @@ std::string DefaultDataDir(const char* xdgDataHome, const char* home) {
   return "./stairfall-data";
 }
 
-std::string PrepareDataDir(const std::string& dir) {
-  if (FileResult made = EnsureDirectory(dir); !made) return made.error;
-  if (!IsDirectory(dir)) return "not a directory";
-  // Permissions alone do not tell (read-only mounts, ACLs): try the real thing, in a new file of
-  // a unique name (O_EXCL: a link planted in the folder is never followed).
-  UniqueFile probe = OpenUniqueFile(dir + "/.write-test-");
-  if (probe.fd < 0) return std::strerror(probe.error);
-  const int fd = probe.fd;
-  bool wrote = ::write(fd, "ok", 2) == 2;
-  int writeErrno = errno;
-  if (::close(fd) != 0 && wrote) {
-    wrote = false;
-    writeErrno = errno;
-  }
-  ::unlink(probe.path.c_str());
-  return wrote ? "" : std::strerror(writeErrno);
-}
-
 std::string ExecutableDir(const char* argv0) {
   char buf[4096];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);

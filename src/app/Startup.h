@@ -11,13 +11,6 @@ namespace sf {
 /// when neither variable is set. Arguments are the variables' values or null.
 std::string DefaultDataDir(const char* xdgDataHome, const char* home);
 
-/// Creates the directory when missing and checks that a file can be written in it (a probe file,
-/// removed again). "" when it is usable, else the reason ("Permission denied").
-std::string PrepareDataDir(const std::string& dir);
-
-/// The lock file in the data directory that a running game holds (see LockForProcessLife).
-inline constexpr const char* kLockFile = ".lock";
-
 /// The directory the running program lives in (through /proc/self/exe, else argv[0]).
 std::string ExecutableDir(const char* argv0);
 

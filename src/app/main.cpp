@@ -82,9 +82,7 @@ void RunAutomationWindow(sf::Automation& automation) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   // A file-size limit stops a write like a full disk does, with the same handling (the log
   // stops, a save keeps the last file), instead of ending the game and its run.
   sf::TreatFileSizeLimitAsFullDisk();
@@ -179,4 +177,12 @@ int main(int argc, char** argv) {
   engine.SetApplicationPaused(true);
   if (!shotWritten) return Fail(1, "cannot write " + o.screenshot + ": " + error);
   return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int status = Run(argc, argv);
+  // A guest's log goes with it, unless the game failed: then its last line says where it is.
+  if (std::string kept = sf::LogFile::Finish(status != 0); !kept.empty()) std::fprintf(stderr, "%s\n", kept.c_str());
+  return status;
 }

@@ -25,6 +25,7 @@
 #include "app/Launch.h"
 #include "app/Startup.h"
 #include "automation/Automation.h"
+#include "core/GameManager.h"
 #include "core/SaveAndLoad.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
@@ -70,12 +71,26 @@ void Fail(const std::string& message) {
   JsShowError(message.c_str());
 }
 
+constexpr const char* kOtherTabReadOnly = "the game is open in another tab";
+
+// Once the player has progress worth keeping, the browser is asked (once) to keep the page's data.
+void AskToKeepProgress() {
+  static bool asked = false;
+  const sf::GameManager* gm = sf::GameManager::instance;
+  if (asked || !gm || !gm->playerData || !sf::SaveAndLoad::readOnlyReason().empty()) return;
+  const sf::PlayerData& r = *gm->playerData;
+  if (r.coin <= 0 && r.gem <= 0 && r.best_score <= 0 && r.progress_lv <= 1) return;
+  asked = true;
+  sf::web::AskToKeep();
+}
+
 void AnimationFrame() {
   if (g_automation && g_automation->finished()) {
     emscripten_cancel_main_loop();
     return;
   }
   g_backend->Frame();
+  AskToKeepProgress();
   // The first frame is drawn: from now on every sprite is made as soon as it is asked for.
   if (g_assets) g_assets->DeferImages(false);
   if (g_assets && !g_assets->finished())
@@ -105,7 +120,7 @@ void Start(int storage) {
     if (storage == 2) {
       hold.notice = "The game is open in another tab: this one does not save";
       hold.logLine = "The game is open in another tab; this tab saves nothing.";
-      hold.readOnly = "the game is open in another tab";
+      hold.readOnly = kOtherTabReadOnly;
     }
     return hold;
   };
@@ -160,6 +175,27 @@ EMSCRIPTEN_KEEPALIVE void stairfall_storage_failing(int failing) {
   } else {
     sf::Log::Write("IndexedDB takes the page's writes again; the progress is kept.");
   }
+}
+
+/// Called by WebStorage when the tab that held the data has gone and this one, which waited,
+/// has the lock: the data was read again (ok 1), and this tab saves from now on, from the record
+/// the other tab saved last.
+EMSCRIPTEN_KEEPALIVE void stairfall_storage_took_over(int ok) {
+  if (!ok) {
+    sf::Log::Write("The game's other tab has closed, but the saved data could not be read again; this tab still saves nothing.");
+    return;
+  }
+  if (sf::SaveAndLoad::readOnlyReason() == kOtherTabReadOnly) sf::SaveAndLoad::SetReadOnly("");
+  if (sf::GameManager* gm = sf::GameManager::instance) gm->load_playerData();
+  sf::Log::Write("The game's other tab has closed; this tab read the saved data again and saves from now on.");
+  if (g_engine && sf::Application::platform())
+    sf::Application::platform()->Toast("The other tab has closed: this one saves your progress now");
+}
+
+/// The browser's answer to the page asking it to keep its data.
+EMSCRIPTEN_KEEPALIVE void stairfall_storage_kept(int granted) {
+  sf::Log::Write(granted ? "The browser keeps the page's data (persistent storage)."
+                         : "The browser may clear the page's data when it runs short of space (no persistent storage).");
 }
 
 /// One automation command line in, its JSON answer out (valid until the next call).

@@ -46,6 +46,11 @@ std::vector<std::string> Words(const std::string& s) {
   return out;
 }
 
+// The longest `frames` and `wait`: an hour of game time at 60 frames a second, longer than any
+// test means. More (a mistyped number) would keep the game running without answering for hours.
+constexpr uint64_t kMostFrames = 60 * 60 * 60;
+constexpr double kMostSeconds = 60 * 60;
+
 // Input quoted back in an answer or the log is cut to this many bytes: a long line must not
 // come back in full, twice.
 constexpr size_t kEchoBytes = 200;
@@ -167,8 +172,8 @@ std::string Automation::Submit(const std::string& raw) {
 
 // The one list of commands: the dispatch, the unknown-command answer and the manual read it.
 const Automation::Verb Automation::kVerbs[] = {
-    {"frames", "N", "runs N frames", "`frame` (frames since start)", &Automation::Frames},
-    {"wait", "S", "runs frames until S more seconds of game time have passed", "`frame`, `time`", &Automation::Wait},
+    {"frames", "N", "runs N frames, at most 216000 (an hour of game time)", "`frame` (frames since start)", &Automation::Frames},
+    {"wait", "S", "runs frames until S more seconds of game time have passed, at most 3600 (an hour)", "`frame`, `time`", &Automation::Wait},
     {"scene", "", "", "`scene` (name of the active scene)", &Automation::Scene},
     {"find", "TEXT", "", "`objects`: paths of active objects whose name contains TEXT", &Automation::Find},
     {"get", "NAME_OR_PATH", "describes one object, hidden ones too",
@@ -334,8 +339,11 @@ std::string Automation::Quit(const std::string&) {
 std::string Automation::Frames(const std::string& rest) {
   std::vector<std::string> w = Words(rest);
   uint64_t n = 0;
-  if (w.size() != 1 || !ParseWholeNumber(w[0], n))
-    return Malformed("frames needs one whole number of frames, 0 or more: frames N");
+  const bool digits = w.size() == 1 && !w[0].empty() && w[0].find_first_not_of("0123456789") == std::string::npos;
+  if (!digits) return Malformed("frames needs one whole number of frames, 0 or more: frames N");
+  if (!ParseWholeNumber(w[0], n) || n > kMostFrames)
+    return Malformed("frames takes at most " + std::to_string(kMostFrames) + " frames (an hour of game time), not " +
+                     Excerpt(w[0]));
   return AfterFrames(n, [] {
     Answer a;
     a.fields.Field("frame", static_cast<int64_t>(Engine::Get().frame()));
@@ -348,12 +356,9 @@ std::string Automation::Wait(const std::string& rest) {
   double seconds = 0;
   if (w.size() != 1 || !ParseDecimal(w[0], seconds))
     return Malformed("wait needs one number of seconds, 0 or more: wait S");
-  // As far as `frames` goes (2^53 frames of 1/60 s): past that the game's clock would no longer
-  // reach the end, and the game would run for ever without answering.
-  constexpr double kMostSeconds = static_cast<double>(uint64_t{1} << 53) / 60.0;
   if (seconds > kMostSeconds)
-    return Malformed("wait takes at most " + std::to_string(static_cast<uint64_t>(kMostSeconds)) + " seconds (2^53 frames), not " +
-                     Excerpt(w[0]));
+    return Malformed("wait takes at most " + std::to_string(static_cast<uint64_t>(kMostSeconds)) +
+                     " seconds (an hour of game time), not " + Excerpt(w[0]));
   auto answer = [] {
     Answer a;
     a.fields.Field("frame", static_cast<int64_t>(Engine::Get().frame()));

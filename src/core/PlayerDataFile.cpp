@@ -6,7 +6,8 @@ namespace sf {
 
 PlayerDataLoad LoadPlayerDataFile(const std::string& path) {
   PlayerDataLoad load;
-  if (!FileExists(path)) {
+  // The name itself is looked at: a link there (even one that leads nowhere) is not "no save".
+  if (KindOf(path) == NameKind::Missing) {
     load.status = PlayerDataLoad::Status::Absent;
     return load;
   }

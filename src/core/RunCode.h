@@ -15,15 +15,26 @@ namespace runcode {
 
 /// The letters and digits of a code: no 0 or O, no 1, I or L, no U (it reads as V).
 inline constexpr const char kAlphabet[] = "23456789ABCDEFGHJKMNPQRSTVWXYZ";
-/// Characters in a drawn code (30^8: about 6.6e11 staircases).
+/// Characters drawn for a code (30^8: about 6.6e11 staircases), before its check character.
 inline constexpr int kDrawnLength = 8;
-/// The longest code accepted.
+/// The longest code accepted, its check character included.
 inline constexpr size_t kMaxLength = 12;
+/// The refusal of a code whose check character does not check the rest.
+inline constexpr const char kTypo[] = "that code has a typo";
 
+/// The character that checks `body`: with it last, the code's characters weighed by their place
+/// from the end (1 for the last) sum to a multiple of 31, so a changed character or two
+/// neighbours swapped never check. '\0' for the few bodies that no character checks (the sum
+/// would need the 31st value); a drawn code is never one.
+char CheckCharacter(const std::string& body);
 /// Checks a code as a player typed it: "" and the code in capitals in `code` when it is one,
-/// else the line that says what is wrong with it.
+/// else the line that says what is wrong with it (the first character that is not of the
+/// alphabet, as typed; `kTypo` when the last character does not check the others).
 std::string Check(const std::string& text, std::string& code);
-/// A new code from `stream`.
+/// Checks a code read from a recording: as Check, but a code recorded before codes carried a
+/// check character (8 drawn ones, or what a player gave) is one too.
+std::string CheckRecorded(const std::string& text, std::string& code);
+/// A new code from `stream`: kDrawnLength characters, then the one that checks them.
 std::string Draw(RandomStream& stream);
 /// The seed of the stair sides' stream of `code`.
 uint64_t StairSeed(const std::string& code);

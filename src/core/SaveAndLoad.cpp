@@ -56,7 +56,12 @@ void SaveAndLoad::SaveGame(const PlayerData& gameSaveObject) {
     return;
   }
   FileResult r = SavePlayerDataFile(path, gameSaveObject);
-  if (!r.ok) Log::Write("The game could not be saved to " + path + " (" + r.error + "); the last saved file is kept.");
+  if (r.ok) return;
+  // What is on disk now, looked at rather than assumed: a failure may come after the old file
+  // was replaced, or there may never have been one.
+  const bool kept = KindOf(path) == NameKind::File;
+  Log::Write("The game could not be saved to " + path + " (" + r.error + "); " +
+             (kept ? "the last saved file is kept." : "no save file is left there; the next change is saved again."));
 }
 
 }  // namespace sf

@@ -28,7 +28,7 @@ void RunRecorder::Start() {
   if (!ghostPrefab || !gm || gm->current_gameMode != GameManager::Game_mode::TimeLimit) return;
   RunRecording best;
   const std::string path = RunSession::BestTimeLimitPath();
-  if (!FileExists(path)) return;
+  if (KindOf(path) == NameKind::Missing) return;
   if (std::string why = runfile::Load(path, best, Links::NotFollow); !why.empty()) {
     Log::Write("No ghost this run: " + path + " cannot be read (" + why + ").");
     return;

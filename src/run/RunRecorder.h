@@ -28,7 +28,7 @@ class RunRecorder : public Component {
   void Inspect(FieldWriter& out) const override;
 };
 
-/// On the game-over screen's corner label: shows the run's code ("Run K7QX2M9B") whenever the
+/// On the game-over screen's corner label: shows the run's code ("Run K7QX2M9BZ") whenever the
 /// screen shows, so the shared picture carries it.
 class RunCodeLabel : public Component {
  public:

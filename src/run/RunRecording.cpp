@@ -509,7 +509,7 @@ std::string Decode(std::span<const uint8_t> bytes, RunRecording& run) {
   s.physicsCarry = r.F64("the clocks");
   if (!r.error.empty()) return r.error;
   std::string code;
-  if (std::string why = runcode::Check(s.code, code); !why.empty() || code != s.code)
+  if (std::string why = runcode::CheckRecorded(s.code, code); !why.empty() || code != s.code)
     return "its run code is not one (" + (why.empty() ? "not in capitals" : why) + ")";
   if (s.mode > 1) return "its mode " + std::to_string(s.mode) + " is not one of the game's";
   if (!std::isfinite(s.gameTime) || !std::isfinite(s.realTime) || s.gameTime < 0 || s.realTime < 0 ||

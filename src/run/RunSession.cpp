@@ -166,14 +166,7 @@ void RunSession::EndRun() {
             std::to_string(tape_.frames.size()) + ")");
   if (replayStarted_) {
     // What the replay borrowed goes back now that its scene is gone: nothing it did stays.
-    replayStarted_ = false;
-    if (gm_ && GameManager::instance == gm_) {
-      *gm_->playerData = liveRecord_;
-      gm_->current_gameMode = liveMode_;
-      gm_->gameMode_normal_selectedLevel = liveLevel_;
-    }
-    Advertising::SetReady(liveAdsReady_);
-    if (SaveAndLoad::readOnlyReason() == kReplayReadOnly) SaveAndLoad::SetReadOnly(liveReadOnly_);
+    GiveBack();
     running_ = false;
     return;
   }
@@ -185,6 +178,19 @@ void RunSession::EndRun() {
   rec_.trailingCount = static_cast<uint32_t>(waiting_.size());
   waiting_.clear();
   KeepRecording(rec_);
+}
+
+void RunSession::GiveBack() {
+  if (!borrowed_) return;
+  borrowed_ = false;
+  if (replayStarted_ && gm_ && GameManager::instance == gm_) {
+    *gm_->playerData = liveRecord_;
+    gm_->current_gameMode = liveMode_;
+    gm_->gameMode_normal_selectedLevel = liveLevel_;
+  }
+  replayStarted_ = false;
+  Advertising::SetReady(liveAdsReady_);
+  if (SaveAndLoad::readOnlyReason() == kReplayReadOnly) SaveAndLoad::SetReadOnly(liveReadOnly_);
 }
 
 RunRecording RunSession::SoFar() const {
@@ -435,6 +441,9 @@ void RunSession::EndFrame() {
 // --- replays -------------------------------------------------------------------------------------
 
 void RunSession::StartReplay(RunRecording run, bool leaveOnInput) {
+  // A replay started before the last one's scene went (no frame between them) takes over: the
+  // last one gives back first, so the live values are what this one borrows.
+  GiveBack();
   tape_ = std::move(run);
   replay_ = Replay::Playing;
   leaveOnInput_ = leaveOnInput;
@@ -447,6 +456,7 @@ void RunSession::StartReplay(RunRecording run, bool leaveOnInput) {
   // Nothing a replay does is kept: no save, no record, no recording.
   liveAdsReady_ = Advertising::IsRewardedAdReady();
   liveReadOnly_ = SaveAndLoad::readOnlyReason();
+  borrowed_ = true;
   if (liveReadOnly_.empty()) SaveAndLoad::SetReadOnly(kReplayReadOnly);
   Advertising::SetReady(tape_.start.adsReady);
   Engine& engine = Engine::Get();
@@ -466,6 +476,8 @@ void RunSession::FinishReplay() {
   if (engine.tape() == this) engine.SetTape(nullptr);
   // The scene plays on untaped until it goes; EndRun gives back what the replay borrowed.
   running_ = false;
+  // A replay whose run never began borrowed no record: nothing waits for its scene to go.
+  if (!replayStarted_) GiveBack();
   Log::Write(ReplaySummary());
   // A replay watched in the window gives it back to the game: the menu, and a word on screen.
   if (leaveOnInput_) {

@@ -88,6 +88,9 @@ class RunSession : public FrameTape {
   void Sample();
   void Diverge(const std::string& why);
   void FinishReplay();
+  // Gives back what the replay borrowed: the record, mode and level when its run began, always
+  // the ads' state and the read-only reason of the live game.
+  void GiveBack();
   void KeepRecording(const RunRecording& run);
   void ApplyBetweenFrames(const RunFrame* frame, bool trailing);
 
@@ -124,6 +127,7 @@ class RunSession : public FrameTape {
   int32_t liveLevel_ = 0;
   bool liveAdsReady_ = true;
   std::string liveReadOnly_;
+  bool borrowed_ = false;  // the live values above are held, not yet given back
 };
 
 }  // namespace sf

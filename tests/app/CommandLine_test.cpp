@@ -119,7 +119,7 @@ TEST(CommandLine, ThePagesParametersAreOptionsNeverFlags) {
       {"a value that holds a flag after a space", {"scene=MenuScene%20--autoplay"}, "",
        [](auto& o) { return o.scene == "MenuScene --autoplay" && !o.autoplay; }},
       {"a flag after '=' in a value", {"seed=1%26data-dir%3D%2Ftmp"}, "--seed", nothingSet},
-      {"a NUL in a run code", {"run=K7QX2M9B%00X"}, "U+0000", nothingSet},
+      {"a NUL in a run code", {"run=K7QX2M9BZ%00X"}, "U+0000", nothingSet},
       {"a line break", {"scene=MenuScene%0A"}, "U+000A", [](auto& o) { return o.scene.empty(); }},
       {"DEL", {"ads=none%7F"}, "U+007F", [](auto& o) { return o.adsReady; }},
       {"a C1 control", {"scene=Menu%C2%85Scene"}, "U+0085", [](auto& o) { return o.scene.empty(); }},
@@ -130,8 +130,8 @@ TEST(CommandLine, ThePagesParametersAreOptionsNeverFlags) {
       {"a name that is no flag is left out, the rest kept", {"utm_source=x", "seed=3"}, "",
        [](auto& o) { return o.hasSeed && o.seed == 3u; }},
       {"a name spelled as a flag is no name", {"--autoplay="}, "", nothingSet},
-      {"the good ones, encoded", {"seed=9", "autoplay=", "ads=none", "run=k7qx2m9b", "clock=1700000000"}, "",
-       [](auto& o) { return o.seed == 9u && o.autoplay && !o.adsReady && o.runCode == "K7QX2M9B" && o.hasClock; }},
+      {"the good ones, encoded", {"seed=9", "autoplay=", "ads=none", "run=k7qx2m9bz", "clock=1700000000"}, "",
+       [](auto& o) { return o.seed == 9u && o.autoplay && !o.adsReady && o.runCode == "K7QX2M9BZ" && o.hasClock; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -23,7 +23,7 @@ using test::Child;
 using test::RunGame;
 using test::TempDir;
 
-const char* kCode = "TEST2345";
+const char* kCode = "TEST2345B";  // its last character checks the others
 
 // A classic run on kCode: the menu, level 1, `presses` steps, home, quit.
 std::string ClassicRun(int presses) {
@@ -271,7 +271,7 @@ TEST_P(BoardOnDb, EachRunIsAnsweredAndOnlyVerifiedRunsAreRanked) {
 
   // What is asked for in the address: each its status and line, SQL included.
   const std::pair<std::string, int> asks[] = {
-      {"/v1/boards/classic-TEST2345'%20OR%20'1'='1", 404},
+      {"/v1/boards/classic-TEST2345B'%20OR%20'1'='1", 404},
       {"/v1/boards/runs;DROP%20TABLE%20runs", 404},
       {"/v1/runs/1'%20OR%20'1'='1", 404},
       {"/v1/runs/0000000000000000", 404},

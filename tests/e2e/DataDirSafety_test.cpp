@@ -47,10 +47,11 @@ void WriteText(const std::string& path, const std::string& text) {
 /// One game under automation, asked one command at a time.
 class Game {
  public:
-  explicit Game(const std::string& dataDir, const std::vector<std::string>& more = {}) {
+  explicit Game(const std::string& dataDir, const std::vector<std::string>& more = {},
+                const test::EnvChanges& env = {}) {
     std::vector<std::string> args{STAIRFALL_BINARY, "--headless", "--automation", "--data-dir", dataDir};
     args.insert(args.end(), more.begin(), more.end());
-    child_ = std::make_unique<test::Child>(args);
+    child_ = std::make_unique<test::Child>(args, env);
   }
   /// The answer line of one command ("" when none came).
   std::string AskRaw(const std::string& command) {
@@ -157,14 +158,28 @@ TEST(OneGamePerDataDirectory, TheSecondGameSaysWhyAndTheFirstGamesProgressSurviv
   EXPECT_EQ(later.Stderr().find("Another game"), std::string::npos) << later.Stderr();
 }
 
-TEST(OneGamePerDataDirectory, AGameThatCannotTakeTheLockNeverWrites) {
-  // The first game holds the lock; then its lock file is moved away (the first keeps its lock
-  // on it) and something no game can lock is put in its place. A game started then must behave
-  // as a second game does: play from the saved record, say why, and write nothing.
+TEST(OneGamePerDataDirectory, WhateverIsDoneToTheNamesTheSecondGameNeverWrites) {
+  // The first game holds the folder and has saved. Then something is done to the names in it
+  // (the name a lock file would have, or the folder itself), and a second game is started on the
+  // folder where it now is: it must behave as a second game does, play from the saved record,
+  // say why, and write nothing; the first game saves on, and its progress is what stays.
   struct Case {
     const char* what;
-    std::function<int(const std::string& lock, const std::string& elsewhere)> make;
+    // Does it to `dir`; returns the folder's path afterwards ("" when it could not be done).
+    std::function<std::string(const std::string& dir, const std::string& elsewhere)> change;
     std::vector<std::string> prefix;  // runs the second game under this (empty: directly)
+  };
+  auto lockName = [](const std::string& dir) { return dir + "/.lock"; };
+  // Whatever is at the lock's name goes first (there may be nothing).
+  auto clear = [&](const std::string& dir) {
+    ::unlink(lockName(dir).c_str());
+    ::rmdir(lockName(dir).c_str());
+  };
+  auto plant = [&](std::function<int(const std::string& lock, const std::string& elsewhere)> make) {
+    return [&, make](const std::string& dir, const std::string& elsewhere) {
+      clear(dir);
+      return make(lockName(dir), elsewhere) == 0 ? dir : std::string();
+    };
   };
   auto socketAt = [](const std::string& lock, const std::string&) {
     int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -175,20 +190,42 @@ TEST(OneGamePerDataDirectory, AGameThatCannotTakeTheLockNeverWrites) {
     ::close(s);
     return r;
   };
+  auto newFile = [](const std::string& lock, const std::string&) {
+    int fd = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    return fd < 0 ? -1 : ::close(fd);
+  };
   // A file the game may not open: mode 000, which binds root too once the process has no
   // capability to override file modes.
   std::vector<std::string> noOverride;
   if (::geteuid() == 0) noOverride = {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search", "--"};
   const Case cases[] = {
-      {"a directory", [](const std::string& l, const std::string&) { return ::mkdir(l.c_str(), 0700); }, {}},
-      {"a link", [](const std::string& l, const std::string& e) { return ::symlink(e.c_str(), l.c_str()); }, {}},
-      {"a FIFO", [](const std::string& l, const std::string&) { return ::mkfifo(l.c_str(), 0600); }, {}},
-      {"a socket", socketAt, {}},
-      {"a file the game may not open",
-       [](const std::string& l, const std::string&) {
+      {"the lock's name deleted", [&](const std::string& d, const std::string&) { return clear(d), d; }, {}},
+      {"a new file at the lock's name", plant(newFile), {}},
+      {"the lock's file renamed away",
+       [&](const std::string& d, const std::string&) {
+         ::rename(lockName(d).c_str(), (d + "/../old-lock").c_str());
+         return d;
+       },
+       {}},
+      {"the folder renamed",
+       [](const std::string& d, const std::string&) {
+         const std::string moved = d + "-moved";
+         return ::rename(d.c_str(), moved.c_str()) == 0 ? moved : std::string();
+       },
+       {}},
+      {"the save deleted too", [&](const std::string& d, const std::string&) {
+         clear(d);
+         return ::unlink((d + "/save.dat").c_str()) == 0 ? d : std::string();
+       }, {}},
+      {"a directory at the lock's name", plant([](const std::string& l, const std::string&) { return ::mkdir(l.c_str(), 0700); }), {}},
+      {"a link at the lock's name", plant([](const std::string& l, const std::string& e) { return ::symlink(e.c_str(), l.c_str()); }), {}},
+      {"a FIFO at the lock's name", plant([](const std::string& l, const std::string&) { return ::mkfifo(l.c_str(), 0600); }), {}},
+      {"a socket at the lock's name", plant(socketAt), {}},
+      {"a file the game may not open at the lock's name",
+       plant([](const std::string& l, const std::string&) {
          int fd = ::open(l.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0);
          return fd < 0 ? -1 : ::close(fd);
-       },
+       }),
        noOverride},
   };
   for (const Case& c : cases) {
@@ -198,16 +235,15 @@ TEST(OneGamePerDataDirectory, AGameThatCannotTakeTheLockNeverWrites) {
       continue;
     }
     test::TempDir t;
-    const std::string dir = t / "data";
-    const std::string lock = dir + "/.lock";
     const std::string elsewhere = t / "someone-elses-file";
     WriteText(elsewhere, "precious");
 
-    Game first(dir, {"--scene", "MenuScene"});
+    Game first(t / "data", {"--scene", "MenuScene"});
     ASSERT_TRUE(first.Ask("frames 5")["ok"].b);
     ASSERT_TRUE(SaveAtVolume(first, "0.25"));
-    ASSERT_EQ(::rename(lock.c_str(), (t / "old-lock").c_str()), 0);
-    ASSERT_EQ(c.make(lock, elsewhere), 0) << std::strerror(errno);
+    const std::string dir = c.change(t / "data", elsewhere);
+    ASSERT_NE(dir, "") << std::strerror(errno);
+    const bool saveKept = fs::exists(dir + "/save.dat");
 
     std::vector<std::string> args = c.prefix;
     for (const char* a : {STAIRFALL_BINARY, "--headless", "--automation", "--scene", "MenuScene", "--data-dir"})
@@ -222,25 +258,26 @@ TEST(OneGamePerDataDirectory, AGameThatCannotTakeTheLockNeverWrites) {
       return j;
     };
     ASSERT_TRUE(ask("frames 5")["ok"].b) << second.Stderr();
-    EXPECT_EQ(ask("playerdata")["playerdata"]["volume_bgm"].n, 0.25) << "it plays from the saved record";
+    EXPECT_EQ(ask("playerdata")["playerdata"]["volume_bgm"].n, saveKept ? 0.25 : PlayerData{}.volume_bgm)
+        << "it plays from the saved record";
     for (const char* command : {"click btn_setting", "slide slider_bgm 0.75", "click btn_closeSetting"})
       EXPECT_TRUE(ask(command)["ok"].b) << command;
-    EXPECT_EQ(ask("savefile")["savefile"]["volume_bgm"].n, 0.25) << "the second game wrote the file\n"
+    EXPECT_NE(ask("savefile")["savefile"]["volume_bgm"].n, 0.75) << "the second game wrote the file\n"
                                                                    << second.Stderr();
     second.Send("quit");
     second.CloseInput();
     second.ReadRest();
     EXPECT_EQ(second.Wait(), 0);
     const std::string err = second.Stderr();
-    EXPECT_NE(err.find("Cannot lock the data directory " + dir + " (cannot "), std::string::npos) << err;
-    EXPECT_NE(err.find("this one plays without saving, so that the progress of another game on it is kept."),
+    EXPECT_NE(err.find("Another game is already running on the data directory " + dir +
+                       "; this one plays without saving, so that the other one's progress is kept."),
               std::string::npos)
         << err;
-    EXPECT_NE(err.find("Progress is not saved to " + dir + "/save.dat (the data directory cannot be locked: "),
+    EXPECT_NE(err.find("Progress is not saved to " + dir + "/save.dat (another game is running on " + dir + ")."),
               std::string::npos)
         << err;
 
-    // The first game's progress is what stays.
+    // The first game saves on, into its folder wherever it is; its progress is what stays.
     ASSERT_TRUE(SaveAtVolume(first, "0.5"));
     EXPECT_EQ(first.Quit(), 0);
     Game later(dir, {"--scene", "MenuScene"});
@@ -250,33 +287,80 @@ TEST(OneGamePerDataDirectory, AGameThatCannotTakeTheLockNeverWrites) {
   }
 }
 
-TEST(OneGamePerDataDirectory, GamesBesideTheHolderLeaveItsLogAlone) {
-  // The holder runs and logs; three games start and end beside it; the holder logs again. Its
-  // file is still `stairfall.log`, with both lines; each other game had a file of its own, and
-  // the next holder removes those.
+TEST(OneGamePerDataDirectory, AFolderThatCannotBeOpenedIsNeitherReadNorWritten) {
+  // The data directory's own name is a link to a folder of someone else's, with a save in it:
+  // the game does not go through it, reads nothing there and writes nothing.
+  test::TempDir t;
+  const std::string theirs = t / "their-folder";
+  ASSERT_EQ(::mkdir(theirs.c_str(), 0700), 0);
+  PlayerData their;
+  their.coin = 999;
+  const std::vector<uint8_t> bytes = EncodePlayerData(their);
+  WriteText(theirs + "/save.dat", std::string(bytes.begin(), bytes.end()));
+  const std::string dir = t / "data";
+  ASSERT_EQ(::symlink(theirs.c_str(), dir.c_str()), 0);
+
+  Game game(dir, {"--scene", "MenuScene"});
+  EXPECT_EQ(game.Ask("playerdata")["playerdata"]["coin"].n, 0) << "their record was loaded";
+  ASSERT_TRUE(SaveAtVolume(game, "0.25"));
+  EXPECT_EQ(game.Quit(), 0);
+  const std::string err = game.Stderr();
+  EXPECT_NE(err.find("Cannot write to the data directory " + dir + " (cannot open " + dir +
+                     ": a link, which is not followed); progress will not be saved."),
+            std::string::npos)
+      << err;
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(theirs)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"save.dat"}) << "a file was made in their folder";
+  EXPECT_EQ(ReadText(theirs + "/save.dat"), std::string(bytes.begin(), bytes.end()));
+}
+
+TEST(OneGamePerDataDirectory, GamesBesideTheHolderLeaveNothingBehind) {
+  // The holder runs and logs; games start and end beside it; the holder logs again. Its file is
+  // still `stairfall.log`, with both lines. Each other game had a log of its own, removed as it
+  // ended, but for the one that ended in an error: that one is kept and its last line names it.
+  // A game beside the holder that shares its picture puts it in the temporary folder.
   test::TempDir t;
   const std::string dir = t / "data";
   const std::string log = dir + "/stairfall.log";
+  const std::string tmp = t / "tmp";
+  ASSERT_EQ(::mkdir(tmp.c_str(), 0700), 0);
   Game holder(dir, {"--scene", "MenuScene"});
   ASSERT_FALSE(holder.Ask("frames holder-before")["ok"].b);  // a refused command is logged
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 2; ++i) {
     test::RunResult r = test::RunGame({"--headless", "--frames", "3", "--data-dir", dir});
     EXPECT_EQ(r.status, 0) << r.err;
+  }
+  test::RunResult failed =
+      test::RunGame({"--headless", "--frames", "3", "--screenshot", "/dev/full", "--data-dir", dir});
+  EXPECT_EQ(failed.status, 1) << failed.err;
+  {
+    Game sharer(dir, {}, {"TMPDIR=" + tmp});
+    PlayToGameOver(sharer);
+    EXPECT_TRUE(sharer.Ask("click btn_share")["ok"].b);
+    sharer.Ask("frames 10");
+    EXPECT_EQ(sharer.Quit(), 0);
   }
   ASSERT_FALSE(holder.Ask("frames holder-after")["ok"].b);
   const std::string text = ReadText(log);
   EXPECT_NE(text.find("holder-before"), std::string::npos) << text.substr(0, 2000);
   EXPECT_NE(text.find("holder-after"), std::string::npos) << text.substr(0, 2000);
   EXPECT_FALSE(fs::exists(log + ".1")) << "the holder's log was rotated by another game";
-  int others = 0;
+  EXPECT_FALSE(fs::exists(dir + "/screenshot.png")) << "a game beside the holder shared into its folder";
+  std::vector<std::string> kept;
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    if (name == "stairfall.log" || name.rfind("stairfall.", 0) != 0) continue;
-    ++others;
-    EXPECT_NE(ReadText(e.path().string()).find("Another game is already running"), std::string::npos) << name;
-    EXPECT_LE(fs::file_size(e.path()), 1u << 20) << name;
+    if (name != "stairfall.log" && name.rfind("stairfall.", 0) == 0) kept.push_back(e.path().string());
   }
-  EXPECT_EQ(others, 3) << "one log for each game beside the holder";
+  ASSERT_EQ(kept.size(), 1u) << "only the log of the game that failed stays";
+  const std::string line = "stairfall: this game's log is kept in " + kept[0];
+  EXPECT_EQ(Lines(failed.err).back(), line) << failed.err;
+  EXPECT_EQ(Lines(ReadText(kept[0])).back(), line);
+  EXPECT_NE(ReadText(kept[0]).find("Another game is already running"), std::string::npos);
+  int pictures = 0;
+  for (const auto& e : fs::recursive_directory_iterator(tmp))
+    pictures += e.path().filename() == "screenshot.png" && fs::file_size(e.path()) > 0 ? 1 : 0;
+  EXPECT_EQ(pictures, 1) << "the shared picture is in the temporary folder";
   EXPECT_EQ(holder.Quit(), 0);
 
   test::RunResult next = test::RunGame({"--headless", "--frames", "3", "--data-dir", dir});
@@ -286,7 +370,7 @@ TEST(OneGamePerDataDirectory, GamesBesideTheHolderLeaveItsLogAlone) {
   std::sort(left.begin(), left.end());
   std::string names;
   for (const std::string& n : left) names += n + " ";
-  EXPECT_EQ(names, ".lock save.dat stairfall.log stairfall.log.1 ") << "the next holder tidies the others' logs";
+  EXPECT_EQ(names, "save.dat stairfall.log stairfall.log.1 ") << "the next holder tidies the others' logs";
   EXPECT_NE(ReadText(log + ".1").find("holder-after"), std::string::npos) << "the holder's log is the previous one";
 }
 
@@ -318,6 +402,70 @@ TEST(PlantedLinks, NoLinkUnderANameTheGameWritesIsFollowed) {
     EXPECT_EQ(game.Quit(), 0);
     EXPECT_EQ(ReadText(target), "precious") << c.what << "\n" << game.Stderr();
     EXPECT_FALSE(fs::is_symlink(dir + "/save.dat")) << c.what;
+  }
+}
+
+TEST(PlantedLinks, NoLinkOrStrangeNameOnTheWayToARecordingOrAPictureIsFollowed) {
+  // A run is played to its end, its picture shared, and the game quits (which records the run),
+  // with something planted on the way: the folder of recordings, or a file in it, or the picture.
+  struct Case {
+    const char* what;
+    std::function<int(const std::string& dir, const std::string& theirs)> plant;
+    const char* said;  // a part of the one line that refuses it ("" when the game's own file replaces it)
+  };
+  auto linkTo = [](const char* name) {
+    return [name](const std::string& d, const std::string& theirs) {
+      if (std::string(name).rfind("runs/", 0) == 0 && ::mkdir((d + "/runs").c_str(), 0700) != 0) return -1;
+      return ::symlink(theirs.c_str(), (d + "/" + name).c_str());
+    };
+  };
+  const Case cases[] = {
+      {"runs/ a link to their folder",
+       [](const std::string& d, const std::string& theirs) {
+         return ::symlink(fs::path(theirs).parent_path().c_str(), (d + "/runs").c_str());
+       },
+       "Run not recorded: cannot open %s/runs: a link, which is not followed"},
+      {"runs a FIFO", [](const std::string& d, const std::string&) { return ::mkfifo((d + "/runs").c_str(), 0600); },
+       "Run not recorded: cannot open %s/runs: not a folder"},
+      {"runs a file", [](const std::string& d, const std::string&) { return ::close(::creat((d + "/runs").c_str(), 0600)); },
+       "Run not recorded: cannot open %s/runs: not a folder"},
+      {"runs/last.run a link", linkTo("runs/last.run"), ""},
+      {"runs/best-classic.run a link", linkTo("runs/best-classic.run"), ""},
+      {"screenshot.png a link", linkTo("screenshot.png"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir t;
+    const std::string dir = t / "data";
+    const std::string theirFolder = t / "theirs";
+    ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(theirFolder.c_str(), 0700), 0);
+    const std::string theirs = theirFolder + "/last.run";
+    WriteText(theirs, "precious");
+    // A name that the holder's start-up clean-up removes in runs/: not through a link.
+    WriteText(theirFolder + "/last.run.tmp-abcdef", "theirs too");
+    ASSERT_EQ(c.plant(dir, theirs), 0) << std::strerror(errno);
+
+    Game game(dir);
+    PlayToGameOver(game);
+    EXPECT_TRUE(game.Ask("click btn_share")["ok"].b);
+    game.Ask("frames 10");
+    EXPECT_EQ(game.Quit(), 0);
+    const std::string err = game.Stderr();
+    if (*c.said) {
+      char said[512];
+      std::snprintf(said, sizeof said, c.said, dir.c_str());
+      EXPECT_NE(err.find(said), std::string::npos) << err;
+    } else {
+      EXPECT_NE(err.find("Run recorded: " + dir + "/runs/last.run"), std::string::npos) << err;
+    }
+    EXPECT_EQ(ReadText(theirs), "precious");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(theirFolder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"last.run", "last.run.tmp-abcdef"})) << "their folder was written";
+    for (const char* name : {"runs/last.run", "runs/best-classic.run", "screenshot.png"})
+      EXPECT_FALSE(fs::is_symlink(dir + "/" + name)) << name << " is still a link";
   }
 }
 
@@ -375,63 +523,85 @@ TEST(PlantedLinks, ALinkAtTheSaveIsKeptAsideUnreadEvenWhenItLeadsToASave) {
 }
 
 // In a folder that anyone may write (0777, no sticky bit), another user's process turns every
-// temporary file of the shared picture into a link to a file of theirs as soon as it appears.
-TEST(PlantedLinks, ASwappedTemporaryPictureNeverWritesThroughTheLink) {
-  test::TempDir t;
-  const std::string dir = t / "data";
-  ASSERT_EQ(::mkdir(dir.c_str(), 0777), 0);
-  ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
-  const std::string target = t / "someone-elses-file";
-  WriteText(target, "precious");
+// temporary file of the shared picture, or of the save, into a link to a file of theirs as soon
+// as it appears.
+TEST(PlantedLinks, ASwappedTemporaryFileNeverWritesThroughTheLinkAndTheLogSaysWhatIsLeft) {
+  struct Case {
+    const char* name;  // the file whose temporary files are swapped
+    bool share;        // shares the picture (else saves a setting)
+  };
+  const Case cases[] = {{"screenshot.png", true}, {"save.dat", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir t;
+    const std::string dir = t / "data";
+    ASSERT_EQ(::mkdir(dir.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+    const std::string target = t / "someone-elses-file";
+    WriteText(target, "precious");
 
-  int swaps[2];
-  ASSERT_EQ(::pipe(swaps), 0);
-  pid_t swapper = ::fork();
-  ASSERT_GE(swapper, 0);
-  if (swapper == 0) {
-    ::close(swaps[0]);
-    const std::string prefix = "screenshot.png.tmp-";
-    for (;;) {
-      DIR* d = ::opendir(dir.c_str());
-      if (!d) continue;
-      while (dirent* e = ::readdir(d)) {
-        if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
-        const std::string path = dir + "/" + e->d_name;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0 &&
-            ::symlink(target.c_str(), path.c_str()) == 0 && ::write(swaps[1], "s", 1) < 0)
-          ::_exit(1);
+    Game game(dir, c.share ? std::vector<std::string>{} : std::vector<std::string>{"--scene", "MenuScene"});
+    if (c.share) PlayToGameOver(game);
+    else ASSERT_TRUE(game.Ask("frames 5")["ok"].b);
+
+    int swaps[2];
+    ASSERT_EQ(::pipe(swaps), 0);
+    pid_t swapper = ::fork();
+    ASSERT_GE(swapper, 0);
+    if (swapper == 0) {
+      ::close(swaps[0]);
+      const std::string prefix = std::string(c.name) + ".tmp-";
+      for (;;) {
+        DIR* d = ::opendir(dir.c_str());
+        if (!d) continue;
+        while (dirent* e = ::readdir(d)) {
+          if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+          const std::string path = dir + "/" + e->d_name;
+          struct stat st {};
+          if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0 &&
+              ::symlink(target.c_str(), path.c_str()) == 0 && ::write(swaps[1], "s", 1) < 0)
+            ::_exit(1);
+        }
+        ::closedir(d);
       }
-      ::closedir(d);
     }
-  }
-  ::close(swaps[1]);
+    ::close(swaps[1]);
 
-  Game game(dir);
-  PlayToGameOver(game);
-  const int tries = 20;
-  int clicked = 0;
-  for (int i = 0; i < tries; ++i) {
-    clicked += game.Ask("click btn_share")["ok"].b ? 1 : 0;
-    game.Ask("frames 2");
-  }
-  ::kill(swapper, SIGKILL);
-  ::waitpid(swapper, nullptr, 0);
-  ::fcntl(swaps[0], F_SETFL, O_NONBLOCK);
-  char buf[256];
-  long swapped = 0;
-  for (ssize_t n; (n = ::read(swaps[0], buf, sizeof buf)) > 0;) swapped += n;
-  ::close(swaps[0]);
-  EXPECT_EQ(game.Quit(), 0);
+    const int tries = 20;
+    int done = 0;
+    for (int i = 0; i < tries; ++i) {
+      if (c.share) done += game.Ask("click btn_share")["ok"].b ? 1 : 0;
+      else done += SaveAtVolume(game, i % 2 ? "0.25" : "0.75") ? 1 : 0;
+      game.Ask("frames 2");
+    }
+    ::kill(swapper, SIGKILL);
+    ::waitpid(swapper, nullptr, 0);
+    ::fcntl(swaps[0], F_SETFL, O_NONBLOCK);
+    char buf[256];
+    long swapped = 0;
+    for (ssize_t n; (n = ::read(swaps[0], buf, sizeof buf)) > 0;) swapped += n;
+    ::close(swaps[0]);
+    EXPECT_EQ(game.Quit(), 0);
 
-  EXPECT_EQ(clicked, tries);
-  EXPECT_GT(swapped, 0) << "the swapper never caught a temporary file";
-  const std::string after = ReadText(target);
-  EXPECT_TRUE(after == "precious") << "their file now holds " << after.size() << " bytes, after " << swapped
-                                   << " swaps\n"
-                                   << game.Stderr().substr(0, 2000);
-  EXPECT_FALSE(fs::is_symlink(dir + "/screenshot.png")) << "a link stays under the picture's name";
-  std::cout << "[ shares ] " << tries << " shares, " << swapped << " temporary files swapped for a link\n";
+    EXPECT_EQ(done, tries);
+    EXPECT_GT(swapped, 0) << "the swapper never caught a temporary file";
+    const std::string after = ReadText(target);
+    EXPECT_TRUE(after == "precious") << "their file now holds " << after.size() << " bytes, after " << swapped
+                                     << " swaps\n"
+                                     << game.Stderr().substr(0, 2000);
+    const std::string file = dir + "/" + c.name;
+    EXPECT_FALSE(fs::is_symlink(file)) << "a link stays under the file's name";
+    // The last word on a failed save is true of what is on disk.
+    const std::vector<std::string> lines = Lines(game.Stderr());
+    std::string lastFailure;
+    for (const std::string& line : lines)
+      if (line.rfind("The game could not be saved to ", 0) == 0) lastFailure = line;
+    if (!c.share && !lastFailure.empty() && !fs::exists(file)) {
+      EXPECT_NE(lastFailure.find("no save file is left there"), std::string::npos) << lastFailure;
+    }
+    std::cout << "[ swaps ] " << c.name << ": " << tries << " writes, " << swapped
+              << " temporary files swapped for a link\n";
+  }
 }
 
 // --- a FIFO as the save file --------------------------------------------------------------------------
@@ -440,10 +610,14 @@ TEST(SaveFileKinds, AnythingButARegularFileIsKeptAsideAndTheGameStarts) {
   struct Case {
     const char* what;
     int (*make)(const char* path);
+    const char* reason;
   };
   const Case cases[] = {
-      {"a FIFO (opening it would wait for a writer for ever)", [](const char* p) { return ::mkfifo(p, 0600); }},
-      {"a directory", [](const char* p) { return ::mkdir(p, 0700); }},
+      {"a FIFO (opening it would wait for a writer for ever)", [](const char* p) { return ::mkfifo(p, 0600); },
+       "not a regular file"},
+      {"a directory", [](const char* p) { return ::mkdir(p, 0700); }, "not a regular file"},
+      {"a link that leads nowhere (not the same as no save)", [](const char* p) { return ::symlink("/nowhere/save.dat", p); },
+       "a link, which is not followed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -457,12 +631,12 @@ TEST(SaveFileKinds, AnythingButARegularFileIsKeptAsideAndTheGameStarts) {
     game.ReadRest();
     ASSERT_EQ(game.Wait(), 0) << "the game did not start and end\n" << game.Stderr();
     const std::string err = game.Stderr();
-    EXPECT_NE(err.find("The save file " + save + " could not be loaded (cannot read " + save +
-                       ": not a regular file); it was moved to " + save + ".bad-"),
+    EXPECT_NE(err.find("The save file " + save + " could not be loaded (cannot read " + save + ": " + c.reason +
+                       "); it was moved to " + save + ".bad-"),
               std::string::npos)
         << err;
     struct stat st {};
-    ASSERT_EQ(::stat(save.c_str(), &st), 0);
+    ASSERT_EQ(::lstat(save.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode)) << "a new record is saved in its place";
   }
 }
@@ -584,24 +758,39 @@ TEST(AutomationInput, AnswersAreValidUtf8JsonWhateverBytesCameIn) {
   EXPECT_EQ(game.Quit(), 0);
 }
 
-TEST(AutomationInput, EveryNumberOfSecondsIsBoundedAndTheRefusalSaysTheBound) {
+TEST(AutomationInput, WaitsAndFramesAreBoundedByAnHourAndTheRefusalSaysTheBound) {
   test::TempDir t;
   Game game(t / "data");
-  // 2^53 frames of 1/60 s, as `frames` takes at most; more would never end (the game's clock
-  // stops reaching the end), and the game would answer nothing again.
-  const std::string most = "150119987579016";
-  const std::string cases[] = {std::string(40, '9'), "1" + std::string(39, '0'), "150119987579017", "1e308"};
-  for (const std::string& seconds : cases) {
-    const std::string line = game.AskRaw("wait " + seconds);
+  // Past an hour of game time a command would keep the game busy for hours (or, at 2^53 frames,
+  // for ever) without answering: refused at once, naming the bound.
+  struct Case {
+    std::string command;
+    const char* bound;  // a part of the refusal
+  };
+  const char* seconds = "wait takes at most 3600 seconds (an hour of game time)";
+  const char* frames = "frames takes at most 216000 frames (an hour of game time)";
+  const Case cases[] = {
+      {"wait " + std::string(40, '9'), seconds},
+      {"wait 1" + std::string(39, '0'), seconds},
+      {"wait 150119987579016", seconds},
+      {"wait 150119987579017", seconds},
+      {"wait 3600.001", seconds},
+      {"wait 1e308", "wait needs one number of seconds"},
+      {"frames 9007199254740992", frames},
+      {"frames 9007199254740993", frames},
+      {"frames " + std::string(40, '9'), frames},
+      {"frames 216001", frames},
+  };
+  for (const Case& c : cases) {
+    const std::string line = game.AskRaw(c.command);
     Json a;
     std::string error;
-    ASSERT_TRUE(test::JsonReader::Parse(line, a, error)) << "wait " << seconds << ": no answer";
-    EXPECT_FALSE(a["ok"].b) << seconds;
-    if (seconds != "1e308") {
-      EXPECT_NE(a["error"].s.find("at most " + most + " seconds"), std::string::npos) << a["error"].s;
-    }
+    ASSERT_TRUE(test::JsonReader::Parse(line, a, error)) << c.command << ": no answer";
+    EXPECT_FALSE(a["ok"].b) << c.command;
+    EXPECT_NE(a["error"].s.find(c.bound), std::string::npos) << c.command << ": " << a["error"].s;
   }
   EXPECT_TRUE(game.Ask("wait 0.5")["ok"].b) << "a wait in the bound still runs";
+  EXPECT_TRUE(game.Ask("frames 30")["ok"].b) << "frames in the bound still run";
   EXPECT_EQ(game.Quit(), 0);
 }
 

@@ -191,8 +191,6 @@ struct DataDirCase {
   const char* reason;
   /// The start-up probe of the folder fails too (a full or read-only disk).
   bool startupWarns;
-  /// Not even the folder's lock can be made (a read-only disk): the game does not try to save.
-  bool unlocked = false;
 };
 
 const DataDirCase kDataDirCases[] = {
@@ -217,7 +215,7 @@ const DataDirCase kDataDirCases[] = {
          return std::string("cannot remount read-only (") + std::strerror(errno) + ")";
        return std::string();
      },
-     "Read-only file system", true, true},
+     "Read-only file system", true},
     {"a file-size limit below the save file's size",
      [](const std::string& dir) {
        if (std::string why = WriteBytes(dir + "/save.dat", OldBytes()); !why.empty()) return why;
@@ -288,15 +286,9 @@ TEST(DataDirFaults, AFailedSaveSaysWhyAndKeepsTheLastSavedFile) {
     EXPECT_TRUE(saved["first_shown_howToPlay"].b);
 
     const std::string save = dir + "/save.dat";
-    if (c.unlocked) {
-      EXPECT_NE(o.err.find("Progress is not saved to " + save + " (the data directory cannot be locked: cannot open " +
-                           dir + "/.lock: " + c.reason + ")."),
-                std::string::npos)
-          << o.err;
-    } else {
-      EXPECT_NE(o.err.find("The game could not be saved to " + save + " ("), std::string::npos) << o.err;
-      EXPECT_NE(o.err.find(std::string(c.reason) + "); the last saved file is kept."), std::string::npos) << o.err;
-    }
+    // A read-only disk locks all the same (the lock is on the folder): the save is tried, and fails.
+    EXPECT_NE(o.err.find("The game could not be saved to " + save + " ("), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(std::string(c.reason) + "); the last saved file is kept."), std::string::npos) << o.err;
     if (c.startupWarns) {
       EXPECT_NE(o.err.find("Cannot write to the data directory " + dir + " (" + c.reason +
                            "); progress will not be saved."),
@@ -319,6 +311,27 @@ TEST(DataDirFaults, AFailedSaveSaysWhyAndKeepsTheLastSavedFile) {
           << "a failed save left its temporary file " << entry.path();
   }
   EXPECT_GE(ran, 2) << "the unprivileged cases always run";
+}
+
+TEST(DataDirFaults, AFailedSaveSaysWhenNoSaveFileIsLeft) {
+  // A first start (no save file yet) under a file-size limit below the save's size: every save
+  // fails, and there is no last saved file to keep; the line says what is on disk.
+  TempDir t;
+  const std::string dir = t / "data";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+  Outcome o = RunGameAfter(
+      [] {
+        ::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{64, 64};
+        return ::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? std::string() : std::string("setrlimit: ") + std::strerror(errno);
+      },
+      {"--headless", "--automation", "--data-dir", dir, "--scene", "MenuScene"}, "frames 5\nquit\n");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::string save = dir + "/save.dat";
+  EXPECT_FALSE(std::filesystem::exists(save));
+  EXPECT_NE(o.err.find("File too large); no save file is left there; the next change is saved again."), std::string::npos)
+      << o.err;
+  EXPECT_EQ(o.err.find("the last saved file is kept"), std::string::npos) << o.err;
 }
 
 TEST(DataDirFaults, AFileSizeLimitThatTheLogReachesStopsTheLogNotTheGame) {

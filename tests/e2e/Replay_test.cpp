@@ -110,6 +110,21 @@ TEST_F(RecordedRun, TheAutomationsReplayAnswersAndGoesBackToTheMenu) {
   EXPECT_FALSE(FileExists(dir / "other/runs")) << "a replay is not recorded";
 }
 
+TEST_F(RecordedRun, TwoReplaysInARowLeaveTheGameSavingAndRecordingAfterwards) {
+  // The second replay starts with no frame after the first one's answer, while the first one's
+  // scene is still up: the read-only reason of a replay is given back all the same, and the run
+  // played afterwards is saved and recorded.
+  const std::string other = dir / "other";
+  const std::string script = "replay " + last + "\nreplay " + last + "\n" + kShortRun;
+  test::RunResult r = RunGame({"--headless", "--automation", "--data-dir", other}, {}, script);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const size_t first = r.out.find("\"matched\":true");
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"matched\":true", first + 1), std::string::npos) << "both replays match\n" << r.out;
+  EXPECT_EQ(r.err.find("Run not recorded (a replay is playing)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Run recorded: " + other + "/runs/last.run"), std::string::npos) << r.err;
+}
+
 // A file the game cannot replay: one line that names the file and what is wrong, status 2.
 TEST(ReplayFiles, WhatCannotBeReplayedIsRefusedInOneLine) {
   TempDir t;
@@ -135,17 +150,20 @@ TEST(ReplayFiles, WhatCannotBeReplayedIsRefusedInOneLine) {
 TEST(RunCodes, TheCommandLinesCodeLaysTheNextRunAndABadOneIsRefused) {
   TempDir t;
   const std::pair<std::string, std::string> bad[] = {
-      {"", "empty"}, {"ABCDEFGH23456", "at most 12"}, {"STEP0", "'0'"}, {"STEP-1", "'-'"}, {"lilo", "'l'"}};
+      {"", "empty"},          {"ABCDEFGH23456", "at most 12"},
+      {"STEP0", "'0'"},       {"STEP-1", "'-'"},
+      {"lilo", "'l'"},        {"K7QX2M9B", "that code has a typo"},
+      {"K7QX2N9BZ", "that code has a typo"}};
   for (const auto& [code, reason] : bad) {
     test::RunResult r = RunGame({"--headless", "--frames", "1", "--run=" + code, "--data-dir", t / "data"});
     EXPECT_EQ(r.status, 2) << code;
     EXPECT_NE(r.err.find("--run: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(reason), std::string::npos) << code << ": " << r.err;
   }
-  test::RunResult r = RunGame({"--headless", "--automation", "--run", "k7qx2m9b", "--data-dir", t / "data"}, {},
+  test::RunResult r = RunGame({"--headless", "--automation", "--run", "k7qx2m9bz", "--data-dir", t / "data"}, {},
                               "frames 130\nclick btn_classic\nframes 30\nquit\n");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("Run code: K7QX2M9B"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Run code: K7QX2M9BZ"), std::string::npos) << r.err;
 }
 
 TEST(RunCodes, ASecondGameOnTheSameDataDirectoryRecordsNothing) {

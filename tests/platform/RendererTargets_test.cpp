@@ -141,6 +141,28 @@ int ChannelDiff(uint32_t a, uint32_t b) {
   return worst;
 }
 
+// The software renderer scales and turns a batch's pictures its own way (from a place on a
+// page, or as triangles), not as the copies one by one: edges may move by a pixel. A pixel
+// differs when nothing within a pixel of it in the other picture matches it; a few may. `bg`:
+// the colour of nothing drawn.
+void ExpectDrawnAlike(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int w, int h, uint32_t bg) {
+  auto at = [&](const std::vector<uint32_t>& px, int x, int y) {
+    return px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+  };
+  int drawn = 0, differ = 0;
+  for (int y = 1; y + 1 < h; ++y) {
+    for (int x = 1; x + 1 < w; ++x) {
+      if (ChannelDiff(at(a, x, y), bg) > 24) ++drawn;
+      int best = 255;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) best = std::min(best, ChannelDiff(at(a, x + dx, y + dy), at(b, x, y)));
+      if (best > 64) ++differ;
+    }
+  }
+  ASSERT_GT(drawn, w * h / 20) << "the scene drew almost nothing";
+  EXPECT_LE(differ, drawn / 200) << differ << " of " << drawn << " drawn pixels differ";
+}
+
 // Distance from (x, y) to the edge of a rounded rectangle, negative inside.
 float EdgeDistance(float x, float y, const Rect& r, float radius) {
   const float hw = r.w * 0.5f, hh = r.h * 0.5f;
@@ -319,29 +341,47 @@ TEST_F(RendererTargetsTest, BatchedDrawingMatchesCallByCall) {
         EXPECT_LE(glDiffer, glSingle.size() / 400) << glDiffer << " pixels differ on OpenGL";
       }
     }
-    // The software renderer scales and turns a batch's pictures its own way (from a place on a
-    // page, or as triangles), not as the copies one by one: edges may move by a pixel. A pixel
-    // differs when nothing within a pixel of it in the other picture matches it.
-    auto at = [&](const std::vector<uint32_t>& px, int x, int y) {
-      return px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
-    };
-    int drawn = 0, differ = 0;
-    for (int y = 1; y + 1 < h; ++y) {
-      for (int x = 1; x + 1 < w; ++x) {
-        if (ChannelDiff(at(a, x, y), bg) > 24) ++drawn;
-        int best = 255;
-        for (int dy = -1; dy <= 1; ++dy)
-          for (int dx = -1; dx <= 1; ++dx) best = std::min(best, ChannelDiff(at(a, x + dx, y + dy), at(b, x, y)));
-        if (best > 64) ++differ;
-      }
-    }
-    ASSERT_GT(drawn, w * h / 20) << "the scene drew almost nothing";
-    EXPECT_LE(differ, drawn / 200) << differ << " of " << drawn << " drawn pixels differ";
+    ExpectDrawnAlike(a, b, w, h, bg);
     if (scene.manyDraws) {
       EXPECT_LT(batched.renderer().drawCalls(), single.renderer().drawCalls())
           << "the batches made as many calls as the draws one by one";
+      // The background, then everything on the canvas from one page set in one batch, the
+      // fills and shapes drawn from its white pixels: a screen is a couple of calls.
+      EXPECT_LE(batched.renderer().drawCalls(), 3u) << "sprites, plates, texts and fills are not batched together";
     }
   }
+}
+
+TEST_F(RendererTargetsTest, SharedPagesThatStartOverKeepThePicture) {
+  // Pages small enough that a stream of new texts fills them again and again: each time they
+  // start over, every sprite, plate, line and glyph on them is made again. A place kept from
+  // before (a line of the same text block, a glyph of the same number) would draw whatever now
+  // lies there.
+  auto* plate = Widget("plate", {60, 1200, 500, 200})->AddComponent<Image>();
+  plate->color = {0.1f, 0.15f, 0.2f, 1};
+  plate->cornerRadius = 40;
+  Widget("icon", {700, 1200, 200, 200})->AddComponent<Image>()->sprite = "ui_pause";
+  Label* score = Text("score", {0, 100, 1080, 200}, "0", 160, 6);
+  Label* words = Text("words", {0, 500, 1080, 400}, "", 90, 4);
+  GameObject* stair = GameObject::Create("stair");
+  auto* sr = stair->AddComponent<SpriteRenderer>();
+  sr->sprite = "stair";
+  sr->size = {3, 0.6f};
+  const int w = 540, h = 960;
+  Target single(w, h), batched(w, h);
+  ASSERT_TRUE(single.ok() && batched.ok());
+  if (!batched.renderer().fontLoaded()) GTEST_SKIP() << "no font in " << AssetRoot();
+  single.renderer().SetBatching(false);
+  batched.renderer().SetBatching(true);
+  batched.renderer().SetSharedPages(256, 2);
+  for (int frame = 0; frame < 120; ++frame) {
+    score->text = std::to_string(frame * 37);
+    words->text = "Word " + std::to_string(frame) + "\nand line " + std::string(1, static_cast<char>('a' + frame % 26));
+    words->text[0] = static_cast<char>('A' + frame % 26);
+    batched.Draw();
+  }
+  const std::vector<uint32_t> a = single.Draw();
+  ExpectDrawnAlike(a, batched.Draw(), w, h, a[static_cast<size_t>(h / 2) * w + 2]);
 }
 
 // The batch test's first scene: sprites (turned, flipped, tinted, see-through, several kinds in
@@ -584,7 +624,7 @@ TEST_F(RendererTargetsTest, TextCachesStayWithinTheirBoundsOverALongRun) {
   }
   EXPECT_LE(mostLines, 256u) << "cached lines";
   EXPECT_LE(mostPixels, size_t{4} << 20) << "pixels of cached lines";
-  EXPECT_LE(mostAtlases, 16u) << "glyph atlases";
+  EXPECT_LE(mostAtlases, 48u) << "glyph atlases";
   EXPECT_LE(mostAtlasBytes, size_t{24} << 20) << "bytes of glyph atlases";
 
   // Numbers alone: after a fresh renderer draws thousands of different scores, the line cache

@@ -346,7 +346,7 @@ TEST_F(Replays, AGivenCodeLaysTheNextRunOnlyAndLaterRunsDrawTheirOwn) {
     std::string checked;
     EXPECT_EQ(runcode::Check(code, checked), "") << code;
     EXPECT_EQ(checked, code) << "a drawn code is in capitals";
-    EXPECT_EQ(code.size(), static_cast<size_t>(runcode::kDrawnLength)) << code;
+    EXPECT_EQ(code.size(), static_cast<size_t>(runcode::kDrawnLength + 1)) << code << ": the drawn characters and the check";
     for (char c : code) EXPECT_NE(std::strchr(runcode::kAlphabet, c), nullptr) << code;
     // (A start from the fixture seeds the launch's stream again, so only restarts are new.)
     if (std::string(next) == "btn_restart") {

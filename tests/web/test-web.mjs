@@ -214,6 +214,14 @@ class Game {
   }
 }
 
+/// Whether IndexedDB has taken a write since the page's count of writes was `before`, and is idle.
+function wroteSince(page, before) {
+  return page.evaluate((f0) => {
+    const s = window.Module.stairfallStorage;
+    return s && !s.busy && !s.again && s.flushes > f0;
+  }, before);
+}
+
 async function waitFirstFrame(page) {
   const problem = await firstFrame(page);
   if (problem) throw new Stop(`the page reports: ${problem}`);
@@ -510,6 +518,8 @@ async function playthroughOn(context, page, problems) {
   check(banked.coin === coinsOfTheRun && banked.coin > 0, 'the coins of the run are banked', `${banked.coin} vs ${coinsOfTheRun}`);
   check(saved && saved.coin === banked.coin && saved.progress_lv === banked.progress_lv, 'save.dat holds them',
         JSON.stringify(saved));
+  await game.until(() => page.evaluate(() => window.Module.stairfallStorage.keepAsked === true),
+                   'the page to ask the browser to keep its data, now that there is progress', 10000);
 
   // Into IndexedDB without being asked: the page writes after every save.
   await game.until(() => page.evaluate(() => {
@@ -589,10 +599,7 @@ async function playthroughOn(context, page, problems) {
   await first.until(() => first.shown('panel_setting'), 'the settings panel in the first tab', 5000);
   const flushes1 = await again.evaluate(() => window.Module.stairfallStorage.flushes);
   await first.press('btn_closeSetting');
-  await first.until(() => again.evaluate((f0) => {
-    const s = window.Module.stairfallStorage;
-    return s && !s.busy && !s.again && s.flushes > f0;
-  }, flushes1), 'the first tab\'s save to reach IndexedDB', 10000);
+  await first.until(() => wroteSince(again, flushes1), 'the first tab\'s save to reach IndexedDB', 10000);
   await again.close();
   const third = await context.newPage();
   await third.goto(base.href);
@@ -602,6 +609,70 @@ async function playthroughOn(context, page, problems) {
         'a later tab finds the first tab\'s record', JSON.stringify(inThird));
   await third.close();
   check(problems.length === 0, 'no script errors on the page', problems.join(' | '));
+}
+
+// --- the saves across reloads and tabs -------------------------------------------------------------
+/// A reload at once after a change keeps it; a tab that waited for the data takes over when the
+/// tab that held it closes, and its saves are what a later tab finds.
+const savesAcrossTabs = (browser) => inContext(browser, phone, 'the reloads and tabs went to their end', savesAcrossTabsRuns);
+async function savesAcrossTabsRuns(page) {
+  const context = page.context();
+  const menu = new URL('index.html?seed=7&scene=MenuScene', base).href;
+  const open = async (page) => {
+    await page.goto(menu);
+    await waitFirstFrame(page);
+    const game = new Game(page);
+    await game.until(async () => (await game.scene()) === 'MenuScene', 'the menu', 30000);
+    return game;
+  };
+  // The settings' music slider moved and the panel closed, which saves; the answer to the last
+  // command comes once the save is written in the page's files.
+  const saveVolume = async (game, v) => {
+    await game.press('btn_setting');
+    await game.until(() => game.shown('panel_setting'), 'the settings panel', 5000);
+    await game.ask(`slide slider_bgm ${v}`);
+    const closed = await game.ask('click btn_closeSetting');
+    if (!closed.ok) throw new Stop(`the settings did not close: ${JSON.stringify(closed)}`);
+  };
+  const volumeOf = async (game) => (await game.ask('playerdata')).playerdata.volume_bgm;
+
+  let game = await open(page);
+  const volumes = [0.2, 0.9, 0.3, 0.8];
+  const found = [];
+  for (const v of volumes) {
+    await saveVolume(game, v);
+    await page.reload();  // at once: the write to IndexedDB may still be under way
+    await waitFirstFrame(page);
+    game = new Game(page);
+    found.push(await volumeOf(game));
+    await game.until(async () => (await game.scene()) === 'MenuScene', 'the menu after the reload', 30000);
+  }
+  check(found.every((v, i) => Math.abs(v - volumes[i]) < 1e-6), 'a reload at once after a change keeps it',
+        `${JSON.stringify(found)} after saving ${JSON.stringify(volumes)}`);
+  const askedEarly = await page.evaluate(() => !!window.Module.stairfallStorage.keepAsked);
+  check(!askedEarly, 'a page without progress does not ask the browser to keep its data');
+
+  // A second tab waits; the first closes; the second takes over, from the first one's record.
+  const second = await context.newPage();
+  const tab2 = await open(second);
+  check(await second.evaluate(() => window.Module.stairfallStorage.otherTab === true), 'the second tab waits for the data');
+  await page.close();
+  await tab2.until(() => second.evaluate(() => window.Module.stairfallStorage.otherTab === false),
+                   'the second tab to take over', 30000);
+  const log = ((await tab2.ask('log')).log || []).join('\n');
+  check(log.includes("The game's other tab has closed; this tab read the saved data again and saves from now on."),
+        'the tab that takes over says so', log.slice(-600));
+  const taken = await volumeOf(tab2);
+  check(Math.abs(taken - volumes[volumes.length - 1]) < 1e-6, 'it reads the record the other tab saved last', `${taken}`);
+  const flushes = await second.evaluate(() => window.Module.stairfallStorage.flushes);
+  await saveVolume(tab2, 0.25);
+  await tab2.until(() => wroteSince(second, flushes), 'the save of the tab that took over to reach IndexedDB', 10000);
+  await second.close();
+  const third = await context.newPage();
+  const tab3 = await open(third);
+  const later = await volumeOf(tab3);
+  check(Math.abs(later - 0.25) < 1e-6, 'a later tab finds what the tab that took over saved', `${later}`);
+  await third.close();
 }
 
 /// Whether the page's notice to turn the phone upright shows.
@@ -629,7 +700,8 @@ async function inContext(browser, options, what, fn) {
 const touchPhone = (browser) => inContext(browser, { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3,
                                                      isMobile: true, hasTouch: true },
                                           'the phone played by touch went to its end', async (page) => {
-  await page.goto(new URL('index.html?seed=11', base).href);
+  // A run code whose first stairs go left: the staircase does not hang on how codes are drawn.
+  await page.goto(new URL('index.html?seed=11&run=2FGCW9FD8', base).href);
   await waitFirstFrame(page);
   const game = new Game(page);
   await game.until(async () => (await game.scene()) === 'MenuScene', 'the menu', 30000);
@@ -866,9 +938,9 @@ async function launchSeeds(browser) {
   const again = await load(`&seed=${a.seed}`);
   check(again.stairs === a.stairs, 'the logged seed lays the same staircase again', `seed ${a.seed}`);
   // A run code lays its staircase whatever the launch's seed; a bad one is named and the game plays on.
-  const coded = await load('&seed=1&run=K7QX2M9B');
-  const codedAgain = await load('&seed=2&run=k7qx2m9b');
-  check(coded.stairs !== 'null' && coded.stairs === codedAgain.stairs && coded.log.includes('Run code: K7QX2M9B'),
+  const coded = await load('&seed=1&run=K7QX2M9BZ');
+  const codedAgain = await load('&seed=2&run=k7qx2m9bz');
+  check(coded.stairs !== 'null' && coded.stairs === codedAgain.stairs && coded.log.includes('Run code: K7QX2M9BZ'),
         '?run=CODE lays that code\'s staircase whatever the seed', coded.log.filter((l) => l.startsWith('Run code')).join(' | '));
   const bad = await load('&run=N0PE');
   check(bad.stairs !== 'null' && bad.log.some((l) => l.startsWith("Ignoring the page's option: --run: ")),
@@ -878,9 +950,9 @@ async function launchSeeds(browser) {
   check(flagLike.log.some((l) => l.startsWith("Ignoring the page's option: --run: ")) &&
           !flagLike.log.some((l) => l.startsWith('Autoplay: on')),
         '?run=--autoplay is a bad run code, not autoplay', flagLike.log.filter((l) => /--run|Autoplay/.test(l)).join(' | '));
-  const nul = await load('&run=K7QX2M9B%00X');
+  const nul = await load('&run=K7QX2M9BZ%00X');
   check(nul.log.some((l) => l.includes('--run: the value has a control character (U+0000)')) &&
-          !nul.log.includes('Run code: K7QX2M9B'),
+          !nul.log.includes('Run code: K7QX2M9BZ'),
         '?run= with a NUL is refused, not played cut short', nul.log.filter((l) => /--run|Run code/.test(l)).join(' | '));
 }
 
@@ -981,6 +1053,7 @@ try {
   if (opts['desktop-digests']) metrics.made = await madeAssets(browser);
   await madeAssetsFail(browser);
   await phoneSettings(browser);
+  await savesAcrossTabs(browser);
   await touchPhone(browser);
   await wideWindow(browser);
   metrics.game = await timeToFirstFrame(browser, 'index.html', 5);

@@ -23,6 +23,7 @@ struct State {
   size_t maxBytes = LogFile::kMaxBytes;
   bool full = false;
   RingBuffer<std::string> held{kHeldLines};  // the latest lines logged while no file is open
+  bool guest = false;                         // the file is this game's own stairfall.<pid>.log
 };
 State& S() {
   static State s;
@@ -48,8 +49,6 @@ void WriteLine(State& s, const std::string& line) {
 }
 
 
-std::string Reason(const std::string& what, int err) { return what + ": " + std::strerror(err); }
-
 // "stairfall.<pid>.log": the log of a game that did not hold the directory.
 constexpr const char* kGuestPrefix = "stairfall.";
 constexpr const char* kGuestSuffix = ".log";
@@ -59,15 +58,15 @@ std::string GuestName(long pid) { return kGuestPrefix + std::to_string(pid) + kG
 // The last run's file becomes the previous one. Only a regular file is moved: rename() works on
 // the name itself, so a symlink put in its place is neither followed nor kept.
 std::string KeepAsPrevious(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return path + " is not a regular file; no log file this run";
-    if (::rename(path.c_str(), (path + ".1").c_str()) != 0 && ::unlink(path.c_str()) != 0)
-      return Reason("cannot replace " + path, errno);
-  } else if (errno != ENOENT) {
-    return Reason("cannot look at " + path, errno);
+  std::string why;
+  switch (KindOf(path, &why)) {
+    case NameKind::Missing:
+    case NameKind::Unknown: return "";  // a folder that cannot be looked in: the new file says why
+    case NameKind::File:
+      if (FileResult moved = RenameOver(path, path + ".1"); !moved) return moved.error;
+      return "";
+    default: return path + " is not a regular file; no log file this run";
   }
-  return "";
 }
 }  // namespace
 
@@ -96,10 +95,12 @@ std::string LogFile::Open(const std::string& dir, size_t maxBytes, bool holdsDir
   }
 
   // A new file only (O_EXCL): whatever appears at that name in between is not ours to write.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_APPEND, 0600);
-  if (fd < 0) return Reason("cannot create " + path, errno);
+  std::string why;
+  int fd = CreateNewFile(path, O_APPEND, why);
+  if (fd < 0) return why;
   s.fd = fd;
   s.path = path;
+  s.guest = !holdsDirectory;
   s.written = 0;
   s.maxBytes = maxBytes;
   s.full = false;
@@ -124,6 +125,22 @@ void LogFile::Close() {
   s.path.clear();
   s.written = 0;
   s.full = false;
+  s.guest = false;
+}
+
+std::string LogFile::Finish(bool failed) {
+  State& s = S();
+  if (s.fd < 0 || !s.guest) return "";
+  const std::string path = s.path;
+  if (failed) {
+    const std::string line = "stairfall: this game's log is kept in " + path;
+    WriteLine(s, line);
+    Close();
+    return line;
+  }
+  Close();
+  RemoveFile(path);
+  return "";
 }
 
 std::string LogFile::Path() {

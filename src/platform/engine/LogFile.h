@@ -9,7 +9,8 @@ namespace sf {
 /// file that cannot be written costs the file, never the game (the terminal still shows every
 /// line). The file is created owner-only (0600) and a symlink in its place is never followed.
 /// Those two files are the running game's, the one holding the data directory: a game started
-/// beside it writes `stairfall.<pid>.log` instead, which a later holder removes at its start.
+/// beside it writes `stairfall.<pid>.log` instead, which it removes as it ends (Finish) unless
+/// it ended in an error; a later holder removes those left by games that were killed.
 class LogFile {
  public:
   static constexpr const char* kName = "stairfall.log";
@@ -27,6 +28,10 @@ class LogFile {
   static void Append(const std::string& line);
   /// Closes the file; later lines are held again until the next Open().
   static void Close();
+  /// The game ends: a guest's own log (`stairfall.<pid>.log`) is removed, unless the game ended in
+  /// an error (`failed`): then it is kept, and the last line, in the file and on the terminal,
+  /// names it. The holder's log always stays. Returns that last line ("" when none).
+  static std::string Finish(bool failed);
   /// The open file's path, or "" when there is none.
   static std::string Path();
 };

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/engine/Fnv1a.h"
+#include "platform/sdl/PaintCounter.h"
 
 namespace sf {
 namespace {
@@ -41,6 +42,30 @@ void DrawBatch::Quad(SDL_Texture* tex, bool opaque, const SDL_FPoint (&at)[4], f
   indices_.insert(indices_.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
 }
 
+namespace {
+// The corners of `dst` turned `angleDeg` clockwise on the target (y down) about its middle, as
+// SDL turns a copy.
+void Corners(const SDL_FRect& dst, double angleDeg, SDL_FPoint (&at)[4]) {
+  at[0] = {dst.x, dst.y};
+  at[1] = {dst.x + dst.w, dst.y};
+  at[2] = {dst.x + dst.w, dst.y + dst.h};
+  at[3] = {dst.x, dst.y + dst.h};
+  if (angleDeg == 0) return;
+  const float cx = dst.x + dst.w * 0.5f, cy = dst.y + dst.h * 0.5f;
+  const float ca = static_cast<float>(std::cos(angleDeg * kPi / 180.0)), sa = static_cast<float>(std::sin(angleDeg * kPi / 180.0));
+  for (SDL_FPoint& p : at) {
+    const float x = p.x - cx, y = p.y - cy;
+    p = {cx + x * ca - y * sa, cy + x * sa + y * ca};
+  }
+}
+}  // namespace
+
+void DrawBatch::CountQuad(const SDL_FRect& dst, double angleDeg, uint8_t alpha) {
+  SDL_FPoint at[4];
+  Corners(dst, angleDeg, at);
+  paints_->Quad(at, alpha);
+}
+
 void DrawBatch::Copy(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst, SDL_Color c, double angleDeg,
                      int flip) {
   if (recording_) {
@@ -52,6 +77,7 @@ void DrawBatch::Copy(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst
     MixValue(flip);
     return;
   }
+  if (paints_) CountQuad(dst, angleDeg, c.a);
   if (!batching_) {
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
@@ -68,16 +94,8 @@ void DrawBatch::Copy(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst
   float v0 = static_cast<float>(s.y) / static_cast<float>(th), v1 = static_cast<float>(s.y + s.h) / static_cast<float>(th);
   if (flip & SDL_FLIP_HORIZONTAL) std::swap(u0, u1);
   if (flip & SDL_FLIP_VERTICAL) std::swap(v0, v1);
-  SDL_FPoint at[4] = {{dst.x, dst.y}, {dst.x + dst.w, dst.y}, {dst.x + dst.w, dst.y + dst.h}, {dst.x, dst.y + dst.h}};
-  if (angleDeg != 0) {
-    // Clockwise on the target (y down) about the middle, as SDL turns a copy.
-    const float cx = dst.x + dst.w * 0.5f, cy = dst.y + dst.h * 0.5f;
-    const float ca = static_cast<float>(std::cos(angleDeg * kPi / 180.0)), sa = static_cast<float>(std::sin(angleDeg * kPi / 180.0));
-    for (SDL_FPoint& p : at) {
-      const float x = p.x - cx, y = p.y - cy;
-      p = {cx + x * ca - y * sa, cy + x * sa + y * ca};
-    }
-  }
+  SDL_FPoint at[4];
+  Corners(dst, angleDeg, at);
   Quad(tex, false, at, u0, v0, u1, v1, c);
 }
 
@@ -90,6 +108,8 @@ void DrawBatch::Copy(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst,
     return;
   }
   if (!batching_) {
+    if (paints_)
+      CountQuad(SDL_FRect{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w), static_cast<float>(dst.h)}, 0, c.a);
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
     ++calls_;
@@ -107,6 +127,7 @@ void DrawBatch::Fill(const SDL_FRect& box, SDL_Color c) {
     MixValue(c);
     return;
   }
+  if (paints_) CountQuad(box, 0, c.a);
   if (!batching_) {
     SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
     if (c.a == 255) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);  // the same pixels, no blending
@@ -115,16 +136,34 @@ void DrawBatch::Fill(const SDL_FRect& box, SDL_Color c) {
     if (c.a == 255) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     return;
   }
-  // An opaque fill is written without blending (the same pixels, less work), so it joins a run
-  // of opaque fills (the background's bands) rather than the blended triangles.
+  // An opaque fill that starts a run or follows opaque ones is written without blending (the
+  // same pixels, less work: the background). Any other fill joins the copies around it, drawn
+  // from white pixels on their texture (blending an opaque colour writes the colour itself).
   const SDL_FPoint at[4] = {{box.x, box.y}, {box.x + box.w, box.y}, {box.x + box.w, box.y + box.h}, {box.x, box.y + box.h}};
-  Quad(nullptr, c.a == 255, at, 0, 0, 0, 0, c);
+  const bool opaqueRun = c.a == 255 && (indices_.empty() || (tex_ == nullptr && opaque_));
+  SDL_FPoint uv{0, 0};
+  SDL_Texture* white = opaqueRun ? nullptr : WhiteFor(uv);
+  if (white) Quad(white, false, at, uv.x, uv.y, uv.x, uv.y, c);
+  else Quad(nullptr, c.a == 255, at, 0, 0, 0, 0, c);
 }
 
 void DrawBatch::Fill(const SDL_Rect& box, SDL_Color c) {
   Fill(SDL_FRect{static_cast<float>(box.x), static_cast<float>(box.y), static_cast<float>(box.w),
                  static_cast<float>(box.h)},
        c);
+}
+
+void DrawBatch::FillAround(const SDL_Rect& box, const SDL_Rect* hole, SDL_Color c) {
+  SDL_Rect cut;
+  if (!hole || !SDL_IntersectRect(&box, hole, &cut)) {
+    Fill(box, c);
+    return;
+  }
+  // Above, below, then left and right of the hole on its rows.
+  if (cut.y > box.y) Fill(SDL_Rect{box.x, box.y, box.w, cut.y - box.y}, c);
+  if (cut.y + cut.h < box.y + box.h) Fill(SDL_Rect{box.x, cut.y + cut.h, box.w, box.y + box.h - cut.y - cut.h}, c);
+  if (cut.x > box.x) Fill(SDL_Rect{box.x, cut.y, cut.x - box.x, cut.h}, c);
+  if (cut.x + cut.w < box.x + box.w) Fill(SDL_Rect{cut.x + cut.w, cut.y, box.x + box.w - cut.x - cut.w, cut.h}, c);
 }
 
 void DrawBatch::Triangles(const std::vector<SDL_Vertex>& verts, const std::vector<int>& indices, bool opaque) {
@@ -134,6 +173,7 @@ void DrawBatch::Triangles(const std::vector<SDL_Vertex>& verts, const std::vecto
     MixValue(opaque);
     return;
   }
+  if (paints_) paints_->Triangles(verts.data(), indices.data(), static_cast<int>(indices.size()));
   if (!batching_) {
     ++calls_;
     if (opaque) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
@@ -142,9 +182,38 @@ void DrawBatch::Triangles(const std::vector<SDL_Vertex>& verts, const std::vecto
     if (opaque) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     return;
   }
-  const int first = Begin(nullptr, opaque, static_cast<int>(verts.size()));
+  SDL_FPoint uv{0, 0};
+  SDL_Texture* white = opaque ? nullptr : WhiteFor(uv);
+  const int first = Begin(white, opaque, static_cast<int>(verts.size()));
   verts_.insert(verts_.end(), verts.begin(), verts.end());
+  if (white)
+    for (size_t i = static_cast<size_t>(first); i < verts_.size(); ++i) verts_[i].tex_coord = uv;
   for (int i : indices) indices_.push_back(first + i);
+}
+
+void DrawBatch::AddWhite(SDL_Texture* tex, SDL_FPoint uv) {
+  Forget(tex);
+  whites_.push_back({tex, uv});
+}
+
+void DrawBatch::Forget(SDL_Texture* tex) {
+  for (size_t i = 0; i < whites_.size(); ++i)
+    if (whites_[i].first == tex) {
+      whites_.erase(whites_.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+}
+
+SDL_Texture* DrawBatch::WhiteFor(SDL_FPoint& uv) const {
+  if (whites_.empty()) return nullptr;
+  if (!indices_.empty() && tex_ == nullptr) return nullptr;  // an untextured run waits: join it
+  for (const auto& [tex, at] : whites_)
+    if (tex == tex_) {
+      uv = at;
+      return tex;
+    }
+  uv = whites_.back().second;
+  return whites_.back().first;
 }
 
 void DrawBatch::Flush() {
@@ -169,6 +238,7 @@ void DrawBatch::Clip(const SDL_Rect* rect) {
     return;
   }
   Flush();
+  if (paints_) paints_->SetClip(rect);
   SDL_RenderSetClipRect(r_, rect);
 }
 
@@ -178,6 +248,18 @@ void DrawBatch::Clear(SDL_Color c) {
     return;
   }
   Flush();
+  if (paints_) {
+    // A clear paints the whole target, the clip aside.
+    paints_->SetClip(nullptr);
+    const float w = static_cast<float>(paints_->w()), h = static_cast<float>(paints_->h());
+    const SDL_FPoint all[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    paints_->Quad(all, c.a);
+    SDL_Rect clip;
+    if (SDL_RenderIsClipEnabled(r_)) {
+      SDL_RenderGetClipRect(r_, &clip);
+      paints_->SetClip(&clip);
+    }
+  }
   SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
   ++calls_;
   SDL_RenderClear(r_);

@@ -10,9 +10,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace sf {
+
+class PaintCounter;
 
 /// Where the reference canvas lies on the target: `s` target pixels per canvas pixel, the
 /// canvas's top left at (ox, oy); the target is w x h.
@@ -59,6 +62,9 @@ class DrawBatch {
   /// A rectangle of one colour; an opaque one is written without blending.
   void Fill(const SDL_FRect& box, SDL_Color c);
   void Fill(const SDL_Rect& box, SDL_Color c);
+  /// The same less the rectangle `hole` (null: none), under which the fill would not show: at
+  /// most four fills around it.
+  void FillAround(const SDL_Rect& box, const SDL_Rect* hole, SDL_Color c);
   /// Untextured triangles, coloured per vertex, blended (`opaque`: written without blending).
   void Triangles(const std::vector<SDL_Vertex>& verts, const std::vector<int>& indices, bool opaque = false);
   /// Sends what is waiting; before anything else draws on the target or changes its clip.
@@ -77,6 +83,15 @@ class DrawBatch {
   /// A texture was made, filled or changed: a frame drawing the same calls may look different.
   void Changed() { ++changes_; }
 
+  /// `tex` has a block of white pixels around `uv` (its own 0..1 coordinates): on an
+  /// accelerated renderer fills and untextured triangles are drawn from it, in the same batch
+  /// as the copies from that texture around them. Forgotten with Forget.
+  void AddWhite(SDL_Texture* tex, SDL_FPoint uv);
+  void Forget(SDL_Texture* tex);
+
+  /// Every draw from here on also adds to `counter`'s paints (null: none), as it is sent.
+  void SetPaintCounter(PaintCounter* counter) { paints_ = counter; }
+
   /// Calls that reached SDL since the last ResetCount.
   uint32_t calls() const { return calls_; }
   void ResetCount() { calls_ = 0; }
@@ -87,6 +102,11 @@ class DrawBatch {
   void Quad(SDL_Texture* tex, bool opaque, const SDL_FPoint (&at)[4], float u0, float v0, float u1, float v1,
             SDL_Color c);
 
+  /// The texture (and where on it) a fill or untextured triangles join: the waiting run's when
+  /// it has white, else the last texture with white; null when none or when an untextured run
+  /// is waiting (it is joined as it is).
+  SDL_Texture* WhiteFor(SDL_FPoint& uv) const;
+  void CountQuad(const SDL_FRect& dst, double angleDeg, uint8_t alpha);
   void Mix(const void* bytes, size_t n);
   template <typename T>
   void MixValue(const T& v) {
@@ -102,7 +122,10 @@ class DrawBatch {
   bool opaque_ = false;         // the waiting run is opaque fills, written without blending
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;
+  std::vector<std::pair<SDL_Texture*, SDL_FPoint>> whites_;
+  std::vector<SDL_Vertex> scratch_;
   uint32_t calls_ = 0;
+  PaintCounter* paints_ = nullptr;
 };
 
 }  // namespace sf

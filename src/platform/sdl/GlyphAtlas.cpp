@@ -91,6 +91,23 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(uint32_t ch) {
   const SDL_Color white{255, 255, 255, 255};
   SDL_Surface* s = TTF_RenderGlyph32_Blended(font_, ch, white);
   if (!s) return nullptr;
+  if (shared_) {
+    // On the shared pages, with a border of its edge pixels (a scaled glyph reads them).
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    if (!argb) return nullptr;
+    TexturePages::Place place;
+    const bool put = shared_->Put(argb->pixels, argb->pitch, argb->w, argb->h, place);
+    SDL_FreeSurface(argb);
+    if (!put) return nullptr;
+    if (batch_) batch_->Changed();
+    Glyph g;
+    g.tex = place.tex;
+    g.src = place.rect;
+    g.shift = std::min(0, minx);
+    g.advance64 = Advance64(ch, advance);
+    return &glyphs_.emplace(ch, g).first->second;
+  }
   int maxW = 0, maxH = 0;
   PageSize(font_, maxW, maxH);
   // The first page has half the rows; when it fills up it is made again at its full size.
@@ -135,20 +152,26 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(uint32_t ch) {
   // A one-glyph rendering starts its bitmap at the pen, or at the left bearing when that is
   // negative; in a line the pen moves on by the advance.
   Glyph g;
+  g.tex = tex_;
   g.src = at;
   g.shift = std::min(0, minx);
-  g.advance64 = advance * 64;
+  g.advance64 = Advance64(ch, advance);
+  return &glyphs_.emplace(ch, g).first->second;
+}
+
+int GlyphAtlas::Advance64(uint32_t ch, int advance) const {
   // A line is laid out on fractional advances; the glyph's own is an integer. The fraction is
   // read from the width of 65 glyphs in a row against one.
+  int advance64 = advance * 64;
   char one[5] = {0};
   if (EncodeUtf8(ch, one)) {
     std::string row;
     for (int k = 0; k < 65; ++k) row += one;
     int w1 = 0, w65 = 0, h = 0;
     if (TTF_SizeUTF8(font_, one, &w1, &h) == 0 && TTF_SizeUTF8(font_, row.c_str(), &w65, &h) == 0 && w65 > w1)
-      g.advance64 = w65 - w1;
+      advance64 = w65 - w1;
   }
-  return &glyphs_.emplace(ch, g).first->second;
+  return advance64;
 }
 
 bool GlyphAtlas::Layout(std::string_view text, std::vector<Quad>& out, int& width) {
@@ -171,7 +194,7 @@ bool GlyphAtlas::Layout(std::string_view text, std::vector<Quad>& out, int& widt
       if (prev) pen += 64 * TTF_GetFontKerningSizeGlyphs32(font_, prev, ch);
       if (out.size() == first) start = -g->shift;  // a first glyph reaching left of the pen
       const int x = start + pen / 64 + g->shift;
-      out.push_back({g->src, x, 0});
+      out.push_back({g->tex, g->src, x, 0});
       pen += g->advance64;
       right = std::max({right, x + g->src.w, start + pen / 64});
       prev = ch;

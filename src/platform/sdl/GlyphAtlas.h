@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/sdl/TexturePages.h"
+
 namespace sf {
 
 class DrawBatch;
@@ -22,6 +24,7 @@ class GlyphAtlas {
   /// One glyph's copy: `src` on the atlas texture to `x` (pixels from the line's start; the
   /// line's top is y = 0).
   struct Quad {
+    SDL_Texture* tex;
     SDL_Rect src;
     int x, y;
   };
@@ -38,13 +41,18 @@ class GlyphAtlas {
   /// has waiting is drawn before the page changes.
   void Open(SDL_Renderer* sdl, TTF_Font* font, DrawBatch* batch = nullptr);
   void Close();
+  /// The glyphs go on `shared` (not owned; with the plates and texts, so that a number and
+  /// its plate are one batch) instead of a page of this atlas's own. Call Forget when those
+  /// pages are emptied.
+  void SetSharedPages(TexturePages* shared) { shared_ = shared; }
+  void Forget() { Clear(); }
 
   /// Lays `text` (UTF-8, one line) out as copies from the atlas, appended to `out`, the pen
   /// advancing by the font's advances and kerning. `width` gets the line's width in pixels.
   /// False when a glyph cannot be made (the caller draws the line another way).
   bool Layout(std::string_view text, std::vector<Quad>& out, int& width);
 
-  SDL_Texture* texture() const { return tex_; }
+  SDL_Texture* texture() const { return tex_; }  // null on shared pages
   /// Changes whenever the page is cleared: copies laid out before refer to other glyphs.
   uint32_t generation() const { return generation_; }
   /// The largest page an atlas of `font` makes, in pixels (it starts with half the rows).
@@ -55,17 +63,20 @@ class GlyphAtlas {
 
  private:
   struct Glyph {
+    SDL_Texture* tex = nullptr;
     SDL_Rect src{0, 0, 0, 0};
     int shift = 0;    // where the glyph's bitmap starts, relative to its pen position
     int advance64 = 0;  // in 1/64 pixel
   };
   const Glyph* Get(uint32_t ch);
+  int Advance64(uint32_t ch, int advance) const;
   void Clear();
   /// A clear page of w x h in place of the old one (its glyphs gone).
   bool NewPage(int w, int h);
 
   SDL_Renderer* r_ = nullptr;
   DrawBatch* batch_ = nullptr;
+  TexturePages* shared_ = nullptr;
   TTF_Font* font_ = nullptr;
   SDL_Texture* tex_ = nullptr;
   int pageW_ = 0, pageH_ = 0;

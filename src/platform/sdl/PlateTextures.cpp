@@ -27,8 +27,12 @@ float RoundBoxCoverage(float px, float py, float w, float h, float radius) {
 void PlateTextures::Open(SDL_Renderer* sdl, DrawBatch* batch) {
   r_ = sdl;
   batch_ = batch;
-  // Slices are copied one to one or stretched along a uniform row or column: no filtering.
-  pages_.Open(sdl, batch, 1024, SDL_ScaleModeNearest);
+  // Slices are copied one to one or stretched along a uniform row or column: no filtering. On
+  // every renderer the plates share pages: a plate of a new size (one growing in, a filling
+  // bar) is a few pixels written on a page, not a new texture.
+  // Pages of 512 x 512 (1 MB): a plate texture is its corners and one straight row and column,
+  // rarely more than a few hundred pixels on a side (a larger one gets its own).
+  pages_.Open(sdl, batch, 512, SDL_ScaleModeNearest);
 }
 
 void PlateTextures::Close() {
@@ -36,10 +40,49 @@ void PlateTextures::Close() {
   for (auto& [key, s] : slices_)
     if (s.own) SDL_DestroyTexture(s.tex);
   slices_.clear();
+  seen_.clear();
   pages_.Close();
   pixels_ = 0;
   scratch_.clear();
   scratch_.shrink_to_fit();
+}
+
+void PlateTextures::SetSharedPages(TexturePages* shared) {
+  shared_ = shared;
+  // Copied one to one on whole pixels, or stretched along a row or column whose neighbours
+  // on the texture are the same (the straight part of the plate): filtered, they read the same.
+  if (shared_) shared_->OnReset([this] { ForgetPaged(); });
+}
+
+TexturePages& PlateTextures::Pages() { return shared_ && batch_->batching() ? *shared_ : pages_; }
+
+void PlateTextures::ForgetPaged() {
+  for (auto it = slices_.begin(); it != slices_.end();) {
+    if (it->second.own) {
+      ++it;
+      continue;
+    }
+    if (it->second.tex) pixels_ -= static_cast<size_t>(it->second.w) * static_cast<size_t>(it->second.h);
+    it = slices_.erase(it);
+  }
+}
+
+bool PlateTextures::Steady(uint64_t key) {
+  constexpr uint64_t kSteadyFrames = 8;
+  if (seen_.size() > 1024) {
+    // Sizes seen in passing are forgotten.
+    for (auto s = seen_.begin(); s != seen_.end();) {
+      if (s->second.last + 1 < stamp_) s = seen_.erase(s);
+      else ++s;
+    }
+  }
+  auto [it, added] = seen_.try_emplace(key, Seen{stamp_, stamp_});
+  Seen& s = it->second;
+  if (!added && s.last + 1 < stamp_) s.first = stamp_;  // not drawn in the frame before: anew
+  s.last = stamp_;
+  if (stamp_ - s.first < kSteadyFrames) return false;
+  seen_.erase(it);
+  return true;
 }
 
 const PlateTextures::Slices* PlateTextures::Get(const Key& k) {
@@ -48,6 +91,7 @@ const PlateTextures::Slices* PlateTextures::Get(const Key& k) {
                        static_cast<uint64_t>(k.halves);
   auto it = slices_.find(key);
   if (it != slices_.end()) return it->second.tex ? &it->second : nullptr;
+  if (batch_->batching() && !picture_ && !Steady(key)) return nullptr;
 
   const int tw = k.lenX, th = k.lenY;
   const size_t area = static_cast<size_t>(tw) * static_cast<size_t>(th);
@@ -73,7 +117,7 @@ const PlateTextures::Slices* PlateTextures::Get(const Key& k) {
   }
   Slices sl;
   TexturePages::Place place;
-  if (batch_->batching() && pages_.Put(scratch_.data(), tw * 4, tw, th, place)) {
+  if (Pages().Put(scratch_.data(), tw * 4, tw, th, place)) {
     sl.tex = place.tex;
     sl.x = place.rect.x;
     sl.y = place.rect.y;
@@ -90,16 +134,18 @@ const PlateTextures::Slices* PlateTextures::Get(const Key& k) {
     }
   }
   if (sl.tex) pixels_ += area;
+  sl.w = tw;
+  sl.h = th;
   it = slices_.emplace(key, sl).first;
   return it->second.tex ? &it->second : nullptr;
 }
 
-bool PlateTextures::Fill(float x0, float y0, float x1, float y1, float radius, SDL_Color c) {
-  return Draw(x0, y0, x1, y1, radius, 0, c);
+bool PlateTextures::Fill(float x0, float y0, float x1, float y1, float radius, SDL_Color c, const SDL_Rect* hole) {
+  return Draw(x0, y0, x1, y1, radius, 0, c, hole);
 }
 
 bool PlateTextures::Stroke(float x0, float y0, float x1, float y1, float radius, float width, SDL_Color c) {
-  return Draw(x0, y0, x1, y1, radius, std::max(1.0f, width), c);
+  return Draw(x0, y0, x1, y1, radius, std::max(1.0f, width), c, nullptr);
 }
 
 namespace {
@@ -143,15 +189,34 @@ void Lay(float e0, float e1, float corner, Axis& a) {
 }
 }  // namespace
 
-bool PlateTextures::Draw(float x0, float y0, float x1, float y1, float radius, float width, SDL_Color c) {
-  if (!r_ || !batch_) return false;
-  if (x1 - x0 < 0.5f || y1 - y0 < 0.5f || c.a == 0) return true;
+void PlateTextures::Quantise(float x0, float y0, float x1, float y1, float radius, float width, float& rad,
+                             float& wid) {
   // Radii and widths to half pixels, clamped to half the shorter side.
   const float half = std::floor(std::min(std::round((x1 - x0) * 2), std::round((y1 - y0) * 2)) * 0.5f) * 0.5f;
-  const float rad = std::clamp(std::round(radius * 2) * 0.5f, 0.0f, std::min(half, static_cast<float>(kMaxCorner)));
-  const float wid =
-      width > 0 ? std::clamp(std::round(width * 2) * 0.5f, 0.5f, std::max(0.5f, std::min(half, static_cast<float>(kMaxCorner))))
-                : 0.0f;
+  rad = std::clamp(std::round(radius * 2) * 0.5f, 0.0f, std::min(half, static_cast<float>(kMaxCorner)));
+  wid = width > 0 ? std::clamp(std::round(width * 2) * 0.5f, 0.5f, std::max(0.5f, std::min(half, static_cast<float>(kMaxCorner))))
+                  : 0.0f;
+}
+
+bool PlateTextures::SolidMiddle(float x0, float y0, float x1, float y1, float radius, SDL_Rect& out) const {
+  if (x1 - x0 < 0.5f || y1 - y0 < 0.5f) return false;
+  float rad = 0, wid = 0;
+  Quantise(x0, y0, x1, y1, radius, 0, rad, wid);
+  Axis ax, ay;
+  Lay(x0, x1, rad, ax);
+  Lay(y0, y1, rad, ay);
+  if (ax.length > 4 * kMaxCorner || ay.length > 4 * kMaxCorner) return false;
+  if (ax.stretched != 1 || ay.stretched != 1 || ax.dstLen[1] <= 0 || ay.dstLen[1] <= 0) return false;
+  out = {ax.dst[1], ay.dst[1], ax.dstLen[1], ay.dstLen[1]};
+  return true;
+}
+
+bool PlateTextures::Draw(float x0, float y0, float x1, float y1, float radius, float width, SDL_Color c,
+                         const SDL_Rect* hole) {
+  if (!r_ || !batch_) return false;
+  if (x1 - x0 < 0.5f || y1 - y0 < 0.5f || c.a == 0) return true;
+  float rad = 0, wid = 0;
+  Quantise(x0, y0, x1, y1, radius, width, rad, wid);
   const float corner = std::max(rad, wid);
   Axis ax, ay;
   Lay(x0, x1, corner, ax);
@@ -174,9 +239,12 @@ bool PlateTextures::Draw(float x0, float y0, float x1, float y1, float radius, f
       if (row == ay.stretched && col == ax.stretched) {
         // The middle: solid for a plate (an opaque one written without blending, much cheaper
         // in software), empty for a ring.
-        if (wid == 0) batch_->Fill(dst, c);
+        if (wid == 0) batch_->FillAround(dst, hole, c);
         continue;
       }
+      if (hole && dst.x >= hole->x && dst.y >= hole->y && dst.x + dst.w <= hole->x + hole->w &&
+          dst.y + dst.h <= hole->y + hole->h)
+        continue;
       SDL_Rect src{sl->x + ax.src[col], sl->y + ay.src[row], ax.srcLen[col], ay.srcLen[row]};
       batch_->Copy(sl->tex, src, dst, c);
     }

@@ -18,6 +18,10 @@ namespace sf {
 namespace {
 constexpr float kW = kCanvasWidth;
 constexpr float kH = kCanvasHeight;
+// The pages the sprites, plates and texts share on a renderer that batches: at most two of
+// 2048 x 2048 (16 MB each); past them they start over, everything made again as drawn.
+constexpr int kSharedPage = 2048;
+constexpr size_t kSharedPages = 2;
 
 // A widget of a button that cannot be pressed: greyed and see-through.
 Color Dimmed(Color c) {
@@ -47,19 +51,37 @@ bool Renderer::Open(SDL_Renderer* sdl, std::string& error, bool requireFont) {
   r_ = sdl;
   IMG_Init(IMG_INIT_PNG);
   batch_.Open(sdl);
+  // One page holds what the screens draw (the sprites, plates, lines and glyphs in use), where
+  // the renderer takes textures that large.
+  SDL_RendererInfo info;
+  int page = kSharedPage;
+  if (SDL_GetRendererInfo(sdl, &info) == 0 && info.max_texture_width > 0 && info.max_texture_height > 0)
+    page = std::min({page, info.max_texture_width, info.max_texture_height});
+  shared_.Open(sdl, &batch_, page, SDL_ScaleModeLinear);
+  shared_.SetMaxPages(kSharedPages);
   if (!text_.Open(sdl, &batch_, error, requireFont)) return false;
+  text_.SetSharedPages(&shared_);
   shapes_.Open(sdl, &batch_);
+  shapes_.SetSharedPages(&shared_);
   sprites_.Open(sdl, &batch_);
+  sprites_.SetSharedPages(&shared_);
   world_.reserve(256);
   worldLabels_.reserve(64);
   drawList_.reserve(256);
   return true;
 }
 
+void Renderer::SetSharedPages(int size, size_t pages) {
+  shared_.Close();
+  shared_.Open(r_, &batch_, size, SDL_ScaleModeLinear);
+  shared_.SetMaxPages(pages);
+}
+
 void Renderer::Close() {
   shapes_.Close();
   sprites_.Close();
   text_.Close();
+  shared_.Close();
   bgBands_.clear();
   bgKey_ = 0xFFFFFFFFu;
   r_ = nullptr;
@@ -100,13 +122,26 @@ void Renderer::Pass(double now) {
   px_.ox = std::round((static_cast<float>(ow) - kW * px_.s) * 0.5f);
   px_.oy = std::round((static_cast<float>(oh) - kH * px_.s) * 0.5f);
   batch_.ResetCount();
-  shapes_.Begin(px_);
+  // A new scene shows other pictures: the shared pages are freed and hold only what it draws.
+  if (const int scene = Engine::Get().activeSceneIndex(); scene != scene_) {
+    scene_ = scene;
+    shared_.StartOver();
+  }
+  // A picture (drawn into a texture, or by the offscreen software renderer) is drawn once: its
+  // plates are made at once, not drawn as triangles until they hold.
+  SDL_RendererInfo info;
+  const bool picture = SDL_GetRenderTarget(r_) != nullptr ||
+                       (SDL_GetRendererInfo(r_, &info) == 0 && info.name && SDL_strcmp(info.name, "software") == 0);
+  shapes_.Begin(px_, stamp_, picture);
   text_.Begin(px_, stamp_);
   sprites_.Begin(px_, stamp_);
 
+  // The UI is planned first: what it paints over solidly is not drawn under it.
+  PlanUI();
+
   // World pass: background, sprites and particles by sorting order, then world text.
-  Camera* cam = Camera::main();
-  DrawBackground(cam);
+  Camera* cam = worldHidden_ ? nullptr : Camera::main();
+  if (!worldHidden_) DrawBackground(cam);
   const SDL_Rect canvas{static_cast<int>(px_.ox), static_cast<int>(px_.oy), static_cast<int>(std::lround(kW * px_.s)),
                         static_cast<int>(std::lround(kH * px_.s))};
   const bool clip = canvas.w < ow || canvas.h < oh;
@@ -145,17 +180,40 @@ void Renderer::DrawBackground(const Camera* cam) {
   bg.a = 1;
   const Color topC = Lerp(bg, Color::White(), 0.10f), botC = Lerp(bg, Color::Black(), 0.16f);
   if (batch_.batching()) {
-    // Accelerated: two opaque shaded quads, top to middle and middle to bottom (the colour at
-    // each pixel's centre is the same ramp's), where the rows' bands would cost a fill each.
+    // Accelerated: opaque shaded quads, top to middle and middle to bottom (the colour at each
+    // pixel's centre is the same ramp's), where the rows' bands would cost a fill each; around
+    // the largest solid plate of the UI, which hides what would be painted under it.
     const float w = static_cast<float>(px_.w), h = static_cast<float>(px_.h), mid = h * 0.5f;
-    const SDL_Color t = ToSdl(topC), m = ToSdl(bg), b = ToSdl(botC);
-    bgVerts_.assign({{{0, 0}, t, {0, 0}},
-                     {{w, 0}, t, {0, 0}},
-                     {{w, mid}, m, {0, 0}},
-                     {{0, mid}, m, {0, 0}},
-                     {{0, h}, b, {0, 0}},
-                     {{w, h}, b, {0, 0}}});
-    bgIndices_.assign({0, 1, 2, 0, 2, 3, 3, 2, 5, 3, 5, 4});
+    auto ramp = [&](float y) {
+      return ToSdl(y <= mid ? Lerp(topC, bg, mid > 0 ? y / mid : 0) : Lerp(bg, botC, (y - mid) / (h - mid)));
+    };
+    bgVerts_.clear();
+    bgIndices_.clear();
+    auto quad = [&](float x0, float x1, float y0, float y1) {
+      for (const auto& [a, b] : {std::pair{y0, std::min(y1, mid)}, std::pair{std::max(y0, mid), y1}}) {
+        if (b <= a || x1 <= x0) continue;
+        const int first = static_cast<int>(bgVerts_.size());
+        const SDL_Color ca = ramp(a), cb = ramp(b);
+        bgVerts_.push_back({{x0, a}, ca, {0, 0}});
+        bgVerts_.push_back({{x1, a}, ca, {0, 0}});
+        bgVerts_.push_back({{x1, b}, cb, {0, 0}});
+        bgVerts_.push_back({{x0, b}, cb, {0, 0}});
+        bgIndices_.insert(bgIndices_.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+      }
+    };
+    SDL_Rect cut;
+    const SDL_Rect all{0, 0, px_.w, px_.h};
+    const SDL_Rect* hole = LargestCore(0);
+    if (hole && SDL_IntersectRect(&all, hole, &cut)) {
+      const float cx0 = static_cast<float>(cut.x), cx1 = static_cast<float>(cut.x + cut.w);
+      const float cy0 = static_cast<float>(cut.y), cy1 = static_cast<float>(cut.y + cut.h);
+      quad(0, w, 0, cy0);
+      quad(0, cx0, cy0, cy1);
+      quad(cx1, w, cy0, cy1);
+      quad(0, w, cy1, h);
+    } else {
+      quad(0, w, 0, h);
+    }
     batch_.Triangles(bgVerts_, bgIndices_, true);
     return;
   }
@@ -176,10 +234,11 @@ void Renderer::DrawBackground(const Camera* cam) {
       else ++bgBands_.back().rows;
     }
   }
+  const SDL_Rect* hole = LargestCore(0);
   for (const BgBand& band : bgBands_) {
     const SDL_Color c{static_cast<Uint8>(band.rgb >> 16), static_cast<Uint8>(band.rgb >> 8), static_cast<Uint8>(band.rgb),
                       255};
-    batch_.Fill(SDL_Rect{0, band.y, px_.w, band.rows}, c);
+    batch_.FillAround(SDL_Rect{0, band.y, px_.w, band.rows}, hole, c);
   }
 }
 
@@ -222,6 +281,11 @@ void Renderer::DrawSprite(const SpriteRenderer* s) {
   float cy = kH * 0.5f - (p.y - camY_) * ppu_;
   float reach = 0.75f * (w + h);  // covers any rotation
   if (cx + reach < 0 || cx - reach > kW || cy + reach < 0 || cy - reach > kH) return;
+  if (!cores_.empty()) {
+    const SDL_Rect bounds{static_cast<int>(std::floor(px_.X(cx - reach))) - 1, static_cast<int>(std::floor(px_.Y(cy - reach))) - 1,
+                          static_cast<int>(std::ceil(2 * reach * px_.s)) + 3, static_cast<int>(std::ceil(2 * reach * px_.s)) + 3};
+    if (Hidden(bounds, 0)) return;
+  }
   float angle = -t->rotation();  // counter-clockwise in the world, y points down on the canvas
   const SpriteTextures::Sprite* tex = s->sprite.empty() ? nullptr : sprites_.Get(s->sprite);
   if (tex == &SpriteTextures::kNotMadeYet) return;
@@ -240,6 +304,11 @@ void Renderer::DrawBurst(const ParticleBurst* b) {
     if (cx + size < 0 || cx - size > kW || cy + size < 0 || cy - size > kH) continue;
     SDL_Color c = ToSdl(b->ColorOf(p));
     if (c.a == 0) continue;
+    if (!cores_.empty()) {
+      const SDL_Rect bounds{static_cast<int>(std::floor(px_.X(cx - size))) - 1, static_cast<int>(std::floor(px_.Y(cy - size))) - 1,
+                            static_cast<int>(std::ceil(2 * size * px_.s)) + 3, static_cast<int>(std::ceil(2 * size * px_.s)) + 3};
+      if (Hidden(bounds, 0)) continue;
+    }
     if (tex) sprites_.Draw(*tex, cx, cy, size, size, -p.angle, false, false, c);
     else shapes_.FillRoundRect(cx, cy, size, size, size * 0.5f, 0, c);
   }
@@ -256,8 +325,12 @@ void Renderer::DrawWorldLabel(const Label* l) {
   text_.Draw(l->Shown(), px, l->color, TextAlign::Center, l->outline, l->outlineColor, at, false);
 }
 
-void Renderer::DrawUI() {
+void Renderer::PlanUI() {
   Engine::Get().ui().CollectDrawList(drawList_);
+  plan_.clear();
+  cores_.clear();
+  firstShown_ = 0;
+  worldHidden_ = false;
   for (GameObject* o : drawList_) {
     auto* rect = o->GetComponent<UIRect>();
     if (!rect || !rect->enabled()) continue;
@@ -267,11 +340,124 @@ void Renderer::DrawUI() {
     if (alpha <= 0) continue;
     const float scale = rect->ScreenScale();
     if (scale <= 0.001f) continue;
-    const Rect r = rect->ScreenRect();
-    bool dim = IsDimmed(o);
+    UiItem item{o, alpha, scale, rect->ScreenRect(), IsDimmed(o), {}, false};
+    const Rect& r = item.r;
+    auto* img = o->GetComponent<Image>();
+    if (img && !img->enabled()) img = nullptr;
+    auto* sl = o->GetComponent<Slider>();
+    if (sl && !sl->enabled()) sl = nullptr;
+    auto* l = o->GetComponent<Label>();
+    if (l && (!l->enabled() || l->text.empty())) l = nullptr;
+    const bool plate = img && img->sprite.empty();
+    Color c = img ? (item.dim ? Dimmed(img->color) : img->color) : Color{};
+    c.a *= alpha;
+    const bool opaque = plate && ToSdl(c).a == 255;
+    if (plate && img->fillsWindow) {
+      item.shade = !sl && !l && !o->GetComponent<Button>() && img->outlineWidth <= 0;
+      if (opaque) {
+        // An opaque full-window layer: nothing under it shows.
+        firstShown_ = plan_.size();
+        worldHidden_ = true;
+        cores_.clear();
+      }
+    } else if (opaque && r.w > 0 && r.h > 0) {
+      SDL_Rect core;
+      if (shapes_.SolidCore(r.cx(), r.cy(), r.w, r.h, img->cornerRadius * scale, core)) cores_.push_back({plan_.size(), core});
+    }
+    // The pixels it may paint: its rectangle, its shadow below and beside it, a slider's handle
+    // past the ends, a label's text and outline past a rectangle lower than a line.
+    float x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+    if (plate && o->GetComponent<Button>()) {
+      x0 -= 4 * scale;
+      x1 += 4 * scale;
+      y1 += 22 * scale;
+    }
+    if (sl) {
+      x0 -= r.h;
+      x1 += r.h;
+      y0 -= 4 * scale;
+      y1 += 4 * scale;
+    }
+    if (l) {
+      int lines = 1;
+      for (char ch : l->text) lines += ch == '\n';
+      const float pad = l->outline * scale + 2;
+      const float textH = static_cast<float>(lines) * l->fontSize * scale * 1.3f + 2 * pad;
+      x0 -= pad;
+      x1 += pad;
+      if (textH > r.h) {
+        y0 = std::min(y0, r.cy() - textH * 0.5f);
+        y1 = std::max(y1, r.cy() + textH * 0.5f);
+      }
+    }
+    const int bx = static_cast<int>(std::floor(px_.X(x0))) - 1, by = static_cast<int>(std::floor(px_.Y(y0))) - 1;
+    item.bounds = {bx, by, static_cast<int>(std::ceil(px_.X(x1))) + 1 - bx, static_cast<int>(std::ceil(px_.Y(y1))) + 1 - by};
+    plan_.push_back(item);
+  }
+}
+
+bool Renderer::Hidden(const SDL_Rect& b, size_t from) const {
+  for (const Core& core : cores_) {
+    if (core.item < from) continue;
+    const SDL_Rect& k = core.rect;
+    if (b.x >= k.x && b.y >= k.y && b.x + b.w <= k.x + k.w && b.y + b.h <= k.y + k.h) return true;
+  }
+  return false;
+}
+
+const SDL_Rect* Renderer::LargestCore(size_t from) const {
+  const SDL_Rect* best = nullptr;
+  long bestArea = 0;
+  for (const Core& core : cores_) {
+    const long area = static_cast<long>(core.rect.w) * core.rect.h;
+    if (core.item >= from && area > bestArea) {
+      best = &core.rect;
+      bestArea = area;
+    }
+  }
+  return best;
+}
+
+void Renderer::DrawUI() {
+  // Full-window layers one right after the other are painted as one: the same colour as the
+  // second blended over the first.
+  float shadeA = 0, shadeR = 0, shadeG = 0, shadeB = 0;  // premultiplied, 0..1
+  size_t shadeNext = 0;  // the item after the waiting layer
+  auto flushShade = [&] {
+    if (shadeA <= 0) return;
+    const auto u8 = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    FillWindow(SDL_Color{u8(shadeR / shadeA), u8(shadeG / shadeA), u8(shadeB / shadeA), u8(shadeA)}, LargestCore(shadeNext));
+    shadeA = 0;
+  };
+  for (size_t i = firstShown_; i < plan_.size(); ++i) {
+    const UiItem& item = plan_[i];
+    if (Hidden(item.bounds, i + 1)) continue;
+    GameObject* o = item.o;
+    const Rect& r = item.r;
+    const bool dim = item.dim;
+    const float scale = item.scale, alpha = item.alpha;
+    if (item.shade) {
+      const auto* img = o->GetComponent<Image>();
+      Color c = dim ? Dimmed(img->color) : img->color;
+      const SDL_Color sc = ToSdl({c.r, c.g, c.b, c.a * alpha});
+      const float a = sc.a / 255.0f;
+      shadeR = shadeR * (1 - a) + sc.r / 255.0f * a;
+      shadeG = shadeG * (1 - a) + sc.g / 255.0f * a;
+      shadeB = shadeB * (1 - a) + sc.b / 255.0f * a;
+      shadeA = shadeA * (1 - a) + a;
+      shadeNext = i + 1;
+      continue;
+    }
+    flushShade();
     if (auto* img = o->GetComponent<Image>(); img && img->enabled()) {
       if (img->sprite.empty() && o->GetComponent<Button>()) DrawButtonShadow(img, r, dim, scale, alpha);
-      DrawImage(img, r, dim, scale, alpha);
+      if (img->fillsWindow && img->sprite.empty()) {
+        Color c = dim ? Dimmed(img->color) : img->color;
+        c.a *= alpha;
+        FillWindow(ToSdl(c), LargestCore(i + 1));
+      } else {
+        DrawImage(img, r, dim, scale, alpha);
+      }
     }
     if (auto* sl = o->GetComponent<Slider>(); sl && sl->enabled()) DrawSlider(sl, r, dim, scale, alpha);
     if (auto* l = o->GetComponent<Label>(); l && l->enabled() && !l->text.empty()) {
@@ -281,6 +467,7 @@ void Renderer::DrawUI() {
       if (c.a > 0) text_.Draw(l->Shown(), l->fontSize, c, l->align, l->outline, oc, r, true, scale);
     }
   }
+  flushShade();
 }
 
 void Renderer::DrawButtonShadow(const Image* img, const Rect& r, bool dim, float scale, float alpha) {
@@ -292,18 +479,19 @@ void Renderer::DrawButtonShadow(const Image* img, const Rect& r, bool dim, float
   a *= alpha;
   float drop = std::clamp(std::min(r.w, r.h) / scale * 0.05f, 4.0f, 12.0f) * scale;
   float radius = img->cornerRadius * scale;
+  // The plate drawn next hides the shadow's middle where its own is solid.
+  Color pc = dim ? Dimmed(img->color) : img->color;
+  pc.a *= alpha;
+  SDL_Rect core;
+  const SDL_Rect* hole = ToSdl(pc).a == 255 && shapes_.SolidCore(r.cx(), r.cy(), r.w, r.h, radius, core) ? &core : nullptr;
   shapes_.FillRoundRect(r.cx(), r.cy() + drop * 1.4f, r.w + 6 * scale, r.h + 4 * scale, radius + 3 * scale, 0,
-                ToSdl({0, 0, 0, 0.10f * a}));
-  shapes_.FillRoundRect(r.cx(), r.cy() + drop, r.w, r.h, radius, 0, ToSdl({0, 0, 0, 0.22f * a}));
+                ToSdl({0, 0, 0, 0.10f * a}), hole);
+  shapes_.FillRoundRect(r.cx(), r.cy() + drop, r.w, r.h, radius, 0, ToSdl({0, 0, 0, 0.22f * a}), hole);
 }
 
 void Renderer::DrawImage(const Image* img, const Rect& r, bool dim, float scale, float alpha) {
   Color c = dim ? Dimmed(img->color) : img->color;
   c.a *= alpha;
-  if (img->fillsWindow && img->sprite.empty()) {
-    FillWindow(ToSdl(c));
-    return;
-  }
   if (r.w <= 0 || r.h <= 0) return;
   const SpriteTextures::Sprite* tex = img->sprite.empty() ? nullptr : sprites_.Get(img->sprite);
   if (tex == &SpriteTextures::kNotMadeYet) return;
@@ -325,10 +513,10 @@ void Renderer::DrawImage(const Image* img, const Rect& r, bool dim, float scale,
   }
 }
 
-void Renderer::FillWindow(SDL_Color c) {
+void Renderer::FillWindow(SDL_Color c, const SDL_Rect* hole) {
   if (c.a == 0) return;
   if (clipped_) batch_.Clip(nullptr);
-  batch_.Fill(SDL_Rect{0, 0, px_.w, px_.h}, c);
+  batch_.FillAround(SDL_Rect{0, 0, px_.w, px_.h}, hole, c);
   if (clipped_) batch_.Clip(&canvasClip_);
 }
 

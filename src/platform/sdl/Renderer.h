@@ -25,6 +25,7 @@ namespace sf {
 class Camera;
 class Image;
 class Label;
+class PaintCounter;
 class ParticleBurst;
 class Slider;
 class SpriteRenderer;
@@ -80,6 +81,12 @@ class Renderer {
   /// software renderer's). Set before the first Draw: the sprites and plates are placed on
   /// texture pages for batches as they are first drawn.
   void SetBatching(bool on) { batch_.SetBatching(on); }
+  /// Every Draw from here on also counts how often it paints each pixel into `counter` (null:
+  /// no counting); the caller resets it before a Draw.
+  void CountPaints(PaintCounter* counter) { batch_.SetPaintCounter(counter); }
+  /// The pages the sprites, plates and texts share when batching: `pages` of `size` x `size`
+  /// (smaller ones start over sooner). Set before the first Draw.
+  void SetSharedPages(int size, size_t pages);
   /// Calls to SDL's drawing that the last Draw made.
   uint32_t drawCalls() const { return drawCalls_; }
 
@@ -98,6 +105,26 @@ class Renderer {
   void DrawSprite(const SpriteRenderer* s);
   void DrawBurst(const ParticleBurst* b);
   void DrawWorldLabel(const Label* l);
+  // What the UI pass will draw, planned before the world pass: each widget's alpha, scale,
+  // rectangle and the pixels it may paint, and the solid middles of opaque plates, under which
+  // nothing drawn earlier shows (it is not drawn).
+  struct UiItem {
+    GameObject* o;
+    float alpha, scale;
+    Rect r;
+    bool dim;
+    SDL_Rect bounds;  // target pixels
+    bool shade;       // only a full-window layer
+  };
+  struct Core {
+    size_t item;  // drawn by plan_[item]
+    SDL_Rect rect;
+  };
+  void PlanUI();
+  /// Whether `bounds` (target pixels) lies under a solid middle drawn by item `from` or later.
+  bool Hidden(const SDL_Rect& bounds, size_t from) const;
+  /// The largest solid middle drawn by item `from` or later (null: none).
+  const SDL_Rect* LargestCore(size_t from) const;
   // UI pass.
   void DrawUI();
   void DrawImage(const Image* img, const Rect& r, bool dim, float scale, float alpha);
@@ -106,10 +133,14 @@ class Renderer {
   void DrawToast(double now);
   /// A full-screen layer's fill over the whole target, bars included (the canvas's clip set
   /// aside for it).
-  void FillWindow(SDL_Color c);
+  void FillWindow(SDL_Color c, const SDL_Rect* hole);
 
   SDL_Renderer* r_ = nullptr;
   DrawBatch batch_;
+  // On a renderer that batches: the plates and the whole lines of text on the same pages, so
+  // that a button's plate and its caption are drawn in one call.
+  TexturePages shared_;
+  int scene_ = -1;  // the scene the shared pages were filled for
   Shapes shapes_;
   TextDrawer text_;
   SpriteTextures sprites_;
@@ -127,6 +158,10 @@ class Renderer {
   std::vector<WorldItem> world_;
   std::vector<const Label*> worldLabels_;
   std::vector<GameObject*> drawList_;
+  std::vector<UiItem> plan_;
+  std::vector<Core> cores_;
+  size_t firstShown_ = 0;  // plan_ items before an opaque full-window layer are hidden by it
+  bool worldHidden_ = false;  // such a layer hides the background and the world too
 
   // The background gradient as bands of rows, made once per colour (bgKey_ is its RGB) and
   // target height.

@@ -41,7 +41,8 @@ namespace {
 int SegmentsFor(float radius) { return std::clamp(static_cast<int>(std::ceil(radius / 4.0f)), 1, 16); }
 }  // namespace
 
-void Shapes::FillRoundRect(float cx, float cy, float w, float h, float radius, float angleDeg, SDL_Color c) {
+void Shapes::FillRoundRect(float cx, float cy, float w, float h, float radius, float angleDeg, SDL_Color c,
+                           const SDL_Rect* hole) {
   if (w <= 0 || h <= 0 || c.a == 0) return;
   // From here on in the target's pixels.
   cx = px_.X(cx);
@@ -60,7 +61,7 @@ void Shapes::FillRoundRect(float cx, float cy, float w, float h, float radius, f
     // Upright plates (all of the UI's) are copies of a texture per corner radius.
     // Half a pixel up and left: where SDL's rasteriser puts the same plate drawn as triangles
     // (it samples a pixel at its lower right corner), so that both ways draw one picture.
-    if (plates_.Fill(cx - hw - 0.5f, cy - hh - 0.5f, cx + hw - 0.5f, cy + hh - 0.5f, radius, c)) return;
+    if (plates_.Fill(cx - hw - 0.5f, cy - hh - 0.5f, cx + hw - 0.5f, cy + hh - 0.5f, radius, c, hole)) return;
   }
   radius = std::clamp(radius, 0.0f, std::min(hw, hh));
   Contour(hw, hh, radius, SegmentsFor(radius), outer_);
@@ -85,6 +86,26 @@ void Shapes::FillRoundRect(float cx, float cy, float w, float h, float radius, f
     indices_.insert(indices_.end(), {0, in0, in1, in0, out0, out1, in0, out1, in1});
   }
   batch_->Triangles(verts_, indices_);
+}
+
+bool Shapes::SolidCore(float cx, float cy, float w, float h, float radius, SDL_Rect& out) const {
+  if (w <= 0 || h <= 0) return false;
+  cx = px_.X(cx);
+  cy = px_.Y(cy);
+  w *= px_.s;
+  h *= px_.s;
+  radius *= px_.s;
+  const float hw = w * 0.5f, hh = h * 0.5f;
+  if (radius < 0.5f) {
+    // A plain box: the pixels well inside its edges, however the fill rounds them.
+    const int x0 = static_cast<int>(std::ceil(cx - hw)) + 1, y0 = static_cast<int>(std::ceil(cy - hh)) + 1;
+    const int x1 = static_cast<int>(std::floor(cx + hw)) - 1, y1 = static_cast<int>(std::floor(cy + hh)) - 1;
+    if (x1 <= x0 || y1 <= y0) return false;
+    out = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+  }
+  if (!plateTextures_) return false;
+  return plates_.SolidMiddle(cx - hw - 0.5f, cy - hh - 0.5f, cx + hw - 0.5f, cy + hh - 0.5f, radius, out);
 }
 
 void Shapes::StrokeRoundRect(const Rect& canvasRect, float radius, float width, SDL_Color c) {

@@ -21,13 +21,25 @@ class Shapes {
     indices_.reserve(1536);
   }
   void Close() { plates_.Close(); }
+  void SetSharedPages(TexturePages* shared) { plates_.SetSharedPages(shared); }
   /// The pixel space of this frame.
-  void Begin(const PixelSpace& px) { px_ = px; }
+  /// `stamp` grows by one a frame (for the plates' steadiness); `picture`: a frame drawn once.
+  void Begin(const PixelSpace& px, uint64_t stamp, bool picture) {
+    px_ = px;
+    plates_.Begin(stamp, picture);
+  }
   /// Plates from textures (on) or as fans of triangles.
   void SetPlateTextures(bool on) { plateTextures_ = on; }
 
   /// A rectangle of w x h centred on (cx, cy), turned `angleDeg`, its corners rounded by `radius`.
-  void FillRoundRect(float cx, float cy, float w, float h, float radius, float angleDeg, SDL_Color c);
+  /// `hole` (target pixels, or null): a rectangle that is painted over solidly next, where the
+  /// plate's middle need not be painted.
+  void FillRoundRect(float cx, float cy, float w, float h, float radius, float angleDeg, SDL_Color c,
+                     const SDL_Rect* hole = nullptr);
+  /// The target's whole pixels that FillRoundRect(cx, cy, w, h, radius, 0, c) paints with `c`
+  /// itself, unblended, when `c` is opaque: nothing drawn under them before it shows. False
+  /// when there are none to be sure of.
+  bool SolidCore(float cx, float cy, float w, float h, float radius, SDL_Rect& out) const;
   /// A ring `width` wide just inside `r`.
   void StrokeRoundRect(const Rect& r, float radius, float width, SDL_Color c);
 

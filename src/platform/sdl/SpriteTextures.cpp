@@ -13,6 +13,8 @@ namespace {
 // Pictures scaled ahead for the software renderer, at most.
 constexpr size_t kMaxScaled = 96;
 constexpr size_t kMaxScaledPixels = 4u << 20;
+// Frames in a row (after the first) a picture is drawn at one size before it is scaled ahead.
+constexpr uint64_t kSteadyFrames = 1;
 }  // namespace
 
 void SpriteTextures::Open(SDL_Renderer* sdl, DrawBatch* batch) {
@@ -32,8 +34,18 @@ void SpriteTextures::Close() {
   for (SDL_Texture* tex : owned_) SDL_DestroyTexture(tex);
   owned_.clear();
   sprites_.clear();
+  paged_.clear();
   pages_.Close();
   r_ = nullptr;
+}
+
+void SpriteTextures::SetSharedPages(TexturePages* shared) {
+  shared_ = shared;
+  if (shared_)
+    shared_->OnReset([this] {
+      for (const std::string& name : paged_) sprites_.erase(name);
+      paged_.clear();
+    });
 }
 
 const SpriteTextures::Sprite SpriteTextures::kNotMadeYet{};
@@ -64,9 +76,11 @@ const SpriteTextures::Sprite* SpriteTextures::Get(const std::string& name) {
       if (batch_->batching()) {
         if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0)) {
           TexturePages::Place place;
-          if (pages_.Put(argb->pixels, argb->pitch, argb->w, argb->h, place)) {
+          TexturePages& pages = shared_ ? *shared_ : pages_;
+          if (pages.Put(argb->pixels, argb->pitch, argb->w, argb->h, place)) {
             st.tex = place.tex;
             st.src = place.rect;
+            if (shared_) paged_.push_back(name);
           }
           SDL_FreeSurface(argb);
         }
@@ -130,8 +144,8 @@ SDL_Texture* SpriteTextures::Prescaled(SDL_Texture* tex, int w, int h) {
     it = scaled_.end();
   }
   if (it == scaled_.end()) {
-    // Seen once: drawn the usual way. A size that is drawn again in the next frame (not one
-    // step of a size in motion) gets its copy.
+    // Seen once: drawn the usual way. A size that is drawn again in each of the next frames
+    // (not one step of a size in motion) gets its copy.
     if (scaled_.size() >= 4 * kMaxScaled) {
       // Sizes seen in passing (a picture growing or shrinking) are forgotten.
       for (auto s = scaled_.begin(); s != scaled_.end();) {
@@ -146,7 +160,12 @@ SDL_Texture* SpriteTextures::Prescaled(SDL_Texture* tex, int w, int h) {
   const uint64_t seen = sc.lastUsed;
   sc.lastUsed = stamp_;
   if (sc.tex) return sc.tex;
-  if (seen + 1 < stamp_ || sc.firstSeen == stamp_) return nullptr;
+  // A size counts as still once drawn in kSteadyFrames frames in a row. (Sizes are whole
+  // pixels: a slow zoom holds each for a few frames, and more frames here would leave every
+  // picture of a zooming run scaled on each copy, which costs the software renderer more than
+  // the copies made.)
+  if (seen + 1 < stamp_) sc.firstSeen = stamp_;
+  if (stamp_ - sc.firstSeen < kSteadyFrames) return nullptr;
   // Room first: past either bound the copies not drawn in this frame go, oldest first.
   const size_t area = static_cast<size_t>(w) * static_cast<size_t>(h);
   while (scaledCount_ >= kMaxScaled || scaledPixels_ + area > kMaxScaledPixels) {

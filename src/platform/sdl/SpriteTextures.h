@@ -26,6 +26,9 @@ class SpriteTextures {
 
   void Open(SDL_Renderer* sdl, DrawBatch* batch);
   void Close();
+  /// On a renderer that batches, the sprites go on `shared` (not owned; with the plates and
+  /// texts) instead of pages of their own; when those start over, the sprites are loaded again.
+  void SetSharedPages(TexturePages* shared);
   /// A new frame: `stamp` grows by one per frame, for the scaled copies' ages.
   void Begin(const PixelSpace& px, uint64_t stamp) {
     px_ = px;
@@ -44,7 +47,7 @@ class SpriteTextures {
  private:
   struct Scaled {
     SDL_Texture* source;
-    SDL_Texture* tex;  // null until the size is drawn in two frames in a row
+    SDL_Texture* tex;  // null until the size is drawn in kSteadyFrames frames in a row
     int w, h;
     uint64_t firstSeen, lastUsed;
   };
@@ -55,6 +58,8 @@ class SpriteTextures {
   SDL_Renderer* r_ = nullptr;
   DrawBatch* batch_ = nullptr;
   TexturePages pages_;
+  TexturePages* shared_ = nullptr;
+  std::vector<std::string> paged_;  // the sprites on the shared pages
   PixelSpace px_;
   uint64_t stamp_ = 0;
   bool software_ = false;  // SDL's software renderer: pictures drawn at a size are scaled ahead

@@ -14,8 +14,10 @@ namespace {
 constexpr size_t kMaxTextLines = 256;
 constexpr size_t kMaxTextPixels = 4u << 20;
 constexpr size_t kMaxFonts = 24;
-// Glyph atlases (one per font size and outline in use) kept at most, by count and bytes.
-constexpr size_t kMaxAtlases = 16;
+// Glyph atlases (one per font size and outline in use) kept at most, by count and bytes. The
+// screens use a few dozen sizes between them (each atlas a few tens of KB): fewer would make
+// them again at every change of screen.
+constexpr size_t kMaxAtlases = 48;
 constexpr size_t kMaxAtlasBytes = 24u << 20;
 
 uint64_t HashText(std::string_view text, int size, int outline) {
@@ -50,11 +52,56 @@ bool TextDrawer::Open(SDL_Renderer* sdl, DrawBatch* batch, std::string& error, b
   return true;
 }
 
-void TextDrawer::Close() {
-  for (auto& [key, t] : texts_) {
-    if (t.fill) SDL_DestroyTexture(t.fill);
-    if (t.stroke) SDL_DestroyTexture(t.stroke);
+void TextDrawer::SetSharedPages(TexturePages* shared) {
+  shared_ = shared;
+  if (shared_) shared_->OnReset([this] { ForgetPaged(); });
+}
+
+void TextDrawer::FreeLine(TextLine& tl) {
+  if (tl.fill && !tl.fillPaged) SDL_DestroyTexture(tl.fill);
+  if (tl.stroke && !tl.strokePaged) SDL_DestroyTexture(tl.stroke);
+  tl.fill = tl.stroke = nullptr;
+}
+
+void TextDrawer::ForgetPaged() {
+  ++resets_;
+  for (auto& [key, atlas] : atlases_) atlas.Forget();
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    TextLine& tl = it->second;
+    if (!tl.fillPaged && !tl.strokePaged) {
+      ++it;
+      continue;
+    }
+    textPixels_ -= static_cast<size_t>(tl.w * tl.h + tl.sw * tl.sh);
+    FreeLine(tl);
+    it = texts_.erase(it);
   }
+}
+
+SDL_Texture* TextDrawer::MakeTexture(SDL_Surface* s, SDL_Rect& src, bool& paged) {
+  src = {0, 0, s->w, s->h};
+  paged = false;
+  if (shared_ && batch_->batching()) {
+    SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    TexturePages::Place place;
+    const bool put = argb && shared_->Put(argb->pixels, argb->pitch, argb->w, argb->h, place);
+    if (argb && argb != s) SDL_FreeSurface(argb);
+    if (put) {
+      src = place.rect;
+      paged = true;
+      return place.tex;
+    }
+  }
+  SDL_Texture* tex = SDL_CreateTextureFromSurface(r_, s);
+  if (!tex) return nullptr;
+  // Filtered: a line shrunk to fit its box or scaling with its widget.
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+  return tex;
+}
+
+void TextDrawer::Close() {
+  for (auto& [key, t] : texts_) FreeLine(t);
   texts_.clear();
   textPixels_ = 0;
   atlases_.clear();
@@ -84,6 +131,7 @@ void TextDrawer::Draw(const std::string& text, float pixelSize, Color color, Tex
 
   // Lines with a digit (scores, timers, "+N Coins": the texts that change) are copies from the
   // glyph atlas of this size; fixed texts are whole cached lines. The text is split once here.
+  const uint32_t resets = resets_;
   lines_.clear();
   quads_.clear();
   float widest = 0;
@@ -115,6 +163,16 @@ void TextDrawer::Draw(const std::string& text, float pixelSize, Color color, Tex
     }
     scale = widest * drawScale > box.w ? box.w / widest : drawScale;
   }
+  if (resets != resets_) {
+    // The shared pages were emptied while these lines were made: the first ones went with
+    // them. Once more on the fresh pages (which hold any one text); else nothing this frame.
+    if (drawScale > 0 && !redoing_) {
+      redoing_ = true;
+      Draw(text, pixelSize, color, align, outline, outlineColor, canvasBox, fit, drawScale);
+      redoing_ = false;
+    }
+    return;
+  }
   float total = (static_cast<float>(lines_.size()) - 1) * lineSkip + lineHeight;
   float y = box.cy() - total * scale * 0.5f;
   SDL_Color fill = ToSdl(color);
@@ -129,9 +187,9 @@ void TextDrawer::Draw(const std::string& text, float pixelSize, Color color, Tex
       if (tl->stroke && strokeColor.a > 0) {
         float so = static_cast<float>(tl->outline) * scale;
         float sw = static_cast<float>(tl->sw) * scale, sh = static_cast<float>(tl->sh) * scale;
-        batch_->Copy(tl->stroke, nullptr, SDL_FRect{x - so, y - so, sw, sh}, strokeColor);
+        batch_->Copy(tl->stroke, &tl->strokeSrc, SDL_FRect{x - so, y - so, sw, sh}, strokeColor);
       }
-      batch_->Copy(tl->fill, nullptr, SDL_FRect{x, y, w, h}, fill);
+      batch_->Copy(tl->fill, &tl->fillSrc, SDL_FRect{x, y, w, h}, fill);
     } else if (ld.atlas) {
       DrawGlyphs(ld, x, y, scale, size, stroke, fill, strokeColor);
     }
@@ -187,13 +245,14 @@ void TextDrawer::DrawGlyphs(LineDraw& ld, float x, float y, float scale, int siz
     if (!LayoutGlyphs(ld, size, stroke)) return;
   }
   auto copy = [&](GlyphAtlas* atlas, size_t begin, size_t end, SDL_Color c) {
-    SDL_Texture* tex = atlas->texture();
-    if (!tex || c.a == 0) return;
+    (void)atlas;
+    if (c.a == 0) return;
     for (size_t k = begin; k < end; ++k) {
       const GlyphAtlas::Quad& q = quads_[k];
+      if (!q.tex) continue;
       SDL_FRect dst{x + static_cast<float>(q.x) * scale, y + static_cast<float>(q.y) * scale,
                     static_cast<float>(q.src.w) * scale, static_cast<float>(q.src.h) * scale};
-      batch_->Copy(tex, &q.src, dst, c);
+      batch_->Copy(q.tex, &q.src, dst, c);
     }
   };
   if (ld.strokeAtlas) copy(ld.strokeAtlas, ld.strokeBegin, ld.strokeEnd, strokeColor);
@@ -223,6 +282,7 @@ GlyphAtlas* TextDrawer::Atlas(int size, int outline) {
     }
     it = atlases_.try_emplace(key).first;
     it->second.Open(r_, font, batch_);
+    if (shared_ && batch_->batching()) it->second.SetSharedPages(shared_);
   }
   it->second.lastUsed = stamp_;
   return &it->second;
@@ -268,8 +328,7 @@ TextDrawer::TextLine* TextDrawer::Line(std::string_view text, int size, int outl
   if (it != texts_.end()) {  // a hash collision: the newer text takes the slot
     batch_->Flush();  // the older line may have been drawn in this frame
     textPixels_ -= static_cast<size_t>(it->second.w * it->second.h + it->second.sw * it->second.sh);
-    if (it->second.fill) SDL_DestroyTexture(it->second.fill);
-    if (it->second.stroke) SDL_DestroyTexture(it->second.stroke);
+    FreeLine(it->second);
     texts_.erase(it);
   }
   EvictText();
@@ -289,22 +348,21 @@ TextDrawer::TextLine* TextDrawer::Line(std::string_view text, int size, int outl
   tl.w = fill->w;
   tl.h = fill->h;
   batch_->Changed();
-  tl.fill = SDL_CreateTextureFromSurface(r_, fill);
+  tl.fill = MakeTexture(fill, tl.fillSrc, tl.fillPaged);
   SDL_FreeSurface(fill);
   if (!tl.fill) return nullptr;
-  // Filtered: a line shrunk to fit its box or scaling with its widget.
-  SDL_SetTextureBlendMode(tl.fill, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(tl.fill, SDL_ScaleModeLinear);
   if (outline > 0) {
     if (TTF_Font* of = Font(size, outline)) {
       if (SDL_Surface* s = TTF_RenderUTF8_Blended(of, lineBuf_.c_str(), white)) {
         tl.sw = s->w;
         tl.sh = s->h;
-        tl.stroke = SDL_CreateTextureFromSurface(r_, s);
+        const uint32_t resets = resets_;
+        tl.stroke = MakeTexture(s, tl.strokeSrc, tl.strokePaged);
         SDL_FreeSurface(s);
-        if (tl.stroke) {
-          SDL_SetTextureBlendMode(tl.stroke, SDL_BLENDMODE_BLEND);
-          SDL_SetTextureScaleMode(tl.stroke, SDL_ScaleModeLinear);
+        if (resets != resets_ && tl.fillPaged) {
+          // The pages were emptied to make room for the outline: the fill went with them.
+          FreeLine(tl);
+          return nullptr;
         }
       }
     }
@@ -325,8 +383,7 @@ void TextDrawer::EvictText() {
         oldest = t;
     if (oldest == texts_.end()) return;
     textPixels_ -= static_cast<size_t>(oldest->second.w * oldest->second.h + oldest->second.sw * oldest->second.sh);
-    if (oldest->second.fill) SDL_DestroyTexture(oldest->second.fill);
-    if (oldest->second.stroke) SDL_DestroyTexture(oldest->second.stroke);
+    FreeLine(oldest->second);
     texts_.erase(oldest);
   }
 }

@@ -15,6 +15,7 @@
 #include "platform/sdl/DrawBatch.h"
 #include "platform/sdl/GlyphAtlas.h"
 #include "platform/engine/Math.h"
+#include "platform/sdl/TexturePages.h"
 
 namespace sf {
 
@@ -29,6 +30,9 @@ class TextDrawer {
   /// missing; with `requireFont` off it still opens and draws no text (one log line).
   bool Open(SDL_Renderer* sdl, DrawBatch* batch, std::string& error, bool requireFont);
   void Close();
+  /// On a renderer that batches, whole lines go on `shared` (not owned; shared with the plates,
+  /// so that a plate and its caption are one batch) instead of textures of their own.
+  void SetSharedPages(TexturePages* shared);
   /// A new frame: `stamp` grows by one per frame; nothing used in it is evicted.
   void Begin(const PixelSpace& px, uint64_t stamp) {
     px_ = px;
@@ -60,6 +64,8 @@ class TextDrawer {
     int size = 0, outline = 0;
     SDL_Texture* fill = nullptr;
     SDL_Texture* stroke = nullptr;  // the outline, drawn first, `outline` px up and left
+    SDL_Rect fillSrc{0, 0, 0, 0}, strokeSrc{0, 0, 0, 0};  // where they are on their textures
+    bool fillPaged = false, strokePaged = false;        // on the shared pages (not ours to free)
     int w = 0, h = 0, sw = 0, sh = 0;
     uint64_t lastUsed = 0;
   };
@@ -84,6 +90,11 @@ class TextDrawer {
   void DrawGlyphs(LineDraw& ld, float x, float y, float scale, int size, int stroke, SDL_Color fill,
                   SDL_Color strokeColor);
   void EvictText();
+  /// A texture of `s` (white text), on the shared pages when there are: `src` gets where.
+  SDL_Texture* MakeTexture(SDL_Surface* s, SDL_Rect& src, bool& paged);
+  static void FreeLine(TextLine& tl);
+  /// Drops every line on the shared pages (they were emptied).
+  void ForgetPaged();
 
   SDL_Renderer* r_ = nullptr;
   DrawBatch* batch_ = nullptr;
@@ -97,6 +108,9 @@ class TextDrawer {
   std::unordered_map<uint64_t, TextLine> texts_;
   std::unordered_map<int, GlyphAtlas> atlases_;
   size_t textPixels_ = 0;
+  TexturePages* shared_ = nullptr;
+  uint32_t resets_ = 0;  // times the shared pages were emptied
+  bool redoing_ = false;
   // Scratch, reused every frame so that a steady frame allocates nothing.
   std::vector<LineDraw> lines_;
   std::vector<GlyphAtlas::Quad> quads_;

@@ -1,11 +1,12 @@
 #pragma once
 // Many small pictures on a few large textures, so that drawing one after another stays one
-// batch. Pictures are placed on shelves, each with a border of its own edge pixels repeated
-// (filtering at its edge then reads what it would read on a texture of its own). A picture
-// larger than a page gets no place (the caller gives it its own texture).
+// batch. Pictures are placed on shelves, each of about one height, with a border of their own
+// edge pixels repeated (filtering at its edge then reads what it would read on a texture of its
+// own). A picture larger than a page gets no place (the caller gives it its own texture).
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace sf {
@@ -34,6 +35,13 @@ class TexturePages {
   }
   /// Frees every page (every place given out is gone).
   void Close();
+  /// Pages shared by several users: at most `pages` of them; when one more is needed, every
+  /// user's `forget` is called (each drops every place it was given), the pages are emptied,
+  /// and filling starts again. 0: no bound.
+  void SetMaxPages(size_t pages) { maxPages_ = pages; }
+  void OnReset(std::function<void()> forget) { users_.push_back(std::move(forget)); }
+  /// Every user forgets its places and the pages are freed (what is drawn next is made again).
+  void StartOver();
   /// Puts w x h ARGB pixels (`pitch` bytes a row) on a page. False when they do not fit on one
   /// or no page can be made.
   bool Put(const void* pixels, int pitch, int w, int h, Place& out);
@@ -41,9 +49,15 @@ class TexturePages {
 
  private:
   static constexpr int kBorder = 1;
+  static constexpr int kWhite = 4;  // the white block's side, on a page used for batches
+  struct Shelf {
+    int y, h, x;  // its top, height and how far it is filled
+  };
   struct Page {
     SDL_Texture* tex = nullptr;
-    int penX = 0, penY = 0, rowH = 0;  // the shelf being filled
+    std::vector<Shelf> shelves;
+    int penY = 0;        // where the next shelf starts
+    bool white = false;  // the block of white at its top left
   };
   bool NewPage();
 
@@ -53,6 +67,8 @@ class TexturePages {
   SDL_ScaleMode mode_ = SDL_ScaleModeLinear;
   std::vector<Page> pages_;
   std::vector<uint32_t> scratch_;
+  size_t maxPages_ = 0;
+  std::vector<std::function<void()>> users_;
 };
 
 }  // namespace sf

@@ -1,6 +1,11 @@
 #include "platform/services/Services.h"
 
+#include <stdlib.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "platform/engine/Log.h"
@@ -86,8 +91,25 @@ int Handheld::TakeVibrationCount() {
   return n;
 }
 
+namespace {
+bool g_temporaryPictures = false;
+std::string g_pictureFolder;  // made at the first share from the temporary folder
+}
+
+void Sharing::ShareFromTemporaryFolder() { g_temporaryPictures = true; }
+
 std::string Sharing::SaveScreenshot(Rect rect, const std::string& name) {
-  std::string file = g_dataPath + "/" + name + ".png";
+  if (g_temporaryPictures && g_pictureFolder.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = WithoutTrailingSlash(tmp && *tmp ? tmp : "/tmp") + "/stairfall-share-XXXXXX";
+    if (!::mkdtemp(folder.data())) {
+      Log::Write("The screenshot could not be written: cannot create a folder in the temporary folder (" +
+                 std::string(std::strerror(errno)) + "); nothing is shared.");
+      return "";
+    }
+    g_pictureFolder = folder;
+  }
+  std::string file = (g_temporaryPictures ? g_pictureFolder : g_dataPath) + "/" + name + ".png";
   std::vector<uint8_t> png;
   std::string error = "no screen to take it from";
   if (!g_platform || !g_platform->ScreenshotPng(rect, png, error)) {

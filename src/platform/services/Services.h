@@ -86,8 +86,12 @@ class Handheld {
 /// The sharing service.
 class Sharing {
  public:
-  /// Saves a screenshot of a canvas rectangle as <data dir>/<name>.png; the path, or "" on failure.
+  /// Saves a screenshot of a canvas rectangle as <folder>/<name>.png; the path, or "" on failure.
   static std::string SaveScreenshot(Rect rect, const std::string& name);
+  /// Shared pictures go into a private folder of their own in the temporary folder ($TMPDIR, else
+  /// /tmp), made at the first share, instead of the data directory: a game that does not hold
+  /// the data directory writes nothing there.
+  static void ShareFromTemporaryFolder();
   /// Opens the share sheet for an image: on the desktop, the file opens with the desktop's opener
   /// and a message on screen names it.
   static void ShareImage(const std::string& path, const std::string& message, const std::string& subject);

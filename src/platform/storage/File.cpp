@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include <cerrno>
@@ -21,7 +23,7 @@ std::string Reason(const std::string& what, const std::string& path, int error) 
   return what + " " + path + ": " + std::strerror(error);
 }
 
-// The directory part of `path`, for flushing it after a rename: "." for a bare name.
+// The directory part of `path`: "." for a bare name.
 std::string DirectoryOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -29,7 +31,143 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string NameOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The data directory, once it is open: names under it are reached from this descriptor.
+struct Root {
+  int fd = -1;
+  std::string path;
+  std::string refusal;  // why nothing under `path` is opened (a directory that could not be)
+};
+Root& TheRoot() {
+  static Root root;
+  return root;
+}
+
+// A folder open for names relative to it (the *at calls). Under the data directory it is reached
+// from the directory's descriptor, each folder on the way opened without following a link;
+// elsewhere (a path a person named, the game's own files) by its path as given.
+class Folder {
+ public:
+  Folder() = default;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  ~Folder() {
+    if (own_ && fd_ >= 0) ::close(fd_);
+  }
+  int fd() const { return fd_; }
+  const std::string& error() const { return error_; }
+  explicit operator bool() const { return fd_ >= 0; }
+
+  // Opens the folder `dir`; with `create`, the missing folders under the data directory are made
+  // (0700) on the way.
+  bool Open(const std::string& dir, bool create) {
+    const Root& root = TheRoot();
+    if (!root.refusal.empty() && (dir == root.path || dir.compare(0, root.path.size() + 1, root.path + "/") == 0))
+      return Fail(root.refusal);
+    if (root.fd >= 0 && dir == root.path) {
+      fd_ = root.fd;
+      return true;
+    }
+    if (root.fd < 0 || dir.size() <= root.path.size() || dir.compare(0, root.path.size(), root.path) != 0 ||
+        dir[root.path.size()] != '/') {
+      fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      own_ = fd_ >= 0;
+      if (fd_ < 0) error_ = Reason("cannot open", dir, errno);
+      return fd_ >= 0;
+    }
+    fd_ = root.fd;
+    std::string sofar = root.path;
+    for (size_t at = root.path.size() + 1; at <= dir.size();) {
+      size_t end = dir.find('/', at);
+      if (end == std::string::npos) end = dir.size();
+      const std::string part = dir.substr(at, end - at);
+      at = end + 1;
+      if (part.empty()) continue;
+      sofar += "/" + part;
+      if (part == "." || part == "..") return Fail("cannot open " + sofar + ": a name that leaves its folder");
+      if (create && ::mkdirat(fd_, part.c_str(), 0700) != 0 && errno != EEXIST)
+        return Fail(Reason("cannot create directory", sofar, errno));
+      const int next = ::openat(fd_, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (next < 0) {
+        const int error = errno;
+        struct stat st {};
+        if (::fstatat(fd_, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+          return Fail("cannot open " + sofar + ": a link, which is not followed");
+        if (error == ENOTDIR) return Fail("cannot open " + sofar + ": not a folder");
+        return Fail(Reason("cannot open", sofar, error));
+      }
+      if (own_) ::close(fd_);
+      fd_ = next;
+      own_ = true;
+    }
+    return true;
+  }
+
+ private:
+  bool Fail(std::string why) {
+    if (own_ && fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    own_ = false;
+    error_ = std::move(why);
+    return false;
+  }
+  int fd_ = -1;
+  bool own_ = false;
+  std::string error_;
+};
+
+// A new file of mode 0600 in `folder` named `prefix` + six random characters, made with O_EXCL
+// and O_NOFOLLOW: nothing planted under the name is followed or truncated.
+int CreateUnique(const Folder& folder, const std::string& prefix, std::string& name, int& error) {
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static uint64_t state = static_cast<uint64_t>(::getpid()) * 0x9e3779b97f4a7c15ull ^
+                          static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&name));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    state ^= static_cast<uint64_t>(now.tv_nsec) + (static_cast<uint64_t>(now.tv_sec) << 20);
+    name = prefix;
+    for (int i = 0; i < 6; ++i) {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      name += kChars[(state >> 33) % (sizeof kChars - 1)];
+    }
+    const int fd = ::openat(folder.fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) break;
+  }
+  error = errno;
+  return -1;
+}
+
 }  // namespace
+
+void SetDataDirectory(int fd, const std::string& path, const std::string& refusal) {
+  TheRoot().fd = fd;
+  TheRoot().path = fd >= 0 || !refusal.empty() ? path : std::string();
+  TheRoot().refusal = fd >= 0 ? std::string() : refusal;
+}
+
+NameKind KindOf(const std::string& path, std::string* why) {
+  Folder folder;
+  if (!folder.Open(DirectoryOf(path), false)) {
+    if (why) *why = folder.error();
+    return NameKind::Unknown;
+  }
+  struct stat st {};
+  if (::fstatat(folder.fd(), NameOf(path).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return NameKind::Missing;
+    if (why) *why = Reason("cannot look at", path, errno);
+    return NameKind::Unknown;
+  }
+  if (S_ISREG(st.st_mode)) return NameKind::File;
+  if (S_ISLNK(st.st_mode)) return NameKind::Link;
+  if (S_ISDIR(st.st_mode)) return NameKind::Folder;
+  return NameKind::Other;
+}
 
 bool WriteAll(int fd, const void* data, size_t size) {
   const auto* at = static_cast<const uint8_t*>(data);
@@ -52,7 +190,12 @@ FileReadResult ReadWholeFile(const std::string& path, Links links, size_t maxByt
   // Opened without waiting (a FIFO would wait for a writer), then looked at through the
   // descriptor: what is open is what is judged, whatever the name points at by then.
   const int noFollow = links == Links::NotFollow ? O_NOFOLLOW : 0;
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow);
+  Folder folder;
+  if (!folder.Open(DirectoryOf(path), false)) {
+    result.error = folder.error();
+    return result;
+  }
+  int fd = ::openat(folder.fd(), NameOf(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow);
   if (fd < 0) {
     if (errno == ELOOP && noFollow) result.error = "cannot read " + path + ": a link, which is not followed";
     else result.error = Reason("cannot open", path, errno);
@@ -95,8 +238,9 @@ FileReadResult ReadWholeFile(const std::string& path, Links links, size_t maxByt
 }
 
 bool FileExists(const std::string& path) {
+  Folder folder;
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
+  return folder.Open(DirectoryOf(path), false) && ::fstatat(folder.fd(), NameOf(path).c_str(), &st, 0) == 0;
 }
 
 FileResult WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
@@ -105,60 +249,68 @@ FileResult WriteFileAtomic(const std::string& path, std::span<const uint8_t> byt
     result.error = "cannot write a file whose name holds a NUL byte";
     return result;
   }
-  // 1. The new content goes into a new temporary file beside the target (same file system, so
-  //    the rename below is atomic). Its name is unique and made with O_EXCL: two games saving at
-  //    once never share it, and nothing planted under a fixed name is followed or truncated.
-  UniqueFile made = OpenUniqueFile(path + ".tmp-");
-  int fd = made.fd;
-  const std::string temp = fd >= 0 ? made.path : path + ".tmp-XXXXXX";
-  if (fd < 0) {
-    result.error = Reason("cannot create", temp, made.error);
+  Folder folder;
+  if (!folder.Open(DirectoryOf(path), false)) {
+    result.error = "cannot create " + path + ".tmp-XXXXXX (" + folder.error() + ")";
     return result;
   }
-  auto abandon = [&](const char* what) {
-    int error = errno;
-    if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
-    result.error = Reason(what, temp, error);
-    return result;
-  };
-  if (!WriteAll(fd, bytes.data(), bytes.size())) return abandon("cannot write");
+  const std::string name = NameOf(path);
+  const std::string dir = DirectoryOf(path);
+  // In a folder others may write, the temporary name can be given to something else before the
+  // rename (see step 3); the write is made again under a new name, a few times.
+  for (int attempt = 0;; ++attempt) {
+    // 1. The new content goes into a new temporary file beside the target (same file system, so
+    //    the rename below is atomic). Its name is unique and made with O_EXCL: two games saving
+    //    at once never share it, and nothing planted under a fixed name is followed or truncated.
+    std::string temp;
+    int made = 0;
+    int fd = CreateUnique(folder, name + ".tmp-", temp, made);
+    if (fd < 0) {
+      result.error = Reason("cannot create", path + ".tmp-XXXXXX", made);
+      return result;
+    }
+    const std::string tempPath = dir + "/" + temp;
+    auto abandon = [&](const char* what) {
+      int error = errno;
+      if (fd >= 0) ::close(fd);
+      ::unlinkat(folder.fd(), temp.c_str(), 0);
+      result.error = Reason(what, tempPath, error);
+      return result;
+    };
+    if (!WriteAll(fd, bytes.data(), bytes.size())) return abandon("cannot write");
 
-  // 2. On disk before the name points at it; otherwise a power cut after the rename could
-  //    leave an empty file under the real name.
-  if (::fsync(fd) != 0) return abandon("cannot flush");
-  struct stat written {};
-  if (::fstat(fd, &written) != 0) return abandon("cannot stat");
-  int closed = ::close(fd);
-  fd = -1;
-  if (closed != 0) return abandon("cannot close");
+    // 2. On disk before the name points at it; otherwise a power cut after the rename could
+    //    leave an empty file under the real name.
+    if (::fsync(fd) != 0) return abandon("cannot flush");
+    struct stat written {};
+    if (::fstat(fd, &written) != 0) return abandon("cannot stat");
+    int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return abandon("cannot close");
 
-  // 3. The switch: readers see the old file or the new one, never a mix.
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    int error = errno;
-    ::unlink(temp.c_str());
-    result.error = Reason("cannot replace", path, error);
-    return result;
-  }
-  // In a folder that others may write, the temporary name may have been given to something
-  // else in between (a link to a file of theirs): then what was renamed is not this file, and
-  // it does not stay under the game's name. Its target was never written.
-  struct stat published {};
-  if (::lstat(path.c_str(), &published) != 0 || published.st_ino != written.st_ino ||
-      published.st_dev != written.st_dev) {
-    ::unlink(path.c_str());
-    result.error = "cannot replace " + path + ": " + temp + " was replaced by something else before it was renamed";
-    return result;
+    // 3. The switch: readers see the old file or the new one, never a mix.
+    if (::renameat(folder.fd(), temp.c_str(), folder.fd(), name.c_str()) != 0) {
+      int error = errno;
+      ::unlinkat(folder.fd(), temp.c_str(), 0);
+      result.error = Reason("cannot replace", path, error);
+      return result;
+    }
+    // What was renamed may not be this file (the temporary name was given to a link of someone
+    // else's in between): then it does not stay under the game's name, its target never written.
+    struct stat published {};
+    if (::fstatat(folder.fd(), name.c_str(), &published, AT_SYMLINK_NOFOLLOW) != 0 ||
+        published.st_ino != written.st_ino || published.st_dev != written.st_dev) {
+      ::unlinkat(folder.fd(), name.c_str(), 0);
+      if (attempt < 3) continue;
+      result.error = "cannot replace " + path + ": its temporary file was replaced by something else before it was renamed";
+      return result;
+    }
+    break;
   }
 
   // 4. Make the rename itself durable. The new content is already in place, so a directory
   //    that cannot be flushed (some file systems refuse) is not a failure of the save.
-  int dir = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-
+  ::fsync(folder.fd());
   result.ok = true;
   return result;
 }
@@ -190,15 +342,14 @@ FileResult WriteWholeFile(const std::string& path, std::span<const uint8_t> byte
 
 UniqueFile OpenUniqueFile(const std::string& prefix) {
   UniqueFile made;
-  std::vector<char> name(prefix.begin(), prefix.end());
-  for (char c : std::string("XXXXXX")) name.push_back(c);
-  name.push_back('\0');
-  made.fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (made.fd < 0) {
-    made.error = errno;
+  Folder folder;
+  if (!folder.Open(DirectoryOf(prefix), false)) {
+    made.error = errno ? errno : ENOENT;
     return made;
   }
-  made.path = name.data();
+  std::string name;
+  made.fd = CreateUnique(folder, NameOf(prefix), name, made.error);
+  if (made.fd >= 0) made.path = DirectoryOf(prefix) + "/" + name;
   return made;
 }
 
@@ -216,8 +367,15 @@ int RemoveLeftovers(const std::string& dir, std::initializer_list<const char*> p
 }
 
 int RemoveLeftovers(const std::string& dir, const std::function<bool(const std::string& name)>& isLeftover) {
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return 0;
+  Folder folder;
+  if (!folder.Open(dir, false)) return 0;
+  // A descriptor of its own (a dup would share the folder's read position with every other list).
+  const int listed = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = listed >= 0 ? ::fdopendir(listed) : nullptr;
+  if (!d) {
+    if (listed >= 0) ::close(listed);
+    return 0;
+  }
   std::vector<std::string> names;
   while (dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
@@ -225,44 +383,49 @@ int RemoveLeftovers(const std::string& dir, const std::function<bool(const std::
   }
   ::closedir(d);
   int removed = 0;
-  for (const std::string& name : names) removed += ::unlink((dir + "/" + name).c_str()) == 0 ? 1 : 0;
+  for (const std::string& name : names) removed += ::unlinkat(folder.fd(), name.c_str(), 0) == 0 ? 1 : 0;
   return removed;
 }
 
-FileLock LockForProcessLife(const std::string& path) {
-  FileLock lock;
-  // Never through a link, never blocking on a FIFO; read-only when the folder is (a lock can be
-  // taken on a descriptor open for reading).
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  int error = errno;
-  if (fd < 0 && (error == EROFS || error == EACCES)) {
-    fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    // No file to open for reading either: the first reason (a read-only disk) says more.
-    if (fd < 0 && errno != ENOENT) error = errno;
+bool RemoveFile(const std::string& path) {
+  Folder folder;
+  return !HoldsNul(path) && folder.Open(DirectoryOf(path), false) &&
+         ::unlinkat(folder.fd(), NameOf(path).c_str(), 0) == 0;
+}
+
+FileResult RenameOver(const std::string& from, const std::string& to) {
+  FileResult result;
+  if (HoldsNul(from) || HoldsNul(to)) {
+    result.error = "cannot rename a file whose name holds a NUL byte";
+    return result;
   }
-  if (fd < 0) {
-    lock.error = Reason("cannot open", path, error);
-    return lock;
+  Folder source, target;
+  if (!source.Open(DirectoryOf(from), false) || !target.Open(DirectoryOf(to), false)) {
+    result.error = source ? target.error() : source.error();
+    return result;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    lock.error = "cannot lock " + path + ": not a regular file";
-    return lock;
+  if (::renameat(source.fd(), NameOf(from).c_str(), target.fd(), NameOf(to).c_str()) != 0) {
+    result.error = Reason("cannot replace", to, errno);
+    ::unlinkat(source.fd(), NameOf(from).c_str(), 0);
+    return result;
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    error = errno;
-    ::close(fd);
-    if (error == EWOULDBLOCK) {
-      lock.status = FileLock::Status::Taken;
-      return lock;
-    }
-    lock.error = Reason("cannot lock", path, error);
-    return lock;
+  result.ok = true;
+  return result;
+}
+
+int CreateNewFile(const std::string& path, int flags, std::string& why) {
+  Folder folder;
+  if (HoldsNul(path)) {
+    why = "cannot create a file whose name holds a NUL byte";
+    return -1;
   }
-  // Kept open on purpose: the lock goes with the process (also when it is killed).
-  lock.status = FileLock::Status::Held;
-  return lock;
+  if (!folder.Open(DirectoryOf(path), false)) {
+    why = "cannot create " + path + " (" + folder.error() + ")";
+    return -1;
+  }
+  const int fd = ::openat(folder.fd(), NameOf(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | flags, 0600);
+  if (fd < 0) why = Reason("cannot create", path, errno);
+  return fd;
 }
 
 void TreatFileSizeLimitAsFullDisk() { ::signal(SIGXFSZ, SIG_IGN); }
@@ -271,26 +434,33 @@ bool HoldsNul(const std::string& path) { return path.find('\0') != std::string::
 
 FileMoveResult MoveAside(const std::string& path, const std::string& suffix) {
   FileMoveResult result;
+  Folder folder;
+  if (!folder.Open(DirectoryOf(path), false)) {
+    result.error = "cannot move aside " + path + ": " + folder.error();
+    return result;
+  }
+  const std::string name = NameOf(path);
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) {
+  if (::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     result.error = Reason("cannot move aside", path, errno);
     return result;
   }
-  const std::string base = path + suffix;
+  const std::string base = name + suffix;
   std::string target = base;
-  for (int counter = 1; ::lstat(target.c_str(), &st) == 0; ++counter) {
+  for (int counter = 1; ::fstatat(folder.fd(), target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0; ++counter) {
     if (counter > 9999) {
-      result.error = "cannot move aside " + path + ": every name from " + base + " to " + target + " is taken";
+      result.error = "cannot move aside " + path + ": every name from " + path + suffix + " to " +
+                     DirectoryOf(path) + "/" + target + " is taken";
       return result;
     }
     target = base + "-" + std::to_string(counter);
   }
-  if (::rename(path.c_str(), target.c_str()) != 0) {
+  if (::renameat(folder.fd(), name.c_str(), folder.fd(), target.c_str()) != 0) {
     result.error = Reason("cannot move aside", path, errno);
     return result;
   }
   result.ok = true;
-  result.movedTo = target;
+  result.movedTo = path.find('/') == std::string::npos ? target : DirectoryOf(path) + "/" + target;
   return result;
 }
 
@@ -298,6 +468,14 @@ FileResult EnsureDirectory(const std::string& path) {
   FileResult result;
   if (path.empty()) {
     result.error = "cannot create a directory with an empty path";
+    return result;
+  }
+  // Under the data directory: each folder made and opened from it, never through a link.
+  const Root& root = TheRoot();
+  if ((root.fd >= 0 || !root.refusal.empty()) && path.compare(0, root.path.size() + 1, root.path + "/") == 0) {
+    Folder folder;
+    if (!folder.Open(path, true)) result.error = folder.error();
+    result.ok = result.error.empty();
     return result;
   }
   // Each prefix that ends before a '/', then the whole path.

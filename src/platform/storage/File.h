@@ -66,7 +66,7 @@ FileResult WriteFileAtomic(const std::string& path, std::span<const uint8_t> byt
 /// links followed, every write and the close checked, so a full disk or /dev/full is a failure.
 FileResult WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes);
 
-/// A new file of mode 0600 named `prefix` + six random characters (mkostemp: created with O_EXCL,
+/// A new file of mode 0600 named `prefix` + six random characters (created with O_EXCL and O_NOFOLLOW,
 /// so a link planted under the name is never followed), open for writing, close-on-exec. On
 /// failure `fd` is negative and `error` holds errno's value. Write through `fd`: the name may
 /// lead elsewhere by the time it is opened again.
@@ -81,25 +81,35 @@ UniqueFile OpenUniqueFile(const std::string& prefix);
 std::string WithoutTrailingSlash(std::string path);
 
 /// Removes the entries of `dir` whose names begin with one of `prefixes` (temporary files that
-/// a killed game left behind); links are removed, never followed. Returns how many went.
+/// a killed game left behind); links are removed, never followed, and a `dir` under the data
+/// directory that is a link is not listed. Returns how many went.
 int RemoveLeftovers(const std::string& dir, std::initializer_list<const char*> prefixes);
 /// The same for the entries whose names `isLeftover` picks.
 int RemoveLeftovers(const std::string& dir, const std::function<bool(const std::string& name)>& isLeftover);
 
-/// A lock on a file held until the process ends (flock, exclusive): one game per data directory.
-struct FileLock {
-  enum class Status {
-    Held,     ///< This process holds the lock.
-    Taken,    ///< Another process holds it.
-    Failed,   ///< No lock could be made here (see `error`): an unwritable folder, a link at the name.
-  };
-  Status status = Status::Failed;
-  std::string error;
-};
+/// Removes the file (not a directory); false when it could not.
+bool RemoveFile(const std::string& path);
 
-/// Creates `path` when missing (0600, never through a link) and takes an exclusive lock on it
-/// without waiting. The descriptor stays open, and so the lock held, for the process's life.
-FileLock LockForProcessLife(const std::string& path);
+/// Renames `from` over `to` (atomic; a link at `to` is replaced, not followed); on failure
+/// `from` is removed.
+FileResult RenameOver(const std::string& from, const std::string& to);
+
+/// Where a name leads, the name itself looked at (a link is a Link, never followed).
+enum class NameKind { Missing, File, Link, Folder, Other, Unknown };
+/// What is at `path` (Unknown, with the reason in `why`, when it cannot be looked at).
+NameKind KindOf(const std::string& path, std::string* why = nullptr);
+
+/// Creates a new file at `path` for writing (0600, O_EXCL, never through a link), with `flags`
+/// added (O_APPEND). The descriptor, or -1 and the reason in `why`.
+int CreateNewFile(const std::string& path, int flags, std::string& why);
+
+/// From now on the paths under `path` (the data directory, open as `fd`, which stays open) are
+/// reached from `fd`: every folder on the way and the file itself opened without following a
+/// link, so that nothing outside the directory is ever read, written or removed through a name
+/// planted in it. Every function here that takes a path does so. With fd -1 and a `refusal`
+/// (a directory that could not be opened), nothing under `path` is opened: each call fails with
+/// it. -1 without one forgets the directory.
+void SetDataDirectory(int fd, const std::string& path, const std::string& refusal = "");
 
 /// Past a file-size limit (RLIMIT_FSIZE) the system would end the process (SIGXFSZ) at the
 /// write that crosses it; after this call that write fails with EFBIG instead, and the callers
@@ -114,7 +124,8 @@ bool HoldsNul(const std::string& path);
 FileMoveResult MoveAside(const std::string& path, const std::string& suffix);
 
 /// Creates the directory and its missing parents (mkdir -p), each new one private (0700). Ok
-/// when it already exists; an existing folder keeps its mode.
+/// when it already exists; an existing folder keeps its mode. Under the data directory a link in
+/// the way is refused ("a link, which is not followed"), never followed.
 FileResult EnsureDirectory(const std::string& path);
 
 }  // namespace sf

@@ -68,6 +68,7 @@ EM_JS(void, JsMount, (const char* dirPtr), {
   };
   s.request = function () {
     if (!s.ready || s.otherTab) return;
+    s.dirty = true;
     if (s.busy) { s.again = true; return; }
     s.busy = true;
     s.again = false;
@@ -92,6 +93,7 @@ EM_JS(void, JsMount, (const char* dirPtr), {
         if (s.failing >= 2) Module["_stairfall_storage_failing"](0);
         s.failing = 0;
         s.watch();
+        if (!s.again) { s.dirty = false; s.forgetKept(); }
       }
       if (s.again) s.request(); else s.settle();
     };
@@ -110,15 +112,103 @@ EM_JS(void, JsMount, (const char* dirPtr), {
   s.flush = function () {
     return new Promise(function (resolve) { s.waiters.push(resolve); s.request(); s.settle(); });
   };
+  // A page that goes while a write to IndexedDB is under way (a reload just after a change) may
+  // lose that write: the files are kept in localStorage, which writes at once, and the next load
+  // of the page that holds the data puts them back and writes them to IndexedDB.
+  var kKept = "stairfall-unwritten";
+  var kKeptMost = 512 * 1024;
+  s.keepUnwritten = function () {
+    if (!s.dirty || !s.ready || s.otherTab) return;
+    var files = {};
+    var walk = function (path) {
+      FS.readdir(path).forEach(function (name) {
+        if (name === "." || name === "..") return;
+        var full = path + "/" + name;
+        var st = FS.stat(full);
+        if (FS.isDir(st.mode)) return walk(full);
+        if (!FS.isFile(st.mode) || st.size > kKeptMost || name.indexOf(".tmp-") >= 0) return;
+        var bytes = FS.readFile(full), text = "";
+        for (var i = 0; i < bytes.length; i += 8192)
+          text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+        files[full.substring(dir.length + 1)] = btoa(text);
+      });
+    };
+    try {
+      walk(dir);
+      localStorage.setItem(kKept, JSON.stringify(files));
+    } catch (e) {
+      console.warn("The files not yet in IndexedDB could not be kept:", e);
+    }
+  };
+  // Puts the kept files back (before the game reads them); true when there were some.
+  s.putBackKept = function () {
+    var text = null;
+    try { text = localStorage.getItem(kKept); } catch (e) { return false; }
+    if (!text) return false;
+    try {
+      var files = JSON.parse(text);
+      Object.keys(files).forEach(function (name) {
+        if (name.split("/").indexOf("..") >= 0) return;
+        var parts = name.split("/"), at = dir;
+        for (var i = 0; i + 1 < parts.length; i++) {
+          at += "/" + parts[i];
+          try { FS.mkdir(at); } catch (e) { /* already there */ }
+        }
+        var raw = atob(files[name]), bytes = new Uint8Array(raw.length);
+        for (var k = 0; k < raw.length; k++) bytes[k] = raw.charCodeAt(k);
+        FS.writeFile(dir + "/" + name, bytes);
+      });
+      console.log("Put back " + Object.keys(files).length + " file(s) that had not reached IndexedDB.");
+      return true;
+    } catch (e) {
+      console.warn("The kept files could not be put back:", e);
+      return false;
+    }
+  };
+  s.forgetKept = function () {
+    try { localStorage.removeItem(kKept); } catch (e) { /* none */ }
+  };
+  // The browser is asked once to keep the page's data (not to clear it when short of space).
+  s.askToKeep = function () {
+    if (s.keepAsked) return;
+    s.keepAsked = true;
+    if (!navigator.storage || !navigator.storage.persist) return;
+    navigator.storage.persist().then(function (granted) {
+      s.kept = granted;
+      Module["_stairfall_storage_kept"](granted ? 1 : 0);
+    }, function (e) { console.warn("Asking the browser to keep the data failed:", e); });
+  };
   try { FS.mkdir(dir); } catch (e) { /* already there */ }
   s.otherTab = false;
+  s.dirty = false;
   var started = false;
   var start = function (ok) {
     if (started) return;
     started = true;
     s.ready = ok;
+    var putBack = ok && !s.otherTab && s.putBackKept();
     // 1: the data is kept; 0: no IndexedDB; 2: another tab of the page holds the data.
     Module["_stairfall_storage_ready"](s.otherTab ? 2 : ok ? 1 : 0);
+    if (putBack) s.request();
+  };
+  // The tab that held the data has gone and this one has its lock: the data is read again (what
+  // the other tab saved last) and this tab saves from now on.
+  s.takeOver = function () {
+    try {
+      FS.syncfs(true, function (err) {
+        if (err) { s.lastError = String(err); console.warn("Reading from IndexedDB failed:", err); }
+        else s.watch();
+        s.otherTab = false;
+        s.ready = !err;
+        var putBack = !err && s.putBackKept();
+        Module["_stairfall_storage_took_over"](err ? 0 : 1);
+        if (putBack) s.request();
+      });
+    } catch (e) {
+      s.lastError = String(e);
+      s.otherTab = false;
+      Module["_stairfall_storage_took_over"](0);
+    }
   };
   var read = function () {
     try {
@@ -150,6 +240,12 @@ EM_JS(void, JsMount, (const char* dirPtr), {
           if (++tries < 8) { setTimeout(ask, 200); return; }
           s.otherTab = true;
           read();
+          // Waits for the lock for as long as the page lives: when the other tab goes, this one
+          // takes over.
+          locks.request("stairfall-data", function () {
+            if (started) s.takeOver(); else s.otherTab = false;
+            return new Promise(function () { /* held until the page goes */ });
+          }).catch(function (e) { console.warn("The Web Lock failed:", e); });
           return;
         }
         read();
@@ -165,7 +261,15 @@ EM_JS(void, JsMount, (const char* dirPtr), {
   document.addEventListener("visibilitychange", function () {
     if (document.visibilityState === "hidden") s.request();
   });
-  window.addEventListener("pagehide", function () { s.request(); });
+  window.addEventListener("pagehide", function () {
+    s.request();
+    s.keepUnwritten();
+  });
+});
+
+EM_JS(void, JsAskToKeep, (), {
+  var s = Module["stairfallStorage"];
+  if (s) s.askToKeep();
 });
 
 EM_JS(void, JsRequestFlush, (), {
@@ -203,6 +307,8 @@ Seen Look(const std::string& file) {
 void MountPersistentStorage(const std::string& dir) { JsMount(dir.c_str()); }
 
 void RequestFlush() { JsRequestFlush(); }
+
+void AskToKeep() { JsAskToKeep(); }
 
 void WatchFile(const std::string& file) {
   for (auto& w : g_watched)

@@ -36,7 +36,7 @@ sf_web_link_options(stairfall)
 target_link_options(stairfall PRIVATE
   -lidbfs.js
   -sFORCE_FILESYSTEM=1
-  -sEXPORTED_FUNCTIONS=_main,_stairfall_command,_stairfall_storage_ready,_stairfall_storage_failing,_stairfall_page_hidden,_stairfall_page_sideways,_stairfall_made_digests
+  -sEXPORTED_FUNCTIONS=_main,_stairfall_command,_stairfall_storage_ready,_stairfall_storage_failing,_stairfall_storage_took_over,_stairfall_storage_kept,_stairfall_page_hidden,_stairfall_page_sideways,_stairfall_made_digests
   -sEXPORTED_RUNTIME_METHODS=cwrap,FS
   -sINITIAL_MEMORY=64MB
   # The page makes the WebGL context; SDL finds the canvas as Module.canvas.
