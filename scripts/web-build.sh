@@ -41,7 +41,7 @@ if [ ! -f "$web/build.ninja" ] || [ "$(cat "$web/.configured-for" 2>/dev/null)" 
   echo "$want" >"$web/.configured-for"
 fi
 cmake --build "$web"
-for f in index.html stairfall.js stairfall.wasm stairfall.data sw.js manifest.webmanifest icon-192.png icon-512.png font-license.txt; do
+for f in index.html update.js stairfall.js stairfall.wasm stairfall.data sw.js manifest.webmanifest icon-192.png icon-512.png font-license.txt; do
   [ -f "$web/$f" ] || die "$web/$f was not made"
 done
 

@@ -13,7 +13,7 @@ out=${2:-$root/dist/web}
 die() { echo "web-dist: error: $*" >&2; exit 1; }
 
 [ -f "$web/page-files.txt" ] || die "$web has no page-files.txt; build the page first (make web)"
-files=(index.html sw.js manifest.webmanifest icon.png icon-192.png icon-512.png font-license.txt)
+files=(index.html update.js sw.js manifest.webmanifest icon.png icon-192.png icon-512.png font-license.txt)
 while IFS= read -r f; do
   [[ "$f" =~ ^stairfall\.[0-9a-f]+\.[a-z]+$ ]] || die "page-files.txt names '$f', which is not a hashed build file"
   files+=("$f")

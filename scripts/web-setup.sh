@@ -69,6 +69,8 @@ export DEBIAN_FRONTEND=noninteractive
 here=${BASH_SOURCE[0]%/*}
 [ "$here" = "${BASH_SOURCE[0]}" ] && here=.
 source "$here/lib/as-root.sh"
+# shellcheck source=lib/lock-wait.sh
+source "$here/lib/lock-wait.sh"
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
@@ -225,13 +227,10 @@ SOURCES=("${USED[@]}")
 use_cache "$(cache_key "${SOURCES[*]}")"
 if [ -f "$STAMP" ]; then done_report; exit 0; fi
 
-# One build per key at a time; a second run waits, then finds the stamp.
+# One build per key at a time; a second run waits (saying so every 30 s), then finds the stamp.
 mkdir -p "$CACHE_ROOT"
-exec 9>"$CACHE.lock"
-if ! flock -n 9; then
-  say "another run is building $CACHE; waiting for it"
-  flock 9
-fi
+exec 9>>"$CACHE.lock"
+take_lock 9 "$CACHE.lock" "the web libraries in $CACHE" say
 if [ -f "$STAMP" ]; then done_report; exit 0; fi
 
 say "building the web libraries into $CACHE"

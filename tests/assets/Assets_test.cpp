@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -186,14 +187,28 @@ TEST(Sounds, TheStreamedMusicLoopsWithoutAGap) {
   ASSERT_EQ(loop.channels, 2);
   Mix_Music* music = Mix_LoadMUS(file.c_str());
   ASSERT_NE(music, nullptr) << Mix_GetError();
-  // The open device has been writing silence until now; a loop and a second past it are to come.
-  size_t before = 0;
-  if (std::ifstream probe{out, std::ios::binary | std::ios::ate}) before = static_cast<size_t>(probe.tellg());
+  // The open device has been writing silence until now; the music starts at its first sound in
+  // the file (however long the start took on a busy machine), and a loop and a second past that
+  // are waited for (at most three minutes).
   ASSERT_EQ(Mix_PlayMusic(music, -1), 0) << Mix_GetError();
-  const size_t want = before + (loop.left.size() + 44100) * 4;
-  for (int waited = 0; waited < 30000; waited += 20) {
+  size_t scanned = 0, soundAt = 0, want = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  while (std::chrono::steady_clock::now() < deadline) {
     std::ifstream probe(out, std::ios::binary | std::ios::ate);
-    if (probe && static_cast<size_t>(probe.tellg()) >= want) break;
+    const size_t size = probe ? static_cast<size_t>(probe.tellg()) / 4 * 4 : 0;
+    if (!want && size > scanned) {
+      std::vector<char> chunk(size - scanned);
+      probe.seekg(static_cast<std::streamoff>(scanned));
+      probe.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+      for (size_t i = 0; i + 3 < chunk.size() && !want; i += 4) {
+        if (chunk[i] || chunk[i + 1] || chunk[i + 2] || chunk[i + 3]) {
+          soundAt = scanned + i;
+          want = soundAt + (loop.left.size() + 44100) * 4;
+        }
+      }
+      scanned = size;
+    }
+    if (want && size >= want) break;
     SDL_Delay(20);
   }
   Mix_HaltMusic();
@@ -204,7 +219,8 @@ TEST(Sounds, TheStreamedMusicLoopsWithoutAGap) {
   std::ifstream in(out, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::remove(out.c_str());
-  ASSERT_GE(bytes.size(), want) << "the mixer wrote too little in 30 s";
+  ASSERT_TRUE(want) << "no sound in the stream in three minutes";
+  ASSERT_GE(bytes.size(), want) << "the mixer wrote too little in three minutes (music from byte " << soundAt << ")";
   std::vector<int16_t> left;  // the stream's left channel
   for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
     int16_t v;

@@ -628,8 +628,8 @@ TEST(SaveFileKinds, AnythingButARegularFileIsKeptAsideAndTheGameStarts) {
     ASSERT_EQ(c.make(save.c_str()), 0);
     test::Child game({STAIRFALL_BINARY, "--headless", "--frames", "3", "--data-dir", dir});
     game.CloseInput();
-    game.ReadRest(5000);
-    ASSERT_EQ(game.Wait(5000), 0) << "the game did not start and end\n" << game.Stderr();
+    game.ReadRest();
+    ASSERT_EQ(game.Wait(), 0) << "the game did not start and end\n" << game.Stderr();
     const std::string err = game.Stderr();
     EXPECT_NE(err.find("The save file " + save + " could not be loaded (cannot read " + save + ": " + c.reason +
                        "); it was moved to " + save + ".bad-"),

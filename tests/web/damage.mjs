@@ -4,7 +4,7 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { ask as command, firstFrame, pressWhenReady, untilScene } from './driver.mjs';
+import { BOUND_MS, ask as command, firstFrame, pressWhenReady, untilInPage, untilScene } from './driver.mjs';
 import { workerReady } from './offline.mjs';
 
 /// The music volume set through the settings panel, which saves; then IndexedDB has it.
@@ -26,10 +26,15 @@ const clearings = [
   { what: 'the database deleted by a script of the page',
     clear: (page) => page.evaluate(() => new Promise((resolve) => {
       const req = indexedDB.deleteDatabase('/data');
-      req.onsuccess = () => resolve('deleted');
+      let blocked = '';
+      req.onsuccess = () => resolve(`deleted${blocked}`);
       req.onerror = () => resolve('error');
-      // A connection that does not let go blocks the deletion until the page goes.
-      req.onblocked = () => setTimeout(() => resolve('blocked'), 3000);
+      // The page's open connection blocks the deletion until it lets go (it does on the
+      // deletion's versionchange); one that never does is reported after the bound.
+      req.onblocked = () => {
+        blocked = ' once the page let go';
+        setTimeout(() => resolve('still blocked after three minutes'), 180000);
+      };
     })) },
   { what: 'the site\'s stored data cleared by the browser',
     clear: async (page, context, base) => {
@@ -45,7 +50,7 @@ const clearings = [
         resolve('deleted, then refused');
       };
       req.onerror = () => resolve('error');
-      req.onblocked = () => setTimeout(() => resolve('blocked'), 3000);
+      req.onblocked = () => setTimeout(() => resolve('still blocked after three minutes'), 180000);
     })) },
 ];
 
@@ -100,7 +105,7 @@ async function cachedBuild(page) {
 async function reloadPlays(page) {
   try {
     await page.reload();
-    const problem = await firstFrame(page, 60000);
+    const problem = await firstFrame(page);
     if (problem) return problem;
     const scene = (await command(page, 'scene')).scene;
     return scene ? '' : 'no scene';
@@ -157,11 +162,10 @@ export async function damagedCacheChecks({ chromium, launch, phone, base, check 
     // The whole cache deleted: a load online fills it again, so that the next load offline plays.
     await page.evaluate((cacheName) => caches.delete(cacheName), build.name);
     const online = await reloadPlays(page);
-    const whole = await page.waitForFunction(async ([cacheName, urls]) => {
-      const cache = await caches.open(cacheName);
-      for (const u of urls) if (!(await cache.match(u))) return false;
+    const whole = await untilInPage(page, async ([cacheName, urls]) => {
+      for (const u of urls) if (!(await caches.match(u, { cacheName }))) return false;
       return true;
-    }, [build.name, build.files], { timeout: 30000, polling: 250 }).then(() => true, () => false);
+    }, [build.name, build.files], 'the cache to be whole again').then(() => true, () => false);
     await context.setOffline(true);
     const offline = await reloadPlays(page);
     await context.setOffline(false);
@@ -182,15 +186,15 @@ export async function damagedCacheChecks({ chromium, launch, phone, base, check 
     }, [build.name, wasm]);
     await context.setOffline(true);
     await page.reload().catch(() => {});
-    const shown = await page.waitForFunction(() => window.stairfallProblem, null, { timeout: 60000 }).then(() => true, () => false);
+    const shown = await page.waitForFunction(() => window.stairfallProblem, null, { timeout: BOUND_MS }).then(() => true, () => false);
     const button = shown && await page.evaluate(() => getComputedStyle(document.getElementById('reload')).display !== 'none');
     await context.setOffline(false);
     if (button) {
-      await Promise.all([page.waitForNavigation({ timeout: 60000 }), page.click('#reload')]);
+      await Promise.all([page.waitForNavigation({ timeout: BOUND_MS }), page.click('#reload')]);
     }
     let after = 'no Reload button';
     if (button) {
-      const problem = await firstFrame(page, 60000).catch((e) => e.message);
+      const problem = await firstFrame(page).catch((e) => e.message);
       after = problem || ((await command(page, 'scene')).scene ? '' : 'no scene');
     }
     check(shown && button && !after, 'offline with a damaged wasm the error box offers Reload, which mends the copy and plays',

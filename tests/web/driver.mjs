@@ -4,6 +4,30 @@
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+/// The generous bound of every wait on the page: it only decides how long a real failure takes
+/// to be reported, so a busy machine never reaches it.
+export const BOUND_MS = 180000;
+
+/// Runs `fn` in the page (it may answer a Promise) until its answer is true, and returns that
+/// answer; after `ms` it throws, naming `what` and the last answer. (Playwright's waitForFunction
+/// takes a pending Promise for a true answer, so it cannot wait for an asynchronous one.) A page
+/// that loads itself again meanwhile is asked again in its new document.
+export async function untilInPage(page, fn, arg, what, ms = BOUND_MS) {
+  const end = Date.now() + ms;
+  let last;
+  for (;;) {
+    try {
+      last = await page.evaluate(fn, arg);
+      if (last) return last;
+    } catch (e) {
+      if (!/Execution context was destroyed|navigation|Target closed|context/i.test(e.message)) throw e;
+      last = e.message.split('\n')[0];
+    }
+    if (Date.now() > end) throw new Error(`waited ${Math.round(ms / 1000)} s for ${what} (last: ${JSON.stringify(last)})`);
+    await sleep(100);
+  }
+}
+
 /// One automation command on the page, its answer parsed; an answer that is not JSON is an error
 /// that names the command.
 export async function ask(page, line) {
@@ -18,7 +42,7 @@ export async function ask(page, line) {
 /// Waits for the page's first frame, or for the problem it reports instead: '' or the problem.
 /// A worker that takes over while the page loads makes the page load again (so that all its files
 /// come from one build): the wait goes on in the new document.
-export async function firstFrame(page, timeout = 90000) {
+export async function firstFrame(page, timeout = BOUND_MS) {
   for (let loads = 0; ; ++loads) {
     try {
       await page.waitForFunction(() => (window.Module && window.Module.stairfallFirstFrameAt) || window.stairfallProblem,

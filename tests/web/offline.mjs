@@ -11,7 +11,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { ask as command, firstFrame, pressWhenReady, rightButton, sleep, untilScene } from './driver.mjs';
+import { BOUND_MS, ask as command, firstFrame, pressWhenReady, rightButton, untilInPage, untilScene } from './driver.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 
@@ -61,13 +61,20 @@ async function storageSettled(page) {
   await page.waitForFunction(() => {
     const s = window.Module && window.Module.stairfallStorage;
     return s && !s.busy && !s.again && s.flushes > 0;
-  }, null, { timeout: 20000 });
+  }, null, { timeout: BOUND_MS });
 }
 
 export async function workerReady(page) {
   await page.waitForFunction(() => window.stairfallOffline && window.stairfallOffline.state === 'ready' &&
-                                   navigator.serviceWorker.controller, null, { timeout: 60000 });
+                                   navigator.serviceWorker.controller, null, { timeout: BOUND_MS });
 }
+
+/// The browser's own check for a new sw.js, done now and waited for (it also comes by itself
+/// after loads, at a time of the browser's choosing).
+const updateCheck = (page) => page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r && r.update()));
+/// The worker's own update checks of sw.js, which the context's offline setting does not cover:
+/// counted apart from the page's requests.
+const isUpdateCheck = (r) => /^\/sw\.js(\?|$)/.test(r.path);
 
 // --- the server's validators, asked directly ----------------------------------------------------
 function get(url, headers) {
@@ -128,7 +135,112 @@ function rebuildWithANewScript(site) {
            kept: after.filter((f) => before.includes(f) && /\.[0-9a-f]{8,}\.[a-z]+$/.test(f)) };
 }
 
-export async function offlineChecks({ chromium, browser, launch, phone, base, check, serverLog, site }) {
+// --- a new build for a returning visitor ----------------------------------------------------------
+/// What a tab runs: its script, whether it plays, and whether the update notice is on screen.
+const tabState = (page) => page.evaluate(() => {
+  const notice = document.getElementById('update');
+  return { js: (window.stairfallFiles || {}).js, playing: !!(window.Module && window.Module.stairfallFirstFrameAt),
+           problem: window.stairfallProblem || '', notice: !!notice && notice.classList.contains('shown') &&
+           getComputedStyle(notice).display !== 'none' ? notice.textContent : '' };
+});
+/// Waits until the tab plays the new build or shows the update notice: '' or what went wrong.
+async function newBuildOrNotice(page, js) {
+  try {
+    await untilInPage(page, (want) => {
+      const n = document.getElementById('update');
+      const playing = !!(window.Module && window.Module.stairfallFirstFrameAt);
+      return window.stairfallProblem || (playing && ((window.stairfallFiles || {}).js === want ||
+        (!!n && n.classList.contains('shown'))));
+    }, js, 'the new build or the update notice');
+    const s = await tabState(page);
+    if (s.problem) return s.problem;
+    return s.js === js || /A new version is ready/.test(s.notice) ? '' : `runs ${s.js}, notice '${s.notice}'`;
+  } catch (e) {
+    return `${e.message.split('\n')[0]}: ${JSON.stringify(await tabState(page).catch(() => null))}`;
+  }
+}
+
+/// A load that the checks follow themselves (firstFrame, newBuildOrNotice): a page that a new
+/// worker takes over while it loads starts again by itself, and its first document's load event
+/// then never comes, which a wait for that event would take for a hang.
+const committed = { waitUntil: 'commit' };
+
+/// The cases of a rebuild that changed the script: each step of a case loads a page after the
+/// rebuild (or leaves one open), and every tab it names must run the new build or show the notice.
+const updateCases = [
+  { what: 'a reload', steps: async ({ page }) => { await page.reload(committed); return [page]; } },
+  { what: 'a reload once the browser has found the new worker',
+    steps: async ({ page }) => { await updateCheck(page); await page.reload(committed); return [page]; } },
+  { what: 'the page opened anew', steps: async ({ context, page, base }) => {
+    await page.close();
+    const again = await context.newPage();
+    await again.goto(new URL('index.html', base).href, committed);
+    return [again];
+  } },
+  { what: 'two reloads with the old page open in another tab', otherTab: true,
+    steps: async ({ page, other, js, earlier }) => {
+      await page.reload(committed);
+      earlier.push(await newBuildOrNotice(page, js));
+      await page.reload(committed);
+      return [page, other];
+    } },
+];
+
+async function updateTable(context, firstPage, base, site, log, check, out, shots) {
+  let page = firstPage;
+  out.updates = [];
+  for (const c of updateCases) {
+    // Every case starts with the tabs playing the build that is served now, its worker in charge.
+    let other = null;
+    if (c.otherTab) {
+      other = await context.newPage();
+      await other.goto(new URL('index.html', base).href, committed);
+      await firstFrame(other);
+    }
+    await page.reload(committed);
+    await firstFrame(page);
+    await workerReady(page);
+    await untilInPage(page, () => navigator.serviceWorker.getRegistration().then((r) =>
+      !!r && !r.installing && !r.waiting && !!r.active && r.active === navigator.serviceWorker.controller),
+      null, 'the worker of the build served now to be in charge');
+    const rebuilt = rebuildWithANewScript(site);
+    const js = rebuilt.added.find((f) => /\.js$/.test(f));
+    const mark = log.mark();
+    const earlier = [];
+    const tabs = await c.steps({ context, page, base, other, js, earlier });
+    page = tabs[0];
+    const results = [...earlier];
+    for (const t of tabs) results.push(await newBuildOrNotice(t, js));
+    const states = await Promise.all(tabs.map((t) => tabState(t).catch((e) => e.message)));
+    const how = states.map((st) => (st.js === js ? 'new build' : st.notice ? 'notice' : 'old build'));
+    check(results.every((r) => !r), `after a rebuild, ${c.what}: ${tabs.length > 1 ? 'each tab runs' : 'the page runs'} ` +
+          'the new build or shows "A new version is ready"', `${results.join(' | ')} ${JSON.stringify(states)}`);
+    // The notice's button loads the new build.
+    for (let i = 0; i < tabs.length; ++i) {
+      if (!states[i].notice || states[i].js === js) continue;
+      if (shots && !fs.existsSync(path.join(shots, 'web-update.png'))) {
+        fs.mkdirSync(shots, { recursive: true });
+        await tabs[i].screenshot({ path: path.join(shots, 'web-update.png') });
+      }
+      await Promise.all([tabs[i].waitForNavigation({ timeout: BOUND_MS }), tabs[i].click('#update-reload')]);
+      const problem = await firstFrame(tabs[i]);
+      const after = await tabState(tabs[i]);
+      check(!problem && after.js === js, `after a rebuild, ${c.what}: the notice's Reload runs the new build`,
+            problem || JSON.stringify(after));
+    }
+    // What crossed the network: the new worker, the new page and the new script, and for the
+    // rest validators only (the unchanged wasm and data come from the old cache).
+    const fetched = log.since(mark);
+    const bodies = fetched.filter((r) => r.status === 200 && r.bytes > 0).map((r) => r.path.replace(/^\/|\?.*$/g, ''));
+    check(rebuilt.added.length === 1 && bodies.every((f) => ['sw.js', 'index.html', js].includes(f)) &&
+          rebuilt.kept.every((f) => !fetched.some((r) => r.path.endsWith(`/${f}`) && r.status === 200)),
+          `after a rebuild, ${c.what}: only what changed crosses the network`, list(fetched));
+    out.updates.push({ what: c.what, how, requests: list(fetched) });
+    if (other) await other.close();
+  }
+}
+
+export async function offlineChecks({ chromium, browser, launch, phone, base, check, serverLog, site, shots }) {
   const log = new ServerLog(serverLog);
   const out = {};
   await validators(base, check);
@@ -166,7 +278,7 @@ export async function offlineChecks({ chromium, browser, launch, phone, base, ch
     mark = log.mark();
     await page.reload();
     check(!(await firstFrame(page)), 'a second load plays');
-    await sleep(1500);  // room for the worker's own update check
+    await updateCheck(page);
     const warm = log.since(mark);
     out.warm = { bytes: total(warm), requests: warm.length, list: list(warm) };
     check(warm.every((r) => r.status === 304), 'a second load transfers only validators', list(warm) || 'no requests');
@@ -191,50 +303,26 @@ export async function offlineChecks({ chromium, browser, launch, phone, base, ch
       const kept = offlineProblem ? null : (await command(page, 'playerdata')).playerdata;
       check(kept && kept.progress_lv >= 2, 'offline, the save outlives a reload', offlineProblem || JSON.stringify(kept));
     }
-    check(log.since(mark).length === 0, 'offline, nothing reached the server', list(log.since(mark)));
+    const offline = log.since(mark);
+    check(offline.filter((r) => !isUpdateCheck(r)).length === 0,
+          'offline, nothing reached the server (the worker\'s own update checks of sw.js apart)',
+          `${list(offline.filter((r) => !isUpdateCheck(r)))}; update checks: ${offline.filter(isUpdateCheck).length}`);
+    out.offlineUpdateChecks = offline.filter(isUpdateCheck).length;
     await context.setOffline(false);
 
-    // A new build deployed: its worker (another hash) caches the new files and removes the old
-    // cache. The new sw.js is the old one with another name, served in place of the file.
-    const oldName = cached.keys[0];
-    const newName = 'stairfall-00000000feedbeef';
-    const sw = (await get(new URL('sw.js', base).href, {})).text;
-    await context.route('**/sw.js', (route) => route.fulfill({ status: 200, contentType: 'text/javascript',
-      headers: { 'Cache-Control': 'no-cache' }, body: sw.replace(oldName, newName) }));
-    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
-    const swapped = await page.waitForFunction((name) => caches.keys().then((k) => k.length === 1 && k[0] === name),
-      newName, { timeout: 60000 }).then(() => true, () => false);
-    check(swapped, 'a new build gets its own cache and the old one is removed',
-          JSON.stringify(await page.evaluate(() => caches.keys())));
-    await context.unroute('**/sw.js');
-
-    // A real rebuild that changed the script only: the worker and the reload fetch the new
-    // script, the page and the worker, and take the unchanged wasm and data from the cache.
     if (site) {
-      const rebuilt = rebuildWithANewScript(site);
-      mark = log.mark();
-      await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
-      const installed = await page.waitForFunction((name) => caches.keys().then((k) => k.length === 1 && k[0] === name),
-        rebuilt.cache, { timeout: 60000 }).then(() => true, () => false);
-      // The new worker in charge before the reload, so that the reload is its page.
-      await page.waitForFunction(() => navigator.serviceWorker.getRegistration().then((r) =>
-        !!r && !r.installing && !r.waiting && !!r.active && r.active.state === 'activated'), null, { timeout: 30000 })
-        .catch(() => null);
-      await page.reload();
-      const rebuiltProblem = await firstFrame(page);
-      const fetched = log.since(mark);
-      const bodies = fetched.filter((r) => r.status === 200 && r.bytes > 0).map((r) => r.path.replace(/^\/|\?.*$/g, ''));
-      const onPage = await page.evaluate(() => Object.values(window.stairfallFiles || {}));
-      const detail = JSON.stringify({ installed, rebuiltProblem, rebuilt, onPage, requests: list(fetched) });
-      check(installed && !rebuiltProblem && rebuilt.added.length === 1 && bodies.includes(rebuilt.added[0]) &&
-            bodies.every((f) => ['sw.js', 'index.html', rebuilt.added[0]].includes(f)) &&
-            rebuilt.kept.every((f) => !fetched.some((r) => r.path.endsWith(`/${f}`))),
-            'after a rebuild the reload fetches only what changed', detail);
-      // Known open fault, reported on every run and not counted until it is mended: in some runs
-      // the reloaded page still runs the old build's script although the new worker has cached the
-      // new one (the old worker's page is not yet handed over).
-      if (onPage.includes(rebuilt.added[0])) console.log('ok    after a rebuild the reloaded page runs the new build');
-      else console.log(`open  after a rebuild the reloaded page runs the new build (known fault, not counted): ${detail}`);
+      // A new build deployed: its worker (another hash) caches the new files and removes the old
+      // cache. The new sw.js is the old one with another cache name, written over the served file,
+      // so that the browser's own update check finds it.
+      const oldName = cached.keys[0];
+      const newName = 'stairfall-00000000feedbeef';
+      const swFile = path.join(site, 'sw.js');
+      fs.writeFileSync(swFile, fs.readFileSync(swFile, 'utf8').replace(oldName, newName));
+      await updateCheck(page);
+      const swapped = await untilInPage(page, (name) => caches.keys().then((k) => k.length === 1 && k[0] === name),
+        newName, `the cache ${newName} alone`).then(() => '', (e) => e.message);
+      check(!swapped, 'a new build gets its own cache and the old one is removed', swapped);
+      await updateTable(context, page, base, site, log, check, out, shots);
     }
   } finally {
     await context.close();
@@ -264,7 +352,7 @@ export async function offlineChecks({ chromium, browser, launch, phone, base, ch
       ? route.continue() : route.abort('internetdisconnected')));
     const page = await c.newPage();
     await page.goto(new URL('index.html', base).href);
-    await page.waitForFunction(() => window.stairfallProblem, null, { timeout: 30000 }).catch(() => null);
+    await page.waitForFunction(() => window.stairfallProblem, null, { timeout: BOUND_MS }).catch(() => null);
     const shown = await page.evaluate(() => {
       const el = document.getElementById('problem');
       return getComputedStyle(el).display !== 'none' ? el.textContent : '';
@@ -289,7 +377,13 @@ export async function offlineChecks({ chromium, browser, launch, phone, base, ch
     const page = await c.newPage();
     await page.goto(new URL('index.html', base).href);
     const problem = await firstFrame(page);
-    await sleep(1500);
+    // Settled: the page has tried, and no worker is still on its way in.
+    await untilInPage(page, async () => {
+      if (window.stairfallOffline.state === 'none') return false;
+      if (!navigator.serviceWorker) return true;
+      const r = await navigator.serviceWorker.getRegistration();
+      return !r || (!r.installing && !r.waiting);
+    }, null, 'the page\'s worker to settle').catch(() => null);
     const state = await page.evaluate(async () => ({
       offline: window.stairfallOffline.state,
       controlled: !!(navigator.serviceWorker && navigator.serviceWorker.controller),

@@ -25,7 +25,7 @@ import path from 'node:path';
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
 import http from 'node:http';
-import { ask, firstFrame, nextSide as sideOf, rightButton as rightButtonOf, sleep } from './driver.mjs';
+import { BOUND_MS, ask, firstFrame, nextSide as sideOf, rightButton as rightButtonOf, sleep } from './driver.mjs';
 import { offlineChecks } from './offline.mjs';
 import { damagedCacheChecks, storageClearedChecks } from './damage.mjs';
 import { boardChecks } from './board.mjs';
@@ -44,6 +44,26 @@ if (!opts.url || !opts.tools) throw new Error('usage: test-web.mjs --url URL --t
 const base = new URL(opts.url);
 const require = createRequire(path.resolve(opts.tools, 'package.json'));
 const { chromium } = require('playwright-core');
+
+// Every context the checks open waits as long as the checks do (Playwright's own default is 30 s
+// for a load or a click, which a busy machine reaches): the contexts of every browser launched
+// here, and the persistent ones, get the same generous bound.
+function bounded(context) {
+  context.setDefaultTimeout(BOUND_MS);
+  context.setDefaultNavigationTimeout(BOUND_MS);
+  return context;
+}
+{
+  const launchBrowser = chromium.launch.bind(chromium);
+  chromium.launch = async (options) => {
+    const b = await launchBrowser(options);
+    const newContext = b.newContext.bind(b);
+    b.newContext = async (o) => bounded(await newContext(o));
+    return b;
+  };
+  const launchPersistent = chromium.launchPersistentContext.bind(chromium);
+  chromium.launchPersistentContext = async (dir, o) => bounded(await launchPersistent(dir, o));
+}
 
 function findChromium() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
@@ -120,13 +140,26 @@ class Game {
   }
   /// Polls `fn` (between the browser's own frames) until it is true.
   async until(fn, what, timeoutMs = 15000) {
-    // A loaded machine (two cores building while Chromium rasterises in software) can run the page
-    // at a few frames a second, and the game's clock caps a frame at 0.1 s: give waits room.
-    const end = Date.now() + timeoutMs * 4;
+    // A loaded machine (every core busy while Chromium rasterises in software) can run the page at
+    // a frame a second or less, and the game's clock counts a frame as 0.1 s at most, so a wait of
+    // the game's (an ad's countdown) can take minutes. The wait fails once the bound (minutes) is
+    // over and the game has also run frames enough for any of its own waits (1200), or after
+    // four times the bound: the bound only decides how long a real failure takes to be reported.
+    const bound = Math.max(timeoutMs * 4, BOUND_MS);
+    const start = Date.now();
+    const frameNow = () => this.frame().catch(() => null);
+    const firstFrame = await frameNow();
     for (;;) {
       const v = await fn();
       if (v) return v;
-      if (Date.now() > end) throw new Stop(`timed out waiting for ${what}`);
+      const waited = Date.now() - start;
+      if (waited > bound) {
+        const f = await frameNow();
+        if (waited > 4 * bound || f === null || firstFrame === null || f - firstFrame >= 1200) {
+          throw new Stop(`timed out waiting for ${what} (${Math.round(waited / 1000)} s, ` +
+                         `${f !== null && firstFrame !== null ? f - firstFrame : '?'} frames)`);
+        }
+      }
       await sleep(40);
     }
   }
@@ -151,19 +184,36 @@ class Game {
     if (how === 'mouse') await this.page.mouse.click(px, py);
     else await this.page.touchscreen.tap(px, py);
   }
-  /// Taps the button once it can be pressed and has come to rest (panels slide and grow in; a
-  /// finger waits for that too).
-  async press(name, how = 'touch') {
+  /// The game's frame count (a command that runs no frame).
+  async frame() {
+    return (await this.ask('frames 0')).frame;
+  }
+  /// Resolves once the page has drawn a frame after this call.
+  async nextFrame() {
+    const f = await this.frame();
+    const end = Date.now() + 4 * BOUND_MS;
+    while ((await this.frame()) <= f) {
+      if (Date.now() > end) throw new Stop(`no frame drawn in ${(4 * BOUND_MS) / 1000} s`);
+      await sleep(20);
+    }
+  }
+  /// Waits until the object is shown and at rest: the same place and size on two frames running
+  /// (panels slide and grow in; a finger waits for that too). With `button`, it also takes presses.
+  async atRest(name, button = false) {
     let last = '';
     await this.until(async () => {
       const o = await this.get(name);
-      const ok = !!(o && o.active && o.Button && o.Button.interactable);
+      const ok = !!(o && o.active && (!button || (o.Button && o.Button.interactable)));
       const rect = ok ? JSON.stringify(o.rect) : '';
       const still = ok && rect === last;
       last = rect;
-      if (!still) await sleep(60);
+      if (ok && !still) await this.nextFrame();
       return still;
-    }, `${name} to be pressable`);
+    }, `${name} to be ${button ? 'pressable' : 'shown'} and at rest`);
+  }
+  /// Taps the button once it can be pressed and has come to rest.
+  async press(name, how = 'touch') {
+    await this.atRest(name, true);
     await this.tap(name, how);
   }
 }
@@ -248,6 +298,18 @@ async function playthrough(context) {
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
+  try {
+    await playthroughOn(context, page, problems);
+  } catch (e) {
+    if (!(e instanceof Stop)) throw e;
+    // What the page said meanwhile: its script errors, its error box, its frame count and state.
+    const said = await page.evaluate(() => ({ problem: window.stairfallProblem || '', hidden: document.hidden,
+      frame: window.stairfall_command ? JSON.parse(window.stairfall_command('frames 0')).frame : null }))
+      .catch((err) => ({ unreadable: err.message.split('\n')[0] }));
+    throw new Stop(`${e.message}; page errors: ${problems.join(' | ') || 'none'}; page: ${JSON.stringify(said)}`);
+  }
+}
+async function playthroughOn(context, page, problems) {
   // Count what reaches the browser's vibration API and its window.open.
   await page.addInitScript(() => {
     window.stairfallOpens = [];
@@ -307,21 +369,21 @@ async function playthrough(context) {
         JSON.stringify(version && version.Label));
   const fresh = (await game.ask('playerdata')).playerdata;
   must(fresh && fresh.coin === 0 && fresh.progress_lv === 1, 'a first visit starts a new record', JSON.stringify(fresh));
-  await game.until(() => game.clickable('btn_gameMode'), 'the menu buttons');
-  await sleep(600);  // the menu's entrance settles
+  await game.atRest('btn_gameMode', true);
   await screenshot(page, 'web-menu.png');
-
-  // The sound plays through the page's Web Audio context. (Whether it waited for the first
-  // touch cannot be seen from here: every call of the test's driver counts as a user gesture.)
-  check((await audioState()) === 'running', 'the sound runs on the page\'s audio context', await audioState());
 
   // A link goes to a new tab: a browser hands no app-only link ("fb://") to an app, so the page
   // opens the link's web address instead (any request that leaves the test server is refused
   // anyway). The game's record keeps the link it asked for.
   await game.press('btn_setting', 'mouse');
   await game.until(() => game.shown('panel_setting'), 'the settings panel');
+  // The sound plays through the page's Web Audio context, running once the player has touched
+  // the page (a mouse click just now; the context resumes on it in its own time).
+  const audio = await game.until(async () => ((await audioState()) === 'running' ? 'running' : ''),
+                                 'the audio context to run after the first click').catch(async () => audioState());
+  check(audio === 'running', 'the sound runs on the page\'s audio context', audio);
   await game.press('btn_fb');
-  await sleep(300);
+  await game.until(() => page.evaluate(() => window.stairfallOpens.length > 0), 'the link to open');
   const opened = (await game.ask('urls')).urls || [];
   const opens = await page.evaluate(() => window.stairfallOpens);
   const appLink = 'fb://profile/';
@@ -366,7 +428,9 @@ async function playthrough(context) {
     state = await runState(game);
     unlocked = (await game.ask('playerdata')).playerdata.progress_lv;
     if (steps === 3) {
-      await sleep(250);  // a pick-up's burst covers the character for its first frames
+      // A pick-up's burst covers the character for its first frames (a quarter of a second).
+      const at = await game.frame();
+      await game.until(async () => (await game.frame()) >= at + 15, 'a quarter of a second of frames');
       await screenshot(page, 'web-run.png');
     }
   }
@@ -415,7 +479,7 @@ async function playthrough(context) {
   check(!(await wakeLock()).held, 'the fall lets the wake lock go', JSON.stringify(await wakeLock()));
 
   // Sharing: no share sheet in a desktop Chromium, so the picture downloads.
-  const download = page.waitForEvent('download', { timeout: 10000 }).catch(() => null);
+  const download = page.waitForEvent('download', { timeout: BOUND_MS }).catch(() => null);
   await game.press('btn_share');
   const dl = await download;
   let pngOk = false;
@@ -758,7 +822,7 @@ async function madeAssetsFail(browser) {
   });
   const page = await context.newPage();
   await page.goto(base.href);
-  await page.waitForFunction(() => window.stairfallProblem, null, { timeout: 30000 }).catch(() => null);
+  await page.waitForFunction(() => window.stairfallProblem, null, { timeout: BOUND_MS }).catch(() => null);
   const shown = await page.evaluate(() => {
     const el = document.getElementById('problem');
     return getComputedStyle(el).display !== 'none' ? el.textContent : '';
@@ -807,7 +871,8 @@ async function timeToFirstFrame(browser, page, samples) {
     const at = await p.evaluate(() => window.Module.stairfallFirstFrameAt);
     if (i >= 0) times.push(at);
     if (i >= 0 && !resources) {
-      await sleep(300);
+      // Every file of the page loaded (the icons and the manifest come after the first frame).
+      await p.waitForFunction(() => document.readyState === 'complete', null, { timeout: BOUND_MS });
       resources = await p.evaluate(() => {
         const out = {};
         const nav = performance.getEntriesByType('navigation')[0];
@@ -841,7 +906,7 @@ async function botFrameRate(browser) {
     return { frame: f, t: await page.evaluate(() => performance.now()), steps: bot && bot.AutoPlayer ? bot.AutoPlayer.steps : null };
   };
   const a = await probe();
-  await sleep(10000);
+  await sleep(10000);  // the span the frame rate is measured over (nothing is waited for)
   const b = await probe();
   // The cost of one frame on the page's thread: the bot's frames, stepped back to back.
   const stepped = await page.evaluate(() => {
@@ -948,7 +1013,7 @@ async function unsupported(word, flag, initScript) {
     if (initScript) await c.addInitScript(initScript);
     const p = await c.newPage();
     await p.goto(base.href);
-    await p.waitForFunction(() => window.stairfallProblem, null, { timeout: 20000 }).catch(() => null);
+    await p.waitForFunction(() => window.stairfallProblem, null, { timeout: BOUND_MS }).catch(() => null);
     const shown = await p.evaluate(() => {
       const el = document.getElementById('problem');
       return getComputedStyle(el).display !== 'none' ? el.textContent : '';
@@ -1021,7 +1086,7 @@ try {
         `${metrics.bot.msPerSteppedFrame.toFixed(2)} ms a frame stepped`);
   if (opts['server-log']) {
     metrics.offline = await offlineChecks({ chromium, browser, launch, phone, base, check, serverLog: opts['server-log'],
-                                           site: opts.site });
+                                           site: opts.site, shots: opts.shots });
   }
   if (opts['desktop-bin']) metrics.crossBuild = await crossBuildChecks({ browser, phone, base, check, desktopBin: opts['desktop-bin'] });
   await storageClearedChecks({ browser, phone, base, check });

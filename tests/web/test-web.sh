@@ -20,7 +20,7 @@ host=$(cd "${2:-$root/build}" && pwd)
 say() { echo "test-web: $*" >&2; }
 die() { echo "test-web: error: $*" >&2; exit 1; }
 
-for f in index.html stairfall.js stairfall.wasm stairfall.data sw.js manifest.webmanifest bare.html bare_sdl.js; do
+for f in index.html update.js stairfall.js stairfall.wasm stairfall.data sw.js manifest.webmanifest bare.html bare_sdl.js; do
   [ -f "$web/$f" ] || die "$web/$f is missing; build the page first (make web)"
 done
 for f in sprites.txt sounds.txt; do
@@ -80,16 +80,16 @@ node "$root/web/serve.mjs" --host 127.0.0.1 --port 0 "$site" >"$log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -rf "$site"; rm -f "$log"' EXIT
 # The address a server started in the background says it listens on (in FILE, the line SED
-# takes it from), waited for at most a minute; the server's errors (ERRORS) when it ends first.
+# takes it from), waited for at most three minutes; the server's errors (ERRORS) when it ends first.
 listening_url() { # pid, file, sed expression, errors, what
-  local found=""
-  for _ in $(seq 1 600); do
+  local found="" start=$SECONDS
+  while [ $((SECONDS - start)) -lt 180 ]; do
     found=$(sed -n "$3" "$2" | head -n 1)
     [ -n "$found" ] && break
     kill -0 "$1" 2>/dev/null || { cat "$4" >&2; die "$5 did not start"; }
     sleep 0.1
   done
-  [ -n "$found" ] || { cat "$4" >&2; die "$5 did not say where it listens"; }
+  [ -n "$found" ] || { cat "$4" >&2; die "waited 180 s for $5 to say where it listens"; }
   echo "$found"
 }
 url=$(listening_url "$server" "$log" 's/^serving .* at \(http[^ ]*\)$/\1/p' "$log" "the server")

@@ -38,48 +38,54 @@ xdotool windowfocus --sync "$WID" 2>/dev/null || true
 
 STEP="classic run"
 must "click btn_gameMode"
-must "wait 0.2"
+wait_ready btn_normalMode
 must "click btn_normalMode"
-must "wait 0.2"
+wait_ready btn_level_1
 must "click btn_level_1"
 wait_for_scene MainScene
-must "wait 0.6"
-must "find btn_closeHowTo"
-if [[ "$ANSWER" == *btn_closeHowTo* ]]; then must "click btn_closeHowTo"; must "wait 0.3"; fi
+# A first launch (a new data folder) shows the how-to over the run.
+wait_ready btn_closeHowTo
+must "click btn_closeHowTo"
+wait_run_on
 
 # A window of another program to take the focus (what Alt-Tab does under a window manager).
 xmessage -geometry 100x50+0+0 keys_test >/dev/null 2>&1 &
 OTHER_PID=$!
 OTHER=""
-for _ in $(seq 1 50); do
+start=$SECONDS
+while [ -z "$OTHER" ] && [ $((SECONDS - start)) -lt "$WAIT_BOUND" ]; do
   OTHER=$(xdotool search --name '^xmessage$' 2>/dev/null | head -n 1)
-  [ -n "$OTHER" ] && break
-  sleep 0.1
+  [ -n "$OTHER" ] || sleep 0.1
 done
+[ -n "$OTHER" ] || fail "waited $WAIT_BOUND s for the other program's window"
+
+# Where the character stands, down the staircase (a step lowers it, the door included).
+player_y() { must "get Player Parent/Player"; read -r _ py _ <<<"$(field_list position)"; echo "$py"; }
+player_below() { awk -v y="$(player_y)" -v was="$1" 'BEGIN { exit !(y < was - 0.5) }'; }
 
 STEP="keys between steps"
 # Each entry: the keys pressed before a step. eacute and the euro sign lie outside ASCII.
 extras=("shift" "Control_L" "alt" "alt+Tab" "Shift_R" "eacute" "ctrl+alt" "EuroSign" "Super_L" "F5")
 for i in "${!extras[@]}"; do
   press "${extras[$i]}"
-  if [ "${extras[$i]}" = "alt+Tab" ] && [ -n "$OTHER" ]; then
+  if [ "${extras[$i]}" = "alt+Tab" ]; then
     xdotool windowfocus --sync "$OTHER" 2>/dev/null || true
-    must "wait 0.2"
+    # The focus gone pauses the run; back in the window, Escape resumes it.
+    wait_shown panel_pause
     xdotool windowfocus --sync "$WID" 2>/dev/null || true
-    # The focus gone paused the run; Escape resumes it.
-    must "wait 0.2"
     press Escape
-    must "wait 0.3"
+    wait_hidden panel_pause
+    wait_run_on
   fi
-  must "wait 0.1"
+  before=$(player_y)
   side=$(next_side) || fail "no stair ahead"
   press "$side"
-  must "wait 0.15"
+  wait_until "the step down from y $before" player_below "$before"
 done
 STEP="fall"
 side=$(next_side) || fail "no stair ahead"
 press "$([ "$side" = Left ] && echo Right || echo Left)"
-wait_game_over 0.3
+wait_game_over
 must "find btn_home"
 home=$(grep -o '"[^"]*GameOver[^"]*btn_home"' <<<"$ANSWER" | head -n 1 | tr -d '"')
 [ -n "$home" ] || fail "no home button on the game-over screen: $ANSWER"

@@ -6,8 +6,14 @@
 #   start_game [ARGS...]       the game on it: software renderer, no sound device, seed 2
 #   ask CMD / must CMD         one command, its answer in ANSWER; must fails on ok:false
 #   field NAME / field_list NAME   a value or a number list of the last answer
-#   wait_for_scene NAME, wait_shown NAME, wait_game_over [SETTLE], wait_game_end WHY,
-#   find_window (WID), screen_point X Y (canvas to screen), next_side, right_step, other_step
+#   wait_until WHAT CHECK...   runs frames until CHECK succeeds; fails naming WHAT after WAIT_BOUND s
+#   wait_for_scene NAME, wait_shown NAME, wait_hidden NAME, wait_ready NAME, wait_game_over,
+#   wait_game_end WHY, find_window (WID), screen_point X Y (canvas to screen), next_side,
+#   right_step, other_step
+#
+# Every wait is for a state of the game, never for a time: a busy machine runs fewer frames a
+# second, and the bounds (minutes) only decide how long a real failure takes to be reported.
+WAIT_BOUND=${WAIT_BOUND:-180}
 
 XVFB_PID=""
 GAME_PID=""
@@ -42,12 +48,13 @@ start_xvfb() {
   STEP="X server"
   Xvfb -displayfd 3 -screen 0 720x1280x24 -nolisten tcp -noreset 3>"$TMP/display" 2>"$TMP/xvfb.err" &
   XVFB_PID=$!
-  for _ in $(seq 1 100); do
+  local start=$SECONDS
+  while [ $((SECONDS - start)) -lt "$WAIT_BOUND" ]; do
     [ -s "$TMP/display" ] && break
     kill -0 "$XVFB_PID" 2>/dev/null || break
     sleep 0.05
   done
-  [ -s "$TMP/display" ] || fail "Xvfb did not start: $(cat "$TMP/xvfb.err")"
+  [ -s "$TMP/display" ] || fail "waited $WAIT_BOUND s for Xvfb to name its display: $(cat "$TMP/xvfb.err")"
   export DISPLAY=":$(head -n 1 "$TMP/display")"
 }
 
@@ -60,10 +67,10 @@ start_game() {
   exec 5>"$TMP/in" 6<"$TMP/out"
 }
 
-# One command, one answer line (in ANSWER); a silent game for 20 s is a failure.
+# One command, one answer line (in ANSWER); a game silent for WAIT_BOUND seconds is a failure.
 ask() {
   printf '%s\n' "$1" >&5 || fail "the game is gone (command '$1')"
-  IFS= read -r -t 20 ANSWER <&6 || fail "no answer to '$1'"
+  IFS= read -r -t "$WAIT_BOUND" ANSWER <&6 || fail "no answer to '$1' in $WAIT_BOUND s"
   [ -n "${WINDOW_TEST_TRACE:-}" ] && echo "[$SECONDS] $1 -> ${ANSWER:0:160}" >&2
   case "$ANSWER" in *'"ok":true'*) return 0 ;; *) return 1 ;; esac
 }
@@ -73,40 +80,64 @@ must() { ask "$1" || fail "'$1' answered $ANSWER"; }
 field_list() { grep -o "\"$1\":\[[^]]*\]" <<<"$ANSWER" | head -n 1 | sed 's/.*\[\(.*\)\]/\1/; s/,/ /g'; }
 field() { grep -o "\"$1\":[^,}]*" <<<"$ANSWER" | head -n 1 | sed 's/^[^:]*://; s/"//g'; }
 
-wait_for_scene() {
-  for _ in $(seq 1 60); do
-    must "scene"
-    [ "$(field scene)" = "$1" ] && return 0
-    must "wait 0.25"
+# Runs a frame at a time until the command CHECK... succeeds; after WAIT_BOUND seconds of real
+# time the test fails, naming WHAT it waited for.
+wait_until() {
+  local what=$1 start=$SECONDS
+  shift
+  until "$@"; do
+    [ $((SECONDS - start)) -lt "$WAIT_BOUND" ] || fail "waited $WAIT_BOUND s for $what"
+    must "frames 1"
   done
-  fail "the $1 scene did not come"
 }
 
-# Waits until the object is shown (or, with STATE false, hidden): at most TRIES times (40) the
-# command PAUSE ("wait 0.125").
-wait_shown() {
-  local tries=${2:-40} pause=${3:-wait 0.125} state=${4:-true}
-  for _ in $(seq 1 "$tries"); do
-    must "get $1"
-    [[ "$ANSWER" == *"\"active\":$state"* ]] && return 0
-    must "$pause"
-  done
+is_scene() { must "scene"; [ "$(field scene)" = "$1" ]; }
+wait_for_scene() { wait_until "the $1 scene" is_scene "$1"; }
+
+# The object is shown (active in the hierarchy; it may not be made yet), or hidden.
+is_shown() { ask "get $1" && [[ "$ANSWER" == *'"active":true'* ]]; }
+is_hidden() { must "get $1"; [[ "$ANSWER" == *'"active":false'* ]]; }
+wait_shown() { wait_until "$1 to be shown" is_shown "$1"; }
+wait_hidden() { wait_until "$1 to be hidden" is_hidden "$1"; }
+
+# Shown and at rest: the same place and size on two frames running (panels slide and grow in);
+# READY_RECT holds its rectangle then. A button a finger can press is also interactable.
+READY_RECT=""
+is_at_rest() {
+  ask "get $1" && [[ "$ANSWER" == *'"active":true'* ]] || { READY_RECT=""; return 1; }
+  local rect
+  rect=$(field_list rect)
+  [ -n "$rect" ] && [ "$rect" = "$READY_RECT" ] && return 0
+  READY_RECT=$rect
   return 1
 }
+is_ready() { is_at_rest "$1" && [[ "$ANSWER" != *'"interactable":false'* ]]; }
+wait_ready() { READY_RECT=""; wait_until "$1 to be shown, pressable and at rest" is_ready "$1"; }
 
-# After a wrong step: the fall, then the game-over screen, then SETTLE seconds (0.6) for it to
-# settle.
+# The run's score, and whether it has passed a count (a step counted).
+score() { must "get MainGameController"; field currentScore; }
+score_above() { [ "$(score)" -gt "$1" ]; }
+# The run is on: the staircase laid, the character standing, the step buttons pressable.
+run_on() {
+  must "get Player Parent/Player"
+  [[ "$ANSWER" == *'"isStairsReady":true'* ]] && [[ "$ANSWER" == *'"isDead":false'* ]] || { READY_RECT=""; return 1; }
+  is_ready btn_move
+}
+wait_run_on() { READY_RECT=""; wait_until "the run to be on (the staircase, the character, the step buttons)" run_on; }
+
+# After a wrong step: the fall, then the game-over screen with its buttons at rest.
 wait_game_over() {
-  wait_shown GameOverPanel || fail "no game over after the fall"
-  must "wait ${1:-0.6}"
+  wait_shown GameOverPanel
+  wait_ready Canvas_GameOver/GameOverPanel/card/panel_gameoverButtons/btn_home
 }
 
 # The game was asked to end (WHY: "quit", "SIGTERM"): its input is closed, and it must be gone
-# within 5 s with status 0.
+# within WAIT_BOUND seconds with status 0.
 wait_game_end() {
   exec 5>&-
-  for _ in $(seq 1 50); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$GAME_PID" 2>/dev/null && fail "the game did not end on $1"
+  local start=$SECONDS
+  while kill -0 "$GAME_PID" 2>/dev/null && [ $((SECONDS - start)) -lt "$WAIT_BOUND" ]; do sleep 0.1; done
+  kill -0 "$GAME_PID" 2>/dev/null && fail "waited $WAIT_BOUND s for the game to end on $1"
   wait "$GAME_PID"
   local rc=$?
   GAME_PID=""
@@ -115,12 +146,13 @@ wait_game_end() {
 
 WID=""
 find_window() {
-  for _ in $(seq 1 50); do
+  local start=$SECONDS
+  while [ $((SECONDS - start)) -lt "$WAIT_BOUND" ]; do
     WID=$(xdotool search --name '^Stairfall$' 2>/dev/null | head -n 1)
     [ -n "$WID" ] && break
     sleep 0.1
   done
-  [ -n "$WID" ] || fail "no window named Stairfall"
+  [ -n "$WID" ] || fail "waited $WAIT_BOUND s for a window named Stairfall"
 }
 
 # Canvas point (x, y) to a screen point: the canvas (1080 x 1920) is scaled to fit and centred.

@@ -12,7 +12,8 @@
 set -uo pipefail
 
 BIN=""
-STOP_SECONDS=4
+# Long against what a busy machine adds around it (the rest read before and after the stop).
+STOP_SECONDS=10
 while [ $# -gt 0 ]; do
   case "$1" in
     --bin) BIN="$2"; shift 2 ;;
@@ -32,6 +33,24 @@ NAME=realtime_test
 start_xvfb
 start_game
 
+# A button of the interface pressed through it (refused while it is hidden, greyed or covered):
+# pressed once it takes the press.
+takes_press() { ask "click $1"; }
+press() { wait_until "$1 to take a press" takes_press "$1"; }
+score() { must "get MainGameController"; field currentScore; }
+# A step taken: counted by the score, or the character fell.
+stepped_or_fell() {
+  must "get Player Parent/Player"
+  [[ "$ANSWER" == *'"isDead":true'* ]] && return 0
+  [ "$(score)" -gt "$1" ]
+}
+run_on() {
+  must "get Player Parent/Player"
+  [[ "$ANSWER" == *'"isStairsReady":true'* ]] && [[ "$ANSWER" == *'"isDead":false'* ]] && takes_press_now btn_move
+}
+# btn_move shown and pressable (the automation's get; a press would be a step).
+takes_press_now() { must "get $1"; [[ "$ANSWER" == *'"active":true'* ]] && [[ "$ANSWER" != *'"interactable":false'* ]]; }
+
 # The rest shown on the menu, in seconds ("04:58" is 298).
 rest_seconds() {
   must "get lab_timming_timeRemain"
@@ -44,31 +63,26 @@ rest_seconds() {
 # --- a time-limit run that ends at once, then home: the rest starts --------------------------
 STEP="menu"
 wait_for_scene MenuScene
-must "click btn_gameMode"
-must "wait 0.2"
-must "click btn_gameMode_timming"
+press btn_gameMode
+press btn_gameMode_timming
 wait_for_scene MainScene
-must "wait 0.6"
-must "find btn_closeHowTo"
-if [[ "$ANSWER" == *btn_closeHowTo* ]]; then must "click btn_closeHowTo"; must "wait 0.3"; fi
+wait_shown btn_closeHowTo
+press btn_closeHowTo
+wait_until "the run to be on" run_on
 
 STEP="fall"
 # Each step goes the way the character faces: a right step half the time, so a fall soon.
 dead=""
 for _ in $(seq 1 40); do
-  ask "click btn_move" || true
-  must "wait 0.15"
-  must "get Player Parent/Player"
+  at=$(score)
+  press btn_move
+  wait_until "the step to count or the character to fall (score $at)" stepped_or_fell "$at"
   if [[ "$ANSWER" == *'"isDead":true'* ]]; then dead=1; break; fi
 done
 [ -n "$dead" ] || fail "forty steps and no fall"
-wait_game_over 0.5
-must "find btn_home"
-home=$(grep -o '"[^"]*GameOver[^"]*btn_home"' <<<"$ANSWER" | head -n 1 | tr -d '"')
-[ -n "$home" ] || fail "no home button on the game-over screen: $ANSWER"
-must "click $home"
+wait_game_over
+press Canvas_GameOver/GameOverPanel/card/panel_gameoverButtons/btn_home
 wait_for_scene MenuScene
-must "wait 0.3"
 
 # --- stopped for some seconds: the rest goes on meanwhile ------------------------------------
 STEP="stop"
@@ -77,7 +91,7 @@ before=$(rest_seconds)
 kill -STOP "$GAME_PID" || fail "cannot stop the game"
 sleep "$STOP_SECONDS"
 kill -CONT "$GAME_PID" || fail "cannot wake the game"
-must "wait 0.2"
+must "frames 2"
 after=$(rest_seconds)
 # Whole seconds on the label: at least the stop less one.
 [ $((before - after)) -ge $((STOP_SECONDS - 1)) ] ||
@@ -86,8 +100,8 @@ after=$(rest_seconds)
 # --- the music slider, dragged with the mouse --------------------------------------------------
 STEP="slider"
 find_window
-must "click btn_setting"
-must "wait 0.4"
+press btn_setting
+wait_ready slider_bgm
 must "get slider_bgm"
 value0=$(field value)
 read -r rx ry rw rh <<<"$(field_list rect)"
@@ -96,47 +110,46 @@ knob=$(awk -v x="$rx" -v w="$rw" -v v="$value0" 'BEGIN { printf "%d", x + w * v 
 mid=$(awk -v y="$ry" -v h="$rh" 'BEGIN { printf "%d", y + h / 2 }')
 near_end=$(awk -v x="$rx" -v w="$rw" 'BEGIN { printf "%d", x + w * 0.9 }')
 # shellcheck disable=SC2046
+# Each of the mouse's events in a frame of its own: the X server has handed them to the game when
+# xdotool returns, and the game reads them in its next frame.
+# shellcheck disable=SC2046
 xdotool mousemove $(screen_point "$knob" "$mid") mousedown 1 || fail "xdotool could not press"
-must "wait 0.1"
+must "frames 2"
 # shellcheck disable=SC2046
 xdotool mousemove $(screen_point "$(( (knob + near_end) / 2 ))" "$mid") || fail "xdotool could not move"
-must "wait 0.1"
+must "frames 2"
 # shellcheck disable=SC2046
 xdotool mousemove $(screen_point "$near_end" "$mid") || fail "xdotool could not move"
-must "wait 0.1"
+must "frames 2"
 xdotool mouseup 1 || fail "xdotool could not let go"
-must "wait 0.1"
-must "get slider_bgm"
-value1=$(field value)
-awk -v v="$value1" 'BEGIN { exit !(v > 0.8 && v < 1.0) }' || fail "dragged to 0.9, the slider shows $value1 (from $value0)"
+slider_near_end() { must "get slider_bgm"; value1=$(field value); awk -v v="$value1" 'BEGIN { exit !(v > 0.8 && v < 1.0) }'; }
+wait_until "the slider dragged to 0.9 to show it (from $value0)" slider_near_end
 must "playerdata"
 bgm=$(field volume_bgm)
 awk -v a="$bgm" -v b="$value1" 'BEGIN { exit !(a == b) }' || fail "the slider shows $value1, the music volume is $bgm"
 
 # --- a normal run with coins, its game over, then SIGTERM: the coins are kept ---------------------
 STEP="coins"
-must "click btn_closeSetting"
-must "wait 0.2"
-must "click btn_gameMode"
-must "wait 0.2"
-must "click btn_normalMode"
-must "wait 0.2"
-must "click btn_level_1"
+press btn_closeSetting
+press btn_gameMode
+press btn_normalMode
+press btn_level_1
 wait_for_scene MainScene
-must "wait 0.6"
+wait_until "the run to be on" run_on
 coins=0
 for _ in $(seq 1 40); do
   b=$(right_step) || fail "no stair ahead"
-  must "click $b"
-  must "wait 0.1"
+  at=$(score)
+  press "$b"
+  wait_until "the step to count (score $at)" stepped_or_fell "$at"
   must "get MainGameController"
   coins=$(field current_collectedCoin)
   [ "$coins" -gt 0 ] && break
 done
 [ "$coins" -gt 0 ] || fail "forty steps and no coin"
 b=$(right_step) || fail "no stair ahead"
-must "click $(other_step "$b")"
-wait_game_over 0.3
+press "$(other_step "$b")"
+wait_game_over
 must "get MainGameController"
 coins=$(field current_collectedCoin)
 
@@ -162,9 +175,7 @@ done
 STEP="watch a replay"
 rm -f "$TMP/in" "$TMP/out"
 start_game --replay "$TMP/data/runs/last.run"
-must "wait 0.5"
-must "find lab_replay"
-[[ "$ANSWER" == *lab_replay* ]] || fail "no Replay badge while a replay plays: $ANSWER"
+wait_shown lab_replay
 WID=""
 find_window
 xdotool key --clearmodifiers Escape || fail "xdotool could not press Escape"

@@ -56,26 +56,34 @@ geometry() {
   WIN_X=$X WIN_Y=$Y WIN_W=$WIDTH WIN_H=$HEIGHT
 }
 
-# Clicks the named button where it is drawn, through the X server; refuses hidden or greyed ones.
+# Clicks the named button where it is drawn, through the X server, once it is shown, pressable
+# and at rest; then, when given, waits for what the click does (WHAT CHECK..., as wait_until).
 click() {
   STEP="click $1"
-  must "get $1"
-  case "$ANSWER" in *'"active":true'*) ;; *) fail "$1 is not shown" ;; esac
-  case "$ANSWER" in *'"interactable":false'*) fail "$1 cannot be pressed" ;; esac
-  read -r rx ry rw rh <<<"$(field_list rect)"
+  wait_ready "$1"
+  read -r rx ry rw rh <<<"$READY_RECT"
   [ -n "$rh" ] || fail "no rectangle for $1: $ANSWER"
   local pos
   pos=$(screen_point "$(awk -v x="$rx" -v w="$rw" 'BEGIN { print x + w / 2 }')" "$(awk -v y="$ry" -v h="$rh" 'BEGIN { print y + h / 2 }')")
   # shellcheck disable=SC2086
   xdotool mousemove $pos click 1 || fail "xdotool could not click"
-  must "wait ${2:-0.2}"
+  shift
+  [ $# -eq 0 ] || wait_until "$@"
 }
 
+# A key pressed and let go through the X server; then, when given, waits for what it does.
 key() {
   STEP="key $1"
   xdotool key --clearmodifiers "$1" || fail "xdotool could not press $1"
-  must "wait ${2:-0.2}"
+  shift
+  [ $# -eq 0 ] || wait_until "$@"
 }
+
+# The game's log lines, gathered: log_says TEXT is true once a line so far holds TEXT.
+LOG_SEEN=""
+log_says() { must "log"; LOG_SEEN+=$ANSWER; [[ "$LOG_SEEN" == *"$1"* ]]; }
+# Forgets the lines gathered so far (the next log_says looks at new lines only).
+log_reset() { must "log"; LOG_SEEN=""; }
 
 # A picture of the canvas through the game; checked and downscaled into OUT at the end.
 SHOTS=()
@@ -94,7 +102,14 @@ finish_shot() {
 }
 
 
-score() { must "get MainGameController"; field currentScore; }
+slider_above() { must "get $1"; awk -v v="$(field value)" -v a="$2" 'BEGIN { exit !(v > a + 0.05) }'; }
+# One step by BUTTON (or, with key, by the arrow toward the next stair), counted by the score.
+step() {
+  local before
+  before=$(score)
+  if [ "$1" = key ]; then key "$(next_side)"; else click "$1"; fi
+  wait_until "the step to count (score $before)" score_above "$before"
+}
 
 # Clicks canvas point (X, Y) through the X server.
 click_at() {
@@ -103,108 +118,87 @@ click_at() {
   # shellcheck disable=SC2086
   xdotool mousemove $pos click 1 || fail "xdotool could not click"
 }
-# Reads the game's log until a line holds TEXT (at most 80 reads, 0.1 s apart).
-LOG_SEEN=""
-wait_log() {
-  for _ in $(seq 1 80); do
-    must "log"
-    LOG_SEEN+="$ANSWER"
-    [[ "$LOG_SEEN" == *"$1"* ]] && return 0
-    must "wait 0.1"
-  done
-  return 1
-}
-# Waits until the keyboard's focus ring shows around the button NAME_OR_PATH.
-wait_ring_on() {
+# The keyboard's focus ring shows around the button NAME_OR_PATH.
+ring_on() {
   must "get $1"
   local bx by bw bh
   read -r bx by bw bh <<<"$(field_list rect)"
-  for _ in $(seq 1 40); do
-    must "get img_focus"
-    if [[ "$ANSWER" == *'"enabled":true'* ]] &&
-      awk -v r="$(field_list rect)" -v x="$bx" -v y="$by" -v w="$bw" -v h="$bh" 'BEGIN { split(r, f, " ");
-          cx = x + w / 2; cy = y + h / 2; exit !(f[1] < cx && cx < f[1] + f[3] && f[2] < cy && cy < f[2] + f[4]) }'; then
-      return 0
-    fi
-    must "wait 0.1"
-  done
-  return 1
+  must "get img_focus"
+  [[ "$ANSWER" == *'"enabled":true'* ]] &&
+    awk -v r="$(field_list rect)" -v x="$bx" -v y="$by" -v w="$bw" -v h="$bh" 'BEGIN { split(r, f, " ");
+        cx = x + w / 2; cy = y + h / 2; exit !(f[1] < cx && cx < f[1] + f[3] && f[2] < cy && cy < f[2] + f[4]) }'
 }
 
 # --- intro and menu ---------------------------------------------------------------------------
 STEP="intro"
-must "wait 0.4"
-must "scene"
+has_scene() { must "scene"; [ -n "$(field scene)" ]; }
+wait_until "the first scene" has_scene
 [ "$(field scene)" = IntroScene ] || fail "the game opened on $(field scene), not the intro"
+shot intro
 find_window
 xdotool windowfocus --sync "$WID" 2>/dev/null || true
-shot intro
 wait_for_scene MenuScene
-must "wait 0.5"
+wait_ready btn_gameMode
 shot menu
 
 # --- the menus by keys only: a focus moved by the arrows and Tab, Enter, Escape --------------------
 STEP="menu keys"
-panel_shown() { must "get $1"; [[ "$ANSWER" == *'"active":true'* ]]; }
 # The first arrow shows the focus on the screen's first button (settings), the next one moves it
-# down to PLAY; Enter presses it.
-key Down 0.15
-key Down 0.3
+# down to PLAY; Enter presses it. (The keys' events are handled in order, in the next frame.)
+key Down
+key Down
+must "frames 2"
 shot menu_focus
-key Return 0.4
-panel_shown panel_gameMode || fail "Enter on PLAY did not open the game modes"
-key Escape 0.4
-panel_shown panel_gameMode && fail "Escape did not close the game modes"
+key Return "Enter on PLAY to open the game modes" is_shown panel_gameMode
+wait_ready btn_closeGameMode
+key Escape "Escape to close the game modes" is_hidden panel_gameMode
 # Settings by keys: Tab to it, Enter; the popup's first choice, the music slider, has the focus
 # at once, Right turns it up a step; Escape closes the panel.
-key Tab 0.15
-key Return 0.4
-panel_shown panel_setting || fail "Enter on the settings button did not open them"
+key Tab
+key Return "Enter on the settings button to open them" is_shown panel_setting
+wait_ready btn_closeSetting
 must "get slider_bgm"
 before=$(field value)
 shot settings_focus
-key Right 0.2
-must "get slider_bgm"
-after=$(field value)
-awk -v a="$before" -v b="$after" 'BEGIN { exit !(b > a + 0.05) }' || fail "Right did not move the focused slider ($before -> $after)"
-key Escape 0.4
-panel_shown panel_setting && fail "Escape did not close the settings"
+key Right "Right to move the focused slider up from $before" slider_above slider_bgm "$before"
+key Escape "Escape to close the settings" is_hidden panel_setting
 
-click btn_setting
+click btn_setting "the settings to open" is_shown panel_setting
+wait_ready btn_closeSetting
 shot settings
 # A link the desktop cannot open: the message names the address, in the toasts' size, for six
 # seconds or until a click on it, which copies the address to the clipboard.
 STEP="link message"
-click btn_fb 0
-wait_log 'Cannot open https://www.facebook.com/stairfallgame' || fail "no message for the failed link"
+click btn_fb "the message for the failed link" log_says 'Cannot open https://www.facebook.com/stairfallgame'
 shot link_message
 click_at 540 350
-wait_log 'Copied https://www.facebook.com/stairfallgame to the clipboard.' || fail "a click on the message did not copy the address"
-click btn_closeSetting
+wait_until "a click on the message to copy the address" log_says 'Copied https://www.facebook.com/stairfallgame to the clipboard.'
+click btn_closeSetting "the settings to close" is_hidden panel_setting
 
 # --- a time-limit run: the how-to, a gem on the staircase, taken; a wrong step ------------------
-click btn_gameMode
+click btn_gameMode "the game modes to open" is_shown panel_gameMode
+wait_ready btn_gameMode_timming
 shot game_mode
-click btn_gameMode_timming 0.8
-wait_for_scene MainScene
-must "wait 0.5"
+click btn_gameMode_timming "the time-limit run" is_scene MainScene
+wait_ready btn_closeHowTo
 shot howto
-click btn_closeHowTo 1.0
+click btn_closeHowTo
+wait_run_on
 STEP="gem"
 gem=""
 for i in $(seq 1 12); do
   b=$(right_step) || fail "no stair ahead"
-  click "$b" 0.3
+  step "$b"
   must "get MainGameController"
   if [ "$(field current_collectedGem)" -gt 0 ]; then gem=taken; shot gem_pickup; break; fi
   if [ -z "$gem" ]; then
     must "find Item_gem"
-    if [[ "$ANSWER" == *Item_gem* ]]; then gem=seen; must "wait 0.3"; shot time_limit; fi
+    if [[ "$ANSWER" == *Item_gem* ]]; then gem=seen; shot time_limit; fi
   fi
 done
 [ "$gem" = taken ] || fail "no gem taken in twelve steps (seen: ${gem:-no})"
 b=$(right_step) || fail "no stair ahead"
-click "$(other_step "$b")" 0
+click "$(other_step "$b")"
 # Enter held through the fall and let go on the game-over screen does nothing; the first arrow
 # puts the focus on home (a time-limit run has no restart), never on an offer; Enter presses it.
 STEP="game over by keys"
@@ -212,73 +206,59 @@ xdotool keydown Return
 wait_game_over
 shot game_over_time_limit
 xdotool keyup Return
-key Down 0
-wait_ring_on Canvas_GameOver/GameOverPanel/card/panel_gameoverButtons/btn_home || fail "the first arrow did not focus home"
+key Down "the first arrow to focus home" ring_on Canvas_GameOver/GameOverPanel/card/panel_gameoverButtons/btn_home
 must "scene"
 [ "$(field scene)" = MainScene ] || fail "Enter held through the fall left the game-over screen"
 shot game_over_focus
-key Return 0
+key Return "Enter on home to go to the menu" is_scene MenuScene
 
 # --- a classic run: level 1, the boost shop, steps, an item, pause ------------------------------
-wait_for_scene MenuScene
-must "wait 0.3"
-click btn_gameMode
-click btn_normalMode
+click btn_gameMode "the game modes to open" is_shown panel_gameMode
+click btn_normalMode "the levels to open" is_shown panel_gameLevel
+wait_ready btn_level_1
 shot levels
 # By keys: the focus starts on level 1; Right with level 2 locked stays there (it does not jump
 # to the close button), so Enter starts level 1.
 STEP="level grid keys"
-key Down 0
-wait_ring_on btn_level_1 || fail "the first arrow did not focus level 1"
-key Right 0
-key Return 0
-wait_for_scene MainScene
-wait_shown btn_buyBoost || fail "no boost button in the level-1 run"
-must "wait 0.3"
-click btn_buyBoost
+key Down "the first arrow to focus level 1" ring_on btn_level_1
+key Right
+key Return "Enter on level 1 to start the classic run" is_scene MainScene
+click btn_buyBoost "the boost shop to open" is_shown panel_buyBoost
+wait_ready btn_boost_go
 shot boost
-click btn_boost_go 0.8
+click btn_boost_go "the boost shop to close" is_hidden panel_buyBoost
+wait_run_on
 
 STEP="steps"
 collected=""
 for i in $(seq 1 12); do
   STEP="step $i"
   b=$(right_step) || fail "no stair ahead"
-  before=$(score)
   # Clicks on the two buttons, and every third step the arrow key toward the next stair.
-  if [ $((i % 3)) = 0 ]; then
-    key "$(next_side)" 0.08
-  else
-    click "$b" 0.08
-  fi
-  [ "$(score)" -gt "$before" ] || fail "the step did not count (score $before)"
+  if [ $((i % 3)) = 0 ]; then step key; else step "$b"; fi
   must "find fxItem_"
   if [ -z "$collected" ] && [[ "$ANSWER" == *fxItem_* ]]; then
     collected=$i
     shot pickup
   fi
-  must "wait 0.15"
   [ $i -ge 4 ] && [ -n "$collected" ] && break
 done
 [ -n "$collected" ] || fail "twelve steps and no item collected"
-must "wait 0.4"
 shot run
 
-key Escape 0.4
-must "get panel_pause"
-[[ "$ANSWER" == *'"active":true'* ]] || fail "Escape did not pause the run"
+key Escape "Escape to pause the run" is_shown panel_pause
+wait_ready btn_resume
 shot pause
 
 # --- a tall phone's shape: the pause's veil covers the bars above and below the canvas ----------
 STEP="tall phone"
 geometry
 orig_w=$WIN_W orig_h=$WIN_H
-must "log"
+log_reset
 xdotool windowsize --sync "$WID" 390 844 2>/dev/null || xdotool windowsize "$WID" 390 844
-must "wait 0.5"
 geometry
-must "log"
-[[ "$ANSWER" == *"Window: $WIN_W x $WIN_H"* ]] || fail "the new size ($WIN_W x $WIN_H) was not taken: $ANSWER"
+wait_until "the game to take the new size ($WIN_W x $WIN_H)" log_says "Window: $WIN_W x $WIN_H"
+must "frames 2"
 import -window "$WID" "$TMP/phone.png" 2>/dev/null || fail "cannot read the window"
 convert "$TMP/phone.png" -strip -define png:compression-level=9 "$OUT/phone_pause.png" || fail "cannot write the phone picture"
 # The canvas's top edge on the window; a corner of the bar above it against the canvas just
@@ -293,43 +273,47 @@ for x in 2 $((WIN_W - 8)); do
       exit !(d < 0.06 && e < 0.08) }' ||
     fail "the veil stops at the canvas on a tall window (bar $bar, canvas $below, bottom bar $bottom at x $x)"
 done
+log_reset
 xdotool windowsize --sync "$WID" "$orig_w" "$orig_h" 2>/dev/null || xdotool windowsize "$WID" "$orig_w" "$orig_h"
-must "wait 0.5"
-key Escape 0.4
-must "get panel_pause"
-[[ "$ANSWER" == *'"active":false'* ]] || fail "Escape did not resume the run"
+geometry
+wait_until "the game to take its size again ($WIN_W x $WIN_H)" log_says "Window: $WIN_W x $WIN_H"
+key Escape "Escape to resume the run" is_hidden panel_pause
+wait_run_on
 
 # --- a wrong step, the fall, the game over, a continue after the ad break, home --------------
 STEP="death"
 b=$(right_step) || fail "no stair ahead"
-click "$(other_step "$b")" 0.1
+click "$(other_step "$b")"
 shot death
 wait_game_over
 shot game_over
 # The stand-in ad fades in over the loading overlay: a picture of its first frame shows the
-# overlay, one a moment later the ad break.
-click btn_gameover_continue_ads 0
-wait_shown panel_loading 20 "frames 1" || fail "no loading overlay for the ad"
+# overlay, one once the ad break is up.
+click btn_gameover_continue_ads "the loading overlay for the ad" is_shown panel_loading
 shot loading
-must "wait 0.8"
+# The ad break fades in over the overlay: up once its shade is opaque.
+ad_up() {
+  must "get Canvas_AdBreak/panel_adBreak"
+  [[ "$ANSWER" == *'"active":true'* ]] && [[ "$(grep -o '"color":\[[^]]*\]' <<<"$ANSWER" | head -n 1)" == *',1]' ]]
+}
+wait_until "the ad break to fade in" ad_up
 shot ad_break
-wait_shown panel_adBreak 40 "wait 0.25" false || fail "the ad break did not end"
+wait_hidden panel_adBreak
 STEP="continue"
-must "wait 1.2"
-must "get Player Parent/Player"
-[[ "$ANSWER" == *'"isDead":false'* ]] || fail "the character did not come back"
+wait_run_on
 b=$(right_step) || fail "no stair ahead"
-click "$b" 0.5
+step "$b"
 shot continued
-key Escape 0.4
-click Canvas_Pause/panel_pause/btn_home 0.8
-wait_for_scene MenuScene
+key Escape "Escape to pause the run" is_shown panel_pause
+click Canvas_Pause/panel_pause/btn_home "the menu after the classic run" is_scene MenuScene
 
 # --- the window: letterbox on any shape, F11 fullscreen and back --------------------------------
 STEP="letterbox"
+log_reset
 xdotool windowsize --sync "$WID" 700 500 2>/dev/null || xdotool windowsize "$WID" 700 500
-must "wait 0.5"
 geometry
+wait_until "the game to take the wide size ($WIN_W x $WIN_H)" log_says "Window: $WIN_W x $WIN_H"
+must "frames 2"
 import -window "$WID" "$TMP/wide.png" 2>/dev/null || fail "cannot read the window"
 # Bars left and right show the background: plain, in the colour at the canvas's own edge; the
 # game (buttons and texts) stays in the middle column.
@@ -348,28 +332,22 @@ STEP="fullscreen"
 geometry
 before_w=$WIN_W before_h=$WIN_H
 read -r screen_w screen_h <<<"$(xdotool getdisplaygeometry)"
-# Waits until the window is W x H on the X server and the game's log has named that size.
-wait_window_size() {
-  LOG_SEEN=""
-  for _ in $(seq 1 50); do
-    geometry
-    must "log"
-    LOG_SEEN+="$ANSWER"
-    [ "$WIN_W" = "$1" ] && [ "$WIN_H" = "$2" ] && [[ "$LOG_SEEN" == *"Window: $1 x $2"* ]] && return 0
-    must "wait 0.1"
-  done
-  return 1
+# The window is W x H on the X server and the game's log has named that size.
+window_is() {
+  geometry
+  log_says "Window: $1 x $2"
+  [ "$WIN_W" = "$1" ] && [ "$WIN_H" = "$2" ] && [[ "$LOG_SEEN" == *"Window: $1 x $2"* ]]
 }
-must "log"
-key F11 0
-wait_window_size "$screen_w" "$screen_h" || fail "F11 did not make the window ${screen_w}x${screen_h} and draw for it (${WIN_W}x${WIN_H}): $LOG_SEEN"
+log_reset
+key F11 "F11 to make the window ${screen_w}x${screen_h} and draw for it" window_is "$screen_w" "$screen_h"
 [[ "$LOG_SEEN" == *'Window: fullscreen'* ]] || fail "F11 did not say it went fullscreen: $LOG_SEEN"
+must "frames 2"
 import -window "$WID" "$TMP/full.png" 2>/dev/null || fail "cannot read the window"
 # The canvas fills the screen's height: its bottom strip (the version's line) is drawn, not cut.
 low=$(convert "$TMP/full.png" -crop "$((screen_w / 3))x$((screen_h / 12))+$((screen_w / 3))+$((screen_h - screen_h / 12))" +repage -format '%[fx:standard_deviation]' info:)
 awk -v s="$low" 'BEGIN { exit !(s > 0.02) }' || fail "the bottom of the fullscreen picture is blank (spread $low)"
-key F11 0
-wait_window_size "$before_w" "$before_h" || fail "F11 again did not give the window its size back (${WIN_W}x${WIN_H}): $LOG_SEEN"
+log_reset
+key F11 "F11 again to give the window its size back (${before_w}x${before_h})" window_is "$before_w" "$before_h"
 [[ "$LOG_SEEN" == *'Window: windowed'* ]] || fail "F11 again did not leave fullscreen: $LOG_SEEN"
 
 STEP="pictures"

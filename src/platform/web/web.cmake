@@ -64,12 +64,16 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/pag
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/icon.png
   COMMAND ${CMAKE_COMMAND} -E copy ${STAIRFALL_HOST_ASSETS}/sprites/icon.png ${CMAKE_BINARY_DIR}/icon.png
   DEPENDS ${STAIRFALL_HOST_ASSETS}/sprites/.stamp COMMENT "Copying the page's icon")
+# The page's update notice, beside it (listed for the offline copy).
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/update.js
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/update.js ${CMAKE_BINARY_DIR}/update.js
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/update.js COMMENT "Copying the page's update notice")
 # The font's licence, which goes wherever the font goes (the font itself keeps it too).
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/font-license.txt
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/font-license.txt ${CMAKE_BINARY_DIR}/font-license.txt
   DEPENDS ${CMAKE_SOURCE_DIR}/web/font-license.txt COMMENT "Copying the font's licence")
 add_custom_target(web_page ALL DEPENDS ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/icon.png
-  ${CMAKE_BINARY_DIR}/font-license.txt)
+  ${CMAKE_BINARY_DIR}/update.js ${CMAKE_BINARY_DIR}/font-license.txt)
 
 # A bare SDL program linked the same way, the yardstick for the page's start-up time.
 add_executable(bare_sdl tests/web/bare.cpp)
@@ -100,12 +104,13 @@ endforeach()
 # The worker keeps what the page plays from; the 512 px icon is only for installing, which the
 # browser fetches for itself (caching it would add 52 KB to every first visit).
 # The script, wasm and data are there under their hashed names (page-files.txt).
-set(_sf_page_files index.html manifest.webmanifest icon.png icon-192.png)
+set(_sf_page_files index.html update.js manifest.webmanifest icon.png icon-192.png)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/sw.js
   COMMAND ${CMAKE_COMMAND} -DSW_IN=${CMAKE_SOURCE_DIR}/web/sw.js -DSW_OUT=${CMAKE_BINARY_DIR}/sw.js
           -DDIR=${CMAKE_BINARY_DIR} "-DFILES=${_sf_page_files}" -DHASHED=${CMAKE_BINARY_DIR}/page-files.txt
           -P ${CMAKE_SOURCE_DIR}/web/offline.cmake
   DEPENDS ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/offline.cmake web_page stairfall ${_sf_offline_outputs}
           ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/page-files.txt ${CMAKE_BINARY_DIR}/icon.png
+          ${CMAKE_BINARY_DIR}/update.js
   COMMENT "Writing the service worker" VERBATIM)
 add_custom_target(web_offline ALL DEPENDS ${CMAKE_BINARY_DIR}/sw.js)
