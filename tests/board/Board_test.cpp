@@ -552,5 +552,87 @@ TEST(GameSendsToBoard, TheGameOverScreenShowsTheBoardsLine) {
   }
 }
 
+// The game-mode panel's "Race the leader": against a board with a run today it starts the day's
+// run racing that run's ghost; an empty board and an address where no board answers each
+// say so in one line and the menu stays; without --board the button is not there.
+TEST(GameSendsToBoard, RaceTheLeaderRacesTheDaysFirstRun) {
+  const Recordings& played = Played();
+  TempDir dir;
+  const std::vector<std::string> monday = {"--clock", std::to_string(kMonday)};
+  Board board(dir / "board.sqlite", monday), empty(dir / "empty.sqlite", monday);
+  ASSERT_GT(board.port(), 0) << board.err();
+  ASSERT_GT(empty.port(), 0) << empty.err();
+  httplib::Result kept = board.Post(played.today);
+  ASSERT_TRUE(kept);
+  ASSERT_EQ(kept->status, 201) << kept->body;
+  int closedPort = 0;
+  {
+    Board gone(dir / "gone.sqlite");
+    closedPort = gone.port();
+  }  // killed: nothing listens there now
+  auto at = [](int port) { return "http://127.0.0.1:" + std::to_string(port); };
+  struct Case {
+    const char* what;
+    std::vector<std::string> flags;
+    std::string lineStart;  // "": the leader is raced
+    bool offered;
+  };
+  const Case cases[] = {
+      {"a board with a run today", {"--board", at(board.port())}, "", true},
+      {"a board with no run today", {"--board", at(empty.port())}, "No run on today's board yet", true},
+      {"no board at the address", {"--board", at(closedPort)}, "No board at " + at(closedPort) + " (", true},
+      {"no board set", {}, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {STAIRFALL_BINARY, "--headless", "--automation", "--seed", "9", "--clock",
+                                     std::to_string(kMonday), "--data-dir", dir / (std::string("data-") + c.what)};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    Child game(args);
+    std::string line;
+    for (const char* cmd : {"frames 130", "click btn_gameMode", "frames 60"}) {
+      ASSERT_TRUE(game.Send(cmd));
+      ASSERT_TRUE(game.ReadLine(line)) << cmd;
+    }
+    game.Send("click btn_gameMode_raceLeader");
+    ASSERT_TRUE(game.ReadLine(line));
+    if (!c.offered) {
+      EXPECT_NE(line.find("\"ok\":false"), std::string::npos) << "the button is offered: " << line;
+      continue;
+    }
+    ASSERT_NE(line.find("\"clicked\""), std::string::npos) << line;
+    // Waits for the run to start or the line to say why not, the game playing on (bounded:
+    // minutes of frames).
+    const std::string asking = "Asking the board for today's leader...";
+    std::string text = asking, scene;
+    for (int i = 0; i < 20000 && scene != "MainScene" && (text.empty() || text == asking); ++i) {
+      game.Send("frames 2");
+      game.ReadLine(line);
+      game.Send("scene");
+      ASSERT_TRUE(game.ReadLine(line));
+      scene = json::parse(line, nullptr, false).value("scene", "");
+      game.Send("get lab_raceLeader");
+      ASSERT_TRUE(game.ReadLine(line));
+      json label = json::parse(line, nullptr, false)["object"]["Label"];
+      text = label.is_object() ? label.value("text", "") : "";
+    }
+    if (c.lineStart.empty()) {
+      EXPECT_EQ(scene, "MainScene") << text;
+      game.Send("frames 10");
+      game.ReadLine(line);
+      game.Send("get FriendGhost/Ghost/lab_ghostScore");
+      ASSERT_TRUE(game.ReadLine(line));
+      json ghost = json::parse(line, nullptr, false)["object"]["Label"];
+      ASSERT_TRUE(ghost.is_object()) << "no friend's ghost races: " << line;
+      EXPECT_EQ(ghost.value("text", ""), std::to_string(Decoded(played.today).outcome.score)) << line;
+    } else {
+      EXPECT_EQ(scene, "MenuScene");
+      EXPECT_EQ(text.rfind(c.lineStart, 0), 0u) << text;
+    }
+    game.Send("quit");
+    EXPECT_EQ(game.Wait(), 0) << game.Stderr();
+  }
+}
+
 }  // namespace
 }  // namespace sf
