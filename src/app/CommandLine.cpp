@@ -63,8 +63,8 @@ const std::vector<Flag> kFlags = {
        return SetText(o.ghostLink, v, "--ghost-link needs the recorded run a link carries");
      }},
     {"--board", "URL",
-     "the board the game-over screen sends runs to (\"Send to board\"); none by default, and then the game "
-     "makes no request",
+     "the board the game-over screen sends runs to (\"Send to board\"), and whose day's leader \"Race the "
+     "leader\" races; none by default, and then the game makes no request",
      false,
      [](CommandLineOptions& o, const std::string& v) {
        if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)

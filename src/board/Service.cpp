@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "board/RateLimit.h"
+#include "core/DayCode.h"
 #include "core/RunCode.h"
 
 namespace sf::board {
@@ -195,6 +196,15 @@ std::string StatusLine(int status) {
 
 std::string BoardKey(int mode, const std::string& code) { return std::string(ModeName(mode)) + "-" + code; }
 
+std::string BoardOf(int mode, const std::string& code, int64_t now) {
+  if (mode == 1) {
+    const int64_t today = daycode::DayOf(static_cast<double>(now));
+    for (int64_t day : {today, today - 1})
+      if (code == daycode::CodeOf(day)) return "day-" + daycode::DateOf(day);
+  }
+  return BoardKey(mode, code);
+}
+
 bool IsBoardKey(const std::string& key) {
   static const std::regex form("(classic|timelimit)-[2-9A-HJKMNP-TV-Z]{1,12}|day-[0-9]{4}-[0-9]{2}-[0-9]{2}");
   return key.size() <= 32 && std::regex_match(key, form);
@@ -211,6 +221,7 @@ int Serve(const ServiceOptions& o, Store& store) {
   RateLimit runs(o.runsPerMinute, o.runsBurst), reads(o.readsPerMinute, o.readsBurst);
   const int verifiers = o.verifiers > 0 ? o.verifiers : std::max(1u, std::thread::hardware_concurrency());
   Slots slots(verifiers);
+  auto now = [&o] { return static_cast<int64_t>(std::time(nullptr)) + o.clockOffset; };
 
   // The rate limit is the first thing a request meets, before its body is read.
   server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
@@ -273,11 +284,11 @@ int Serve(const ServiceOptions& o, Store& store) {
                   v.line);
     RunRow row;
     row.id = digest.substr(0, 16);
-    row.received = static_cast<int64_t>(std::time(nullptr));
+    row.received = now();
     row.day = Day(row.received);
     row.mode = ModeName(run.start.mode);
     row.code = run.start.code;
-    row.board = BoardKey(run.start.mode, run.start.code);
+    row.board = BoardOf(run.start.mode, run.start.code, row.received);
     row.score = v.outcome.score;
     row.level = v.outcome.level;
     const bool fresh = store.Insert(row, digest, bytes);
@@ -299,8 +310,18 @@ int Serve(const ServiceOptions& o, Store& store) {
   server.Get("/v1/today", [&](const httplib::Request& req, httplib::Response& res) {
     int limit;
     if (!limitOf(req, limit)) return Line(res, 400, "limit is a whole number from 1 to 100");
-    const std::string day = Day(static_cast<int64_t>(std::time(nullptr)));
-    json body = BoardJson("day-" + day, store.Top("day-" + day, limit));
+    const std::string day = Day(now());
+    const std::vector<RunRow> top = store.Top("day-" + day, limit);
+    // The game asks for text: one run a line, "RANK SCORE LEVEL CODE ID WHEN", the best first.
+    if (req.get_header_value("Accept").find("text/plain") != std::string::npos) {
+      std::string lines;
+      for (const RunRow& r : top)
+        lines += std::to_string(r.rank) + " " + std::to_string(r.score) + " " + std::to_string(r.level) + " " +
+                 r.code + " " + r.id + " " + Iso(r.received) + "\n";
+      res.status = 200;
+      return res.set_content(lines, "text/plain; charset=utf-8");
+    }
+    json body = BoardJson("day-" + day, top);
     body["day"] = day;
     Json(res, 200, body);
   });

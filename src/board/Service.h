@@ -5,6 +5,7 @@
 //   GET  /v1/today         the day's staircase's board
 //   GET  /v1/boards/<key>  a board's top runs (?limit=N, 1..100, 10 by default)
 //   GET  /v1/runs/<id>     a kept run's recording (to race it as a ghost)
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,9 @@ struct ServiceOptions {
   double runsPerMinute = 6, runsBurst = 6;
   /// Other requests one address may make a minute (and at once).
   double readsPerMinute = 600, readsBurst = 60;
+  /// Seconds added to the system clock: the service's "now" (the day's board, when runs were
+  /// received). 0 but in tests, which start a service on another day (`--clock UNIX`).
+  int64_t clockOffset = 0;
 };
 
 inline constexpr size_t kMaxRunBytes = 64 * 1024;
@@ -38,8 +42,12 @@ inline constexpr size_t kMaxRunBytes = 64 * 1024;
 /// once it listens (with the port it took when `port` is 0). Returns the exit status.
 int Serve(const ServiceOptions& options, Store& store);
 
-/// The board of a run: "classic-CODE", "timelimit-CODE" (and "day-DATE" for the day's staircase).
+/// The board of a run: "classic-CODE" or "timelimit-CODE".
 std::string BoardKey(int mode, const std::string& code);
+/// The board a run received at `now` (Unix seconds, UTC) is ranked on: a time-limit run on the
+/// day's staircase of that day, or of the day before (a run that ended after midnight), is on
+/// that day's board; any other run on its mode's board for its code.
+std::string BoardOf(int mode, const std::string& code, int64_t now);
 /// Whether `key` names a board (the key's form only: a board with no runs is empty, not missing).
 bool IsBoardKey(const std::string& key);
 /// The UTC date of `seconds` since 1970, YYYY-MM-DD.

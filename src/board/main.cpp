@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ const char* kUsage =
     "  --verifiers N           replays at once (default: one for each core)\n"
     "  --threads N             connections served at once (default 32)\n"
     "  --request-seconds S     the time a client has to send its request (default 10)\n"
+    "  --clock UNIX            the service's clock starts at this UTC time (for tests)\n"
     "  --help, --version\n";
 
 int Fail(const std::string& line, int status = 2) {
@@ -97,6 +99,7 @@ int main(int argc, char** argv) {
     else if (flag == "--verifiers") { if (!number(1, 1024)) return 2; o.verifiers = static_cast<int>(n); }
     else if (flag == "--threads") { if (!number(2, 4096)) return 2; o.threads = static_cast<int>(n); }
     else if (flag == "--request-seconds") { if (!number(1, 600)) return 2; o.requestSeconds = static_cast<int>(n); }
+    else if (flag == "--clock") { if (!number(0, 253402300799)) return 2; o.clockOffset = static_cast<int64_t>(n) - static_cast<int64_t>(std::time(nullptr)); }
     else return Fail("unknown option " + flag + " (see --help)");
   }
   if (assets.empty()) assets = sf::FindAssetRoot(std::getenv("STAIRFALL_ASSETS"), sf::ExecutableDir(argv[0]));

@@ -41,6 +41,14 @@ void BoardLink::SendRun(const std::vector<uint8_t>& recording, std::function<voi
                    });
 }
 
+void BoardLink::Fetch(const std::string& path, http::Done done) {
+  if (!client_) {
+    if (done) done(http::Answer{0, "", "no board is set"});
+    return;
+  }
+  client_->Request(url_ + path, /*post=*/false, "", std::move(done));
+}
+
 void BoardLink::Poll() {
   if (client_) client_->Poll();
 }

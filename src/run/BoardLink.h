@@ -27,6 +27,8 @@ class BoardLink {
 
   /// Sends a recording; `done` gets the line for the player ("Rank 3 on the board", or why not).
   void SendRun(const std::vector<uint8_t>& recording, std::function<void(const std::string&)> done);
+  /// Asks the board for `path` ("/v1/today"); `done` gets its answer as it came.
+  void Fetch(const std::string& path, http::Done done);
   /// The answers that came (once a frame; never waits).
   void Poll();
   bool busy() const { return client_ && client_->pending() > 0; }

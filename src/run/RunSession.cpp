@@ -123,10 +123,11 @@ void RunSession::BeginRun(GameManager* gm) {
     todayRun_ = false;
     friendRace_ = false;
   } else if (today_ && gm && gm->current_gameMode == GameManager::Game_mode::TimeLimit) {
-    // The day's staircase; a code given for the next run waits for a run of another mode.
+    // The day's staircase; a code given for the next run waits for a run of another mode. A
+    // friend's run on it (the board's leader) races as their ghost.
     todayRun_ = true;
-    friendRace_ = false;
     code_ = daycode::CodeOf(daycode::Today());
+    friendRace_ = hasFriend_ && friend_.start.mode == 1 && friend_.start.code == code_;
   } else if (hasFriend_ && gm &&
              (gm->current_gameMode == GameManager::Game_mode::TimeLimit ? 1 : 0) == friend_.start.mode) {
     // A friend's run to race: its staircase, in its mode.

@@ -11,12 +11,14 @@
 #include "menu/LockMark.h"
 #include "menu/MenuController.h"
 #include "menu/StartCaption.h"
+#include "menu/RaceLeader.h"
 #include "menu/TodayChoice.h"
 #include "menu/VolumeIcon.h"
 #include "platform/render/Render.h"
 #include "platform/ui/Looks.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/UISystem.h"
+#include "run/BoardLink.h"
 #include "run/CoinAndGemController.h"
 #include "scenes/Scenes.h"
 #include "scenes/UiKit.h"
@@ -41,8 +43,9 @@ Button* WideButton(GameObject* parent, const std::string& name, Rect rect, const
                    const std::string& title, const std::string& sub, Color color, float titleSize = 80) {
   Button* b = ui::MakeButton(parent, name, rect, "", color);
   GameObject* go = b->gameObject();
-  const float icon = std::min(160.0f, rect.h - 60);
-  ui::MakeIcon(go, "Icon", {40, (rect.h - icon) * 0.5f, icon, icon}, sprite);
+  // No sprite: no icon, the text from the left edge.
+  const float icon = sprite.empty() ? -40 : std::min(160.0f, rect.h - 60);
+  if (!sprite.empty()) ui::MakeIcon(go, "Icon", {40, (rect.h - icon) * 0.5f, icon, icon}, sprite);
   const float textX = 40 + icon + 40;
   const float textW = rect.w - textX - 30;
   if (sub.empty()) {
@@ -147,10 +150,24 @@ void BuildGameModePanel(GameObject* canvas, MenuController* menu) {
 
   // The day's staircase, the same for everyone today, played by the time-limit rules.
   // Its line names the day's code, as the choice finds it.
-  Button* today = WideButton(card, "btn_gameMode_today", {60, 1160, 780, 260}, "ui_move", "Today", " ", pal::kGreen);
+  // With a board set, "Race the leader" stands beside it and the choice gives up its icon.
+  const bool board = BoardLink::Get().configured();
+  Button* today = WideButton(card, "btn_gameMode_today", {60, 1160, board ? 560.0f : 780.0f, 260},
+                             board ? "" : "ui_move", "Today", " ", pal::kGreen);
   auto* choice = today->gameObject()->AddComponent<TodayChoice>();
   if (Transform* sub = today->transform()->Find("Sub")) choice->lab_code = sub->gameObject()->GetComponent<Label>();
   today->AddListener([choice] { choice->Chosen(); });
+  if (board) {
+    Button* race = ui::MakeButton(card, "btn_gameMode_raceLeader", {640, 1160, 200, 260}, "", pal::kViolet);
+    // The friend's ghost's tint.
+    ui::MakeIcon(race->gameObject(), "Icon", {45, 22, 110, 110}, "player", {1.0f, 0.62f, 0.72f, 0.9f});
+    ui::MakeLabel(race->gameObject(), "Text", {10, 140, 180, 100}, "Race the\nleader", 36, pal::kText,
+                  TextAlign::Center, 3);
+    auto* leader = race->gameObject()->AddComponent<RaceLeaderButton>();
+    leader->today = choice;
+    leader->line = ui::MakeLabel(panel, "lab_raceLeader", {60, 1700, 960, 60}, "", 36, pal::kText, TextAlign::Center, 3);
+    race->AddListener([leader] { leader->Clicked(); });
+  }
 
   panel->SetActive(false);
 }

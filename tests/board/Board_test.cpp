@@ -25,12 +25,20 @@ using test::TempDir;
 
 const char* kCode = "TEST2345B";  // its last character checks the others
 
-// A classic run on kCode: the menu, level 1, `presses` steps, home, quit.
-std::string ClassicRun(int presses) {
-  std::string s = "frames 130\nclick btn_classic\nframes 60\nclick btn_closeHowTo\nframes 40\n";
+// A run from the menu: `start` (the clicks that choose its mode), level 1, `presses` steps,
+// home, quit.
+std::string PlayedRun(const std::string& start, int presses) {
+  std::string s = "frames 130\n" + start + "frames 60\nclick btn_closeHowTo\nframes 40\n";
   for (int i = 0; i < presses; ++i) s += i % 3 == 2 ? "key right\nframes 4\n" : "key space\nframes 4\n";
   return s + "frames 200\nclick btn_pause\nframes 30\nclick Canvas_Pause/panel_pause/btn_home\nframes 3\nquit\n";
 }
+const char* kClassic = "click btn_classic\n";
+const char* kTimeLimit = "click btn_gameMode\nframes 60\nclick btn_gameMode_timming\n";
+const char* kToday = "click btn_gameMode\nframes 60\nclick btn_gameMode_today\n";
+
+// The boards' clock: 2027-01-04, 09:00 UTC, and the day's number.
+constexpr int64_t kMonday = 1799020800 + 9 * 3600;
+constexpr int64_t kDay = 1799020800 / 86400;
 
 std::vector<uint8_t> Bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -39,21 +47,35 @@ std::vector<uint8_t> Bytes(const std::string& path) {
 
 std::string Text(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
 
-/// The recordings every test sends: played once for the whole suite.
+/// The recordings every test sends: played once for the whole suite. Classic runs on kCode; a
+/// time-limit run on kCode; Today runs played on kMonday, the day before (half a minute before
+/// its midnight, so that it ends on kMonday) and two days before.
 struct Recordings {
-  std::vector<uint8_t> shorter, longer;
+  std::vector<uint8_t> shorter, longer, timeLimit, today, yesterday, older;
 };
 Recordings& Played() {
   static Recordings r = [] {
     Recordings out;
     TempDir dir;
-    for (auto [presses, into] : {std::pair{2, &out.shorter}, std::pair{5, &out.longer}}) {
-      const std::string data = dir / ("data" + std::to_string(presses));
-      test::RunResult played =
-          RunGame({"--headless", "--automation", "--seed", "5", "--run", kCode, "--data-dir", data}, {},
-                  ClassicRun(presses));
+    struct Play {
+      const char* start;
+      int presses;
+      int64_t clock;
+      std::vector<uint8_t>* into;
+    };
+    const Play plays[] = {
+        {kClassic, 2, kMonday, &out.shorter},          {kClassic, 5, kMonday, &out.longer},
+        {kTimeLimit, 4, kMonday, &out.timeLimit},      {kToday, 4, kMonday, &out.today},
+        {kToday, 3, kDay * 86400 - 30, &out.yesterday}, {kToday, 3, kMonday - 2 * 86400, &out.older},
+    };
+    int n = 0;
+    for (const Play& p : plays) {
+      const std::string data = dir / ("data" + std::to_string(n++));
+      test::RunResult played = RunGame({"--headless", "--automation", "--seed", "5", "--run", kCode, "--clock",
+                                        std::to_string(p.clock), "--data-dir", data},
+                                       {}, PlayedRun(p.start, p.presses));
       EXPECT_EQ(played.status, 0) << played.err;
-      *into = Bytes(data + "/runs/last.run");
+      *p.into = Bytes(data + "/runs/last.run");
     }
     return out;
   }();
@@ -160,8 +182,9 @@ class BoardOnDb : public ::testing::TestWithParam<Db> {
   }
   std::unique_ptr<Board> Start(std::vector<std::string> extra = {}) {
     for (const char* f : {"--runs-per-minute", "100000", "--reads-per-minute", "100000", "--max-frames", "1000",
-                          "--max-game-time", "60"})
+                          "--max-game-time", "60", "--clock"})
       extra.push_back(f);
+    extra.push_back(std::to_string(kMonday));
     auto b = std::make_unique<Board>(db_, extra);
     EXPECT_GT(b->port(), 0) << "the board did not start: " << b->err();
     return b;
@@ -175,8 +198,9 @@ class BoardOnDb : public ::testing::TestWithParam<Db> {
 // recorded are on the board, ranked.
 TEST_P(BoardOnDb, EachRunIsAnsweredAndOnlyVerifiedRunsAreRanked) {
   const Recordings& played = Played();
-  ASSERT_FALSE(played.shorter.empty());
-  ASSERT_FALSE(played.longer.empty());
+  for (const auto* bytes : {&played.shorter, &played.longer, &played.timeLimit, &played.today, &played.yesterday,
+                            &played.older})
+    ASSERT_FALSE(bytes->empty());
   auto board = Start();
   ASSERT_GT(board->port(), 0);
 
@@ -202,16 +226,21 @@ TEST_P(BoardOnDb, EachRunIsAnsweredAndOnlyVerifiedRunsAreRanked) {
   const std::vector<uint8_t> notARun = {'S', 'E', 'L', 'E', 'C', 'T', ' ', '1', ';'};
   const std::vector<uint8_t> tooLarge(64 * 1024 + 1, 0x41);
 
+  const std::string classic = std::string("classic-") + kCode;
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
     int status;
-    std::string lineStart;  // the body's start, for a refusal
+    std::string says;  // a refusal's start, or the board a kept run is on
   };
   const Case cases[] = {
-      {"a run as played", played.shorter, 201, ""},
-      {"a longer run on the same staircase", played.longer, 201, ""},
-      {"the same bytes again", played.shorter, 200, ""},
+      {"a run as played", played.shorter, 201, classic},
+      {"a longer run on the same staircase", played.longer, 201, classic},
+      {"the same bytes again", played.shorter, 200, classic},
+      {"a time-limit run", played.timeLimit, 201, std::string("timelimit-") + kCode},
+      {"a Today run", played.today, 201, "day-2027-01-04"},
+      {"yesterday's Today run, ended after midnight", played.yesterday, 201, "day-2027-01-03"},
+      {"an older day's Today run", played.older, 201, "timelimit-" + Decoded(played.older).start.code},
       {"a run that goes another way", runfile::Encode(diverged), 422,
        "Replay diverged at frame " + std::to_string(diverged.moves[1].frame) + ": "},
       {"a run that claims another staircase", runfile::Encode(otherStairs), 422, "Replay diverged at frame "},
@@ -231,10 +260,11 @@ TEST_P(BoardOnDb, EachRunIsAnsweredAndOnlyVerifiedRunsAreRanked) {
     ASSERT_TRUE(r) << "no answer; the board's log: " << board->err();
     EXPECT_EQ(r->status, c.status) << r->body;
     if (c.status >= 400) {
-      EXPECT_EQ(r->body.rfind(c.lineStart, 0), 0u) << r->body;
+      EXPECT_EQ(r->body.rfind(c.says, 0), 0u) << r->body;
       EXPECT_EQ(std::count(r->body.begin(), r->body.end(), '\n'), 1) << "one line: " << r->body;
     } else {
       answers[c.what] = Parse(r);
+      EXPECT_EQ(answers[c.what]["board"], c.says) << r->body;
     }
   }
   const json& first = answers["a run as played"];
@@ -267,9 +297,24 @@ TEST_P(BoardOnDb, EachRunIsAnsweredAndOnlyVerifiedRunsAreRanked) {
   ASSERT_TRUE(rec);
   EXPECT_EQ(rec->status, 200);
   EXPECT_TRUE(rec->body == Text(played.shorter)) << "the recording came back changed";
-  // The day's board answers (empty: these runs are not of the day's staircase).
+  // The day's board is the Today run's alone, by the service's clock; yesterday's has its own.
   json today = Parse(board->Get("/v1/today"));
-  EXPECT_EQ(today["board"], "day-" + today["day"].get<std::string>()) << today.dump();
+  EXPECT_EQ(today["day"], "2027-01-04") << today.dump();
+  EXPECT_EQ(today["board"], "day-2027-01-04") << today.dump();
+  ASSERT_EQ(today["runs"].size(), 1u) << today.dump();
+  EXPECT_EQ(today["runs"][0]["id"], answers["a Today run"]["id"]);
+  EXPECT_EQ(today["runs"][0]["code"], Decoded(played.today).start.code);
+  json yesterday = Parse(board->Get("/v1/boards/day-2027-01-03"));
+  ASSERT_EQ(yesterday["runs"].size(), 1u) << yesterday.dump();
+  EXPECT_EQ(yesterday["runs"][0]["id"], answers["yesterday's Today run, ended after midnight"]["id"]);
+  // The game asks for text: the same runs, one a line, the run's id fifth.
+  httplib::Result lines = board->Client().Get("/v1/today", {{"Accept", "text/plain"}});
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(lines->body, "1 " + std::to_string(today["runs"][0]["score"].get<int>()) + " " +
+                             std::to_string(today["runs"][0]["level"].get<int>()) + " " +
+                             today["runs"][0]["code"].get<std::string>() + " " +
+                             today["runs"][0]["id"].get<std::string>() + " " +
+                             today["runs"][0]["when"].get<std::string>() + "\n");
 
   // What is asked for in the address: each its status and line, SQL included.
   const std::pair<std::string, int> asks[] = {
@@ -502,6 +547,88 @@ TEST(GameSendsToBoard, TheGameOverScreenShowsTheBoardsLine) {
       text = label.is_object() ? label.value("text", "") : "";
     }
     EXPECT_EQ(text.rfind(c.answerStart, 0), 0u) << text;
+    game.Send("quit");
+    EXPECT_EQ(game.Wait(), 0) << game.Stderr();
+  }
+}
+
+// The game-mode panel's "Race the leader": against a board with a run today it starts the day's
+// run racing that run's ghost; an empty board and an address where no board answers each
+// say so in one line and the menu stays; without --board the button is not there.
+TEST(GameSendsToBoard, RaceTheLeaderRacesTheDaysFirstRun) {
+  const Recordings& played = Played();
+  TempDir dir;
+  const std::vector<std::string> monday = {"--clock", std::to_string(kMonday)};
+  Board board(dir / "board.sqlite", monday), empty(dir / "empty.sqlite", monday);
+  ASSERT_GT(board.port(), 0) << board.err();
+  ASSERT_GT(empty.port(), 0) << empty.err();
+  httplib::Result kept = board.Post(played.today);
+  ASSERT_TRUE(kept);
+  ASSERT_EQ(kept->status, 201) << kept->body;
+  int closedPort = 0;
+  {
+    Board gone(dir / "gone.sqlite");
+    closedPort = gone.port();
+  }  // killed: nothing listens there now
+  auto at = [](int port) { return "http://127.0.0.1:" + std::to_string(port); };
+  struct Case {
+    const char* what;
+    std::vector<std::string> flags;
+    std::string lineStart;  // "": the leader is raced
+    bool offered;
+  };
+  const Case cases[] = {
+      {"a board with a run today", {"--board", at(board.port())}, "", true},
+      {"a board with no run today", {"--board", at(empty.port())}, "No run on today's board yet", true},
+      {"no board at the address", {"--board", at(closedPort)}, "No board at " + at(closedPort) + " (", true},
+      {"no board set", {}, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {STAIRFALL_BINARY, "--headless", "--automation", "--seed", "9", "--clock",
+                                     std::to_string(kMonday), "--data-dir", dir / (std::string("data-") + c.what)};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    Child game(args);
+    std::string line;
+    for (const char* cmd : {"frames 130", "click btn_gameMode", "frames 60"}) {
+      ASSERT_TRUE(game.Send(cmd));
+      ASSERT_TRUE(game.ReadLine(line)) << cmd;
+    }
+    game.Send("click btn_gameMode_raceLeader");
+    ASSERT_TRUE(game.ReadLine(line));
+    if (!c.offered) {
+      EXPECT_NE(line.find("\"ok\":false"), std::string::npos) << "the button is offered: " << line;
+      continue;
+    }
+    ASSERT_NE(line.find("\"clicked\""), std::string::npos) << line;
+    // Waits for the run to start or the line to say why not, the game playing on (bounded:
+    // minutes of frames).
+    const std::string asking = "Asking the board for today's leader...";
+    std::string text = asking, scene;
+    for (int i = 0; i < 20000 && scene != "MainScene" && (text.empty() || text == asking); ++i) {
+      game.Send("frames 2");
+      game.ReadLine(line);
+      game.Send("scene");
+      ASSERT_TRUE(game.ReadLine(line));
+      scene = json::parse(line, nullptr, false).value("scene", "");
+      game.Send("get lab_raceLeader");
+      ASSERT_TRUE(game.ReadLine(line));
+      json label = json::parse(line, nullptr, false)["object"]["Label"];
+      text = label.is_object() ? label.value("text", "") : "";
+    }
+    if (c.lineStart.empty()) {
+      EXPECT_EQ(scene, "MainScene") << text;
+      game.Send("frames 10");
+      game.ReadLine(line);
+      game.Send("get FriendGhost/Ghost/lab_ghostScore");
+      ASSERT_TRUE(game.ReadLine(line));
+      json ghost = json::parse(line, nullptr, false)["object"]["Label"];
+      ASSERT_TRUE(ghost.is_object()) << "no friend's ghost races: " << line;
+      EXPECT_EQ(ghost.value("text", ""), std::to_string(Decoded(played.today).outcome.score)) << line;
+    } else {
+      EXPECT_EQ(scene, "MenuScene");
+      EXPECT_EQ(text.rfind(c.lineStart, 0), 0u) << text;
+    }
     game.Send("quit");
     EXPECT_EQ(game.Wait(), 0) << game.Stderr();
   }

@@ -13,7 +13,7 @@ namespace {
 // Starts a fetch; its outcome waits in Module.stairfallHttp[id] until it is taken.
 EM_JS(void, JsHttpStart, (int id, const char* urlPtr, int post, const unsigned char* body, int length), {
   var table = Module.stairfallHttp || (Module.stairfallHttp = {});
-  var entry = table[id] = { done: false, status: 0, text: "", error: "" };
+  var entry = table[id] = { done: false, status: 0, bytes: new Uint8Array(0), error: "" };
   var init = { method: post ? "POST" : "GET", headers: { "Accept": "text/plain" }, cache: "no-store" };
   if (post) {
     init.headers["Content-Type"] = "application/octet-stream";
@@ -22,9 +22,10 @@ EM_JS(void, JsHttpStart, (int id, const char* urlPtr, int post, const unsigned c
   try {
     fetch(UTF8ToString(urlPtr), init).then(function (response) {
       entry.status = response.status;
-      return response.text();
-    }).then(function (text) {
-      entry.text = text;
+      // The bytes as they came: a run's recording is not text.
+      return response.arrayBuffer();
+    }).then(function (buffer) {
+      entry.bytes = new Uint8Array(buffer);
       entry.done = true;
     }, function (err) {
       entry.error = String(err && err.message ? err.message : err);
@@ -44,12 +45,21 @@ EM_JS(int, JsHttpState, (int id), {
   return entry.done ? entry.status : -1;
 });
 
-// The finished request"s text (or its error), in memory the caller frees; the entry goes.
-EM_JS(char*, JsHttpTake, (int id, int wantError), {
+// The finished request's error, in memory the caller frees.
+EM_JS(char*, JsHttpError, (int id), {
   var entry = Module.stairfallHttp && Module.stairfallHttp[id];
-  var text = entry ? (wantError ? (entry.error || "no answer") : entry.text) : "no answer";
+  return stringToNewUTF8(entry ? (entry.error || "no answer") : "no answer");
+});
+
+// The finished request's body: its length, then copied out; the entry goes.
+EM_JS(int, JsHttpLength, (int id), {
+  var entry = Module.stairfallHttp && Module.stairfallHttp[id];
+  return entry ? entry.bytes.length : 0;
+});
+EM_JS(void, JsHttpTake, (int id, unsigned char* out), {
+  var entry = Module.stairfallHttp && Module.stairfallHttp[id];
+  if (entry && out) HEAPU8.set(entry.bytes, out);
   if (entry) delete Module.stairfallHttp[id];
-  return stringToNewUTF8(text);
 });
 
 }  // namespace
@@ -76,9 +86,13 @@ class FetchClient : public Client {
       }
       Answer a;
       a.status = state;
-      char* text = JsHttpTake(it->first, state == 0 ? 1 : 0);
-      (state == 0 ? a.error : a.body) = text ? text : "";
-      std::free(text);
+      if (state == 0) {
+        char* text = JsHttpError(it->first);
+        a.error = text ? text : "";
+        std::free(text);
+      }
+      a.body.resize(static_cast<size_t>(JsHttpLength(it->first)));
+      JsHttpTake(it->first, reinterpret_cast<unsigned char*>(a.body.data()));
       finished.push_back({std::move(a), std::move(it->second)});
       it = pending_.erase(it);
     }
