@@ -30,6 +30,7 @@ build="$TMP/build-web"
 mkdir -p "$build"
 printf '<!doctype html><title>Stairfall</title><p>the page</p>\n' >"$build/index.html"
 printf 'self.addEventListener("fetch", () => {}); // the worker, %s\n' "$(seq 1 40 | tr '\n' ' ')" >"$build/sw.js"
+printf '// the update notice, %s\n' "$(seq 1 40 | tr '\n' ' ')" >"$build/update.js"
 printf '{"name": "Stairfall", "start_url": "."}\n' >"$build/manifest.webmanifest"
 for f in icon.png icon-192.png icon-512.png; do printf '\x89PNG\r\n\x1a\n%s' "$f" >"$build/$f"; done
 cp "$SOURCE/web/font-license.txt" "$build/font-license.txt"
@@ -129,6 +130,7 @@ keep="public, max-age=31536000, immutable"
 #     file                   accept          Content-Type                              Content-Encoding Cache-Control Vary             body
 check index.html             ""              "text/html; charset=utf-8"                -                no-cache      Accept-Encoding  index.html
 check sw.js                  ""              "application/javascript; charset=utf-8"   -                no-cache      Accept-Encoding  sw.js
+check update.js              ""              "application/javascript; charset=utf-8"   -                no-cache      Accept-Encoding  update.js
 check manifest.webmanifest   ""              "application/manifest+json"               -                no-cache      Accept-Encoding  manifest.webmanifest
 check icon-192.png           ""              "image/png"                               -                no-cache      -                icon-192.png
 check font-license.txt       ""              "text/plain; charset=utf-8"               -                no-cache      Accept-Encoding  font-license.txt
