@@ -168,6 +168,10 @@ void PickUpStack::Update() {
 
 // --- the first step ----------------------------------------------------------------------------
 
+namespace {
+constexpr int kCueSteps = 8;  // pictures a beat of the cue's pulse
+}  // namespace
+
 void FirstStepCue::Update() {
   age_ += Time::unscaledDeltaTime();
   showing_ = player && stairs && player->stairsReady() && !player->firstTouch() && !player->isDead &&
@@ -179,7 +183,10 @@ void FirstStepCue::Update() {
   const auto& list = stairs->childTransformList;
   const Vector3 me = player->transform()->position();
   const Vector3 next = list[1]->position();
-  const float pulse = 0.5f + 0.5f * same::Sin(age_ * 6.0f);
+  // A slow pulse of about a second, in a few held steps a beat: the eye reads them as the same
+  // pulse, and the screen waiting for the first step is drawn again only at each step.
+  constexpr float kBeat = 6.2831853f / 6.0f;
+  const float pulse = 0.5f + 0.5f * same::Sin(steps::Held(age_, kBeat, kCueSteps) * 6.0f);
   if (ring) {
     // The button that takes the character there: step when it lies the way it faces.
     const int side = next.x > list[0]->position().x ? 1 : -1;

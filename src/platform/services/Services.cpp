@@ -27,6 +27,7 @@ RingBuffer<std::string> g_urls(kKeepEntries);
 RingBuffer<std::string> g_shared(kKeepEntries);
 int g_vibrations = 0;
 bool g_touch = false;
+float g_pixelScale = 1;  // the window's pixels per canvas pixel, as last drawn
 
 struct AdState {
   bool ready = true;
@@ -76,6 +77,9 @@ std::string Application::WebAddressFor(const std::string& url) {
 std::vector<std::string> Application::TakeOpenedUrls() {
   return g_urls.Take();
 }
+
+float Screen::pixelScale() { return g_pixelScale; }
+void Screen::SetPixelScale(float scale) { g_pixelScale = scale > 0 ? scale : 1; }
 
 bool Controls::touch() { return g_touch; }
 void Controls::SetTouch(bool touch) { g_touch = touch; }

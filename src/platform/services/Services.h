@@ -74,6 +74,10 @@ bool WriteScreenshotFile(Platform& platform, const std::string& file, std::strin
 struct Screen {
   static constexpr int width = static_cast<int>(kCanvasWidth);
   static constexpr int height = static_cast<int>(kCanvasHeight);
+  /// The window's pixels per canvas pixel as it was last drawn (1 before any window drew, and
+  /// without one): a slow motion moves in whole window pixels by it.
+  static float pixelScale();
+  static void SetPixelScale(float scale);
 };
 
 class Handheld {

@@ -15,6 +15,20 @@ bool MotionReduced() {
   return platform && platform->PrefersReducedMotion();
 }
 
+namespace steps {
+float WholePixels(float length, float least) {
+  const float scale = Screen::pixelScale();
+  const float step = std::max(1.0f, std::round(least * scale)) / scale;
+  return std::round(length / step) * step;
+}
+
+float Held(float seconds, float period, int perPeriod) {
+  if (period <= 0 || perPeriod <= 0) return seconds;
+  const float step = period / static_cast<float>(perPeriod);
+  return std::floor(seconds / step) * step;
+}
+}  // namespace steps
+
 namespace ease {
 float OutCubic(float t) {
   t = std::clamp(t, 0.0f, 1.0f);
@@ -184,7 +198,8 @@ void Bob::Update() {
       r->rect.y = baseY_;
       return;
     }
-    r->rect.y = baseY_ - amplitude * 0.5f * (1 - same::Cos(6.2831853f * age_ / std::max(0.1f, period)));
+    const float lift = amplitude * 0.5f * (1 - same::Cos(6.2831853f * age_ / std::max(0.1f, period)));
+    r->rect.y = baseY_ - steps::WholePixels(lift);
   }
 }
 

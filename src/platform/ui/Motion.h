@@ -90,7 +90,19 @@ class PressFlash : public Component {
   bool lit_ = false;
 };
 
-/// Floats a widget up and down around the place it was built at.
+/// Slow motions (a float, a pulse) move in steps: between two steps a screen whose only motion
+/// is one of them shows the same picture, and the window neither draws nor presents it again.
+namespace steps {
+/// A canvas length (an offset) rounded to whole window pixels (Screen::pixelScale), a step
+/// being the fewest whole pixels that make at least `least` canvas pixels (one at the least):
+/// a float of 14 canvas pixels takes 14 steps up and down whatever the window's size.
+float WholePixels(float length, float least = 2);
+/// `seconds` of a motion repeating every `period` seconds, held at the start of the step of
+/// the period (of `perPeriod`) it falls in.
+float Held(float seconds, float period, int perPeriod);
+}  // namespace steps
+
+/// Floats a widget up and down around the place it was built at, in whole window pixels.
 class Bob : public Component {
  public:
   const char* TypeName() const override { return "Bob"; }

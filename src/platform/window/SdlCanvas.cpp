@@ -1,5 +1,6 @@
 #include "platform/window/SdlCanvas.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/engine/Log.h"
@@ -36,6 +37,10 @@ bool SdlCanvas::Open(SDL_Window* window, const Setup& setup, std::string& error)
 void SdlCanvas::Render(double now) {
   lastNow_ = now;
   SDL_SetRenderTarget(sdl_, nullptr);
+  // The scale the slow motions step by in the frames to come (whole pixels of this window).
+  int ow = 0, oh = 0;
+  if (SDL_GetRendererOutputSize(sdl_, &ow, &oh) == 0 && ow > 0 && oh > 0)
+    Screen::SetPixelScale(std::min(static_cast<float>(ow) / Screen::width, static_cast<float>(oh) / Screen::height));
   rendered_ = true;
   drawnSincePresent_ = true;
   still_ = false;
