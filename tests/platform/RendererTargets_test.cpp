@@ -49,6 +49,10 @@ class Target {
   /// Draws the live scene and keeps a copy of the pixels.
   std::vector<uint32_t> Draw() {
     renderer_.Draw(0);
+    return Pixels();
+  }
+  /// The target's pixels now.
+  std::vector<uint32_t> Pixels() {
     SDL_RenderFlush(sdl_);
     std::vector<uint32_t> px(static_cast<size_t>(w()) * static_cast<size_t>(h()));
     for (int y = 0; y < h(); ++y) {
@@ -437,27 +441,39 @@ TEST_F(RendererTargetsTest, AStillScreenKeepsItsDigestAndEveryChangeShowsInIt) {
   // The window draws a frame only when its digest differs from the picture shown. A scene left
   // alone must keep its digest; each change below (motion, a fade, a pressed or greyed button,
   // a new text, the icon a sound setting swaps, a slider moved, a toast) must change it, or the
-  // window would keep showing the old picture.
+  // window would keep showing the old picture. Where a small part changed, the window draws only
+  // that part over the picture it keeps: that must give the picture drawn whole (a part too small
+  // leaves a trail of the old picture), and a local change must not make the whole screen a part.
   struct Case {
     const char* what;
     std::function<void(GameObject* sprite, Label* label, Image* icon, Slider* slider, Button* button)> change;
+    bool local;  // the change paints a small part of the screen with the textures it had
   };
   const Case cases[] = {
       {"a sprite moves a little", [](GameObject* s, Label*, Image*, Slider*, Button*) {
          s->transform().SetPosition({0.51f, 0.5f, 0});
-       }},
-      {"a sprite turns", [](GameObject* s, Label*, Image*, Slider*, Button*) { s->transform().SetRotation(3); }},
+       }, true},
+      {"a sprite turns", [](GameObject* s, Label*, Image*, Slider*, Button*) { s->transform().SetRotation(3); }, true},
       {"a widget fades", [](GameObject*, Label* l, Image*, Slider*, Button*) {
          l->GetComponent<UIRect>()->alpha = 0.9f;
-       }},
-      {"a text changes to one as long", [](GameObject*, Label* l, Image*, Slider*, Button*) { l->text = "Best 13"; }},
-      {"a text changes colour", [](GameObject*, Label* l, Image*, Slider*, Button*) { l->color = {1, 1, 1, 1}; }},
-      {"the sound icon is swapped", [](GameObject*, Label*, Image* i, Slider*, Button*) { i->sprite = "ui_music"; }},
-      {"a slider moves", [](GameObject*, Label*, Image*, Slider* sl, Button*) { sl->SetValueWithoutNotify(0.55f); }},
-      {"a button is greyed", [](GameObject*, Label*, Image*, Slider*, Button* b) { b->interactable = false; }},
+       }, true},
+      {"a widget floats a pixel up", [](GameObject*, Label*, Image* i, Slider*, Button*) {
+         i->GetComponent<UIRect>()->rect.y -= 2;
+       }, true},
+      {"a widget floats well clear of where it was", [](GameObject*, Label*, Image* i, Slider*, Button*) {
+         i->GetComponent<UIRect>()->rect.y -= 200;
+       }, true},
+      {"a text changes to one as long", [](GameObject*, Label* l, Image*, Slider*, Button*) { l->text = "Best 13"; },
+       false},
+      {"a text changes colour", [](GameObject*, Label* l, Image*, Slider*, Button*) { l->color = {1, 1, 1, 1}; }, true},
+      {"the sound icon is swapped", [](GameObject*, Label*, Image* i, Slider*, Button*) { i->sprite = "ui_music"; },
+       false},
+      {"a slider moves", [](GameObject*, Label*, Image*, Slider* sl, Button*) { sl->SetValueWithoutNotify(0.55f); },
+       true},
+      {"a button is greyed", [](GameObject*, Label*, Image*, Slider*, Button* b) { b->interactable = false; }, false},
       {"the background colour changes", [this](GameObject*, Label*, Image*, Slider*, Button*) {
          camera_->backgroundColor = {0.36f, 0.75f, 0.5f, 1};
-       }},
+       }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -489,9 +505,24 @@ TEST_F(RendererTargetsTest, AStillScreenKeepsItsDigestAndEveryChangeShowsInIt) {
     const uint64_t still = t.renderer().Signature(1);
     t.renderer().Draw(1);
     EXPECT_EQ(still, first) << "nothing changed, yet the digest did";
+    const std::vector<DrawBatch::Drawn> shown = t.renderer().recorded();
+    const uint64_t textures = t.renderer().textureChanges();
     c.change(sprite, label, icon, slider, button);
     Engine::Get().Frame(1.0f / 60, 1.0f / 60);
     EXPECT_NE(t.renderer().Signature(1), still) << "the change did not show in the digest";
+    // A texture made for the change (a new text, a first picture) has the window draw it whole.
+    SDL_Rect part{};
+    const bool drawnInPart =
+        t.renderer().textureChanges() == textures && ChangedPart(shown, t.renderer().recorded(), part);
+    EXPECT_TRUE(drawnInPart || !c.local) << "a local change made the window draw the whole screen";
+    if (!drawnInPart) continue;
+    EXPECT_GT(part.w * part.h, 0) << "the change lies in no part";
+    if (c.local) {
+      EXPECT_LT(part.w * part.h * 3, t.w() * t.h()) << "a local change made most of the screen a part";
+    }
+    t.renderer().DrawWithin(1, part);
+    const std::vector<uint32_t> inPart = t.Pixels();
+    EXPECT_EQ(inPart, t.Draw()) << "drawn in its part over the old picture, the frame is not the frame drawn whole";
   }
   // A toast appearing over a still screen.
   Target t(540, 960);

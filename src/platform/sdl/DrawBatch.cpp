@@ -1,5 +1,6 @@
 #include "platform/sdl/DrawBatch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -60,6 +61,53 @@ void Corners(const SDL_FRect& dst, double angleDeg, SDL_FPoint (&at)[4]) {
 }
 }  // namespace
 
+namespace {
+// The target pixels a draw over these points may paint: the whole pixels around them and one
+// more each way.
+SDL_Rect BoxOf(const SDL_FPoint* at, size_t n) {
+  float x0 = at[0].x, y0 = at[0].y, x1 = x0, y1 = y0;
+  for (size_t i = 1; i < n; ++i) {
+    x0 = std::min(x0, at[i].x);
+    x1 = std::max(x1, at[i].x);
+    y0 = std::min(y0, at[i].y);
+    y1 = std::max(y1, at[i].y);
+  }
+  const int l = static_cast<int>(std::floor(x0)) - 1, t = static_cast<int>(std::floor(y0)) - 1;
+  const int r = static_cast<int>(std::ceil(x1)) + 1, b = static_cast<int>(std::ceil(y1)) + 1;
+  return SDL_Rect{l, t, r - l, b - t};
+}
+
+SDL_Rect BoxOf(const SDL_FRect& f) {
+  const SDL_FPoint at[2] = {{f.x, f.y}, {f.x + f.w, f.y + f.h}};
+  return BoxOf(at, 2);
+}
+
+constexpr SDL_Rect kEverywhere{-(1 << 20), -(1 << 20), 1 << 21, 1 << 21};
+}  // namespace
+
+bool DrawBatch::Start(const SDL_Rect& box, bool uncut) {
+  if (recording_) {
+    SDL_Rect paints{0, 0, 0, 0};
+    if (!clipOn_ || SDL_IntersectRect(&box, &clip_, &paints)) paints = clipOn_ ? paints : box;
+    drawn_.push_back({0, paints, uncut && !batching_});
+    frameDigest_ = digest_;
+    digest_ = 1469598103934665603ull;
+    MixValue(clipOn_);
+    if (clipOn_) MixValue(clip_);
+    return true;
+  }
+  if (!bounded_) return true;
+  SDL_Rect limit = bound_;
+  if (clipOn_ && !SDL_IntersectRect(&clip_, &bound_, &limit)) return false;
+  return SDL_HasIntersection(&box, &limit) == SDL_TRUE;
+}
+
+void DrawBatch::End() {
+  const uint64_t own = digest_;
+  drawn_.back().digest = own;
+  digest_ = Fnv1a(frameDigest_).Add(&own, sizeof(own)).value();
+}
+
 void DrawBatch::CountQuad(const SDL_FRect& dst, double angleDeg, uint8_t alpha) {
   SDL_FPoint at[4];
   Corners(dst, angleDeg, at);
@@ -68,6 +116,19 @@ void DrawBatch::CountQuad(const SDL_FRect& dst, double angleDeg, uint8_t alpha) 
 
 void DrawBatch::Copy(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst, SDL_Color c, double angleDeg,
                      int flip) {
+  SDL_FPoint at[4];
+  Corners(dst, angleDeg, at);
+  int sw = 0, sh = 0;
+  if (src) {
+    sw = src->w;
+    sh = src->h;
+  } else {
+    SDL_QueryTexture(tex, nullptr, nullptr, &sw, &sh);
+  }
+  // One to one onto whole pixels: SDL copies the pixels a clip leaves as they are.
+  const bool oneToOne = angleDeg == 0 && flip == 0 && dst.w == static_cast<float>(sw) &&
+                        dst.h == static_cast<float>(sh) && dst.x == std::floor(dst.x) && dst.y == std::floor(dst.y);
+  if (!Start(BoxOf(at, 4), !oneToOne)) return;
   if (recording_) {
     MixValue(tex);
     if (src) MixValue(*src);
@@ -75,6 +136,7 @@ void DrawBatch::Copy(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst
     MixValue(c);
     MixValue(angleDeg);
     MixValue(flip);
+    End();
     return;
   }
   if (paints_) CountQuad(dst, angleDeg, c.a);
@@ -94,20 +156,21 @@ void DrawBatch::Copy(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst
   float v0 = static_cast<float>(s.y) / static_cast<float>(th), v1 = static_cast<float>(s.y + s.h) / static_cast<float>(th);
   if (flip & SDL_FLIP_HORIZONTAL) std::swap(u0, u1);
   if (flip & SDL_FLIP_VERTICAL) std::swap(v0, v1);
-  SDL_FPoint at[4];
-  Corners(dst, angleDeg, at);
   Quad(tex, false, at, u0, v0, u1, v1, c);
 }
 
 void DrawBatch::Copy(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, SDL_Color c) {
   if (recording_) {
+    Start(SDL_Rect{dst.x - 1, dst.y - 1, dst.w + 2, dst.h + 2}, dst.w != src.w || dst.h != src.h);
     MixValue(tex);
     MixValue(src);
     MixValue(dst);
     MixValue(c);
+    End();
     return;
   }
   if (!batching_) {
+    if (!Start(SDL_Rect{dst.x - 1, dst.y - 1, dst.w + 2, dst.h + 2})) return;
     if (paints_)
       CountQuad(SDL_FRect{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w), static_cast<float>(dst.h)}, 0, c.a);
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
@@ -122,9 +185,11 @@ void DrawBatch::Copy(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst,
 }
 
 void DrawBatch::Fill(const SDL_FRect& box, SDL_Color c) {
+  if (!Start(BoxOf(box))) return;
   if (recording_) {
     MixValue(box);
     MixValue(c);
+    End();
     return;
   }
   if (paints_) CountQuad(box, 0, c.a);
@@ -167,10 +232,15 @@ void DrawBatch::FillAround(const SDL_Rect& box, const SDL_Rect* hole, SDL_Color 
 }
 
 void DrawBatch::Triangles(const std::vector<SDL_Vertex>& verts, const std::vector<int>& indices, bool opaque) {
+  if (verts.empty()) return;
+  scratchPoints_.clear();
+  for (const SDL_Vertex& v : verts) scratchPoints_.push_back(v.position);
+  if (!Start(BoxOf(scratchPoints_.data(), scratchPoints_.size()))) return;
   if (recording_) {
     Mix(verts.data(), verts.size() * sizeof(SDL_Vertex));
     Mix(indices.data(), indices.size() * sizeof(int));
     MixValue(opaque);
+    End();
     return;
   }
   if (paints_) paints_->Triangles(verts.data(), indices.data(), static_cast<int>(indices.size()));
@@ -232,6 +302,8 @@ void DrawBatch::Flush() {
 }
 
 void DrawBatch::Clip(const SDL_Rect* rect) {
+  clipOn_ = rect != nullptr;
+  if (rect) clip_ = *rect;
   if (recording_) {
     if (rect) MixValue(*rect);
     MixValue(rect != nullptr);
@@ -239,12 +311,42 @@ void DrawBatch::Clip(const SDL_Rect* rect) {
   }
   Flush();
   if (paints_) paints_->SetClip(rect);
-  SDL_RenderSetClipRect(r_, rect);
+  ApplyClip(rect);
+}
+
+void DrawBatch::ApplyClip(const SDL_Rect* rect) {
+  if (!bounded_) {
+    SDL_RenderSetClipRect(r_, rect);
+    return;
+  }
+  // A clip wholly outside the bound leaves every draw out (Start), whatever SDL is given.
+  SDL_Rect within = bound_;
+  if (rect && !SDL_IntersectRect(rect, &bound_, &within)) within = bound_;
+  SDL_RenderSetClipRect(r_, &within);
+}
+
+void DrawBatch::Bound(const SDL_Rect* rect) {
+  Flush();
+  bounded_ = rect != nullptr;
+  if (rect) bound_ = *rect;
+  ApplyClip(clipOn_ ? &clip_ : nullptr);
 }
 
 void DrawBatch::Clear(SDL_Color c) {
   if (recording_) {
+    Start(kEverywhere);
     MixValue(c);
+    End();
+    return;
+  }
+  if (bounded_) {
+    // Only the bound is painted again: filled, the clip set aside as a clear sets it aside.
+    const bool on = clipOn_;
+    const SDL_Rect was = clip_;
+    Clip(nullptr);
+    Fill(bound_, SDL_Color{c.r, c.g, c.b, 255});
+    Flush();
+    if (on) Clip(&was);
     return;
   }
   Flush();
@@ -266,6 +368,8 @@ void DrawBatch::Clear(SDL_Color c) {
 }
 
 void DrawBatch::BeginRecord() {
+  drawn_.clear();
+  clipOn_ = false;
   Flush();
   recording_ = true;
   digest_ = 1469598103934665603ull;
@@ -280,6 +384,35 @@ uint64_t DrawBatch::EndRecord() {
 void DrawBatch::Mix(const void* bytes, size_t n) {
   // FNV-1a over the bytes: cheap, and any change of a coordinate, colour or texture shows.
   digest_ = Fnv1a(digest_).Add(bytes, n).value();
+}
+
+bool ChangedPart(const std::vector<DrawBatch::Drawn>& before, const std::vector<DrawBatch::Drawn>& now,
+                 SDL_Rect& part) {
+  if (now.size() != before.size()) return false;
+  part = SDL_Rect{0, 0, 0, 0};
+  bool any = false;
+  for (size_t i = 0; i < now.size(); ++i) {
+    if (now[i].digest == before[i].digest) continue;
+    // Whatever the draw painted before and paints now.
+    for (const SDL_Rect* box : {&now[i].box, &before[i].box}) {
+      if (box->w <= 0 || box->h <= 0) continue;
+      if (!any) part = *box;
+      else SDL_UnionRect(&part, box, &part);
+      any = true;
+    }
+  }
+  // A draw that must not be cut and that the part cuts is taken in whole, until none is.
+  for (bool grew = any; grew;) {
+    grew = false;
+    for (const DrawBatch::Drawn& d : now) {
+      SDL_Rect both;
+      if (!d.uncut || !SDL_IntersectRect(&d.box, &part, &both)) continue;
+      if (both.w == d.box.w && both.h == d.box.h) continue;
+      SDL_UnionRect(&part, &d.box, &part);
+      grew = true;
+    }
+  }
+  return true;
 }
 
 }  // namespace sf

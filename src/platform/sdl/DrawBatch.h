@@ -75,13 +75,32 @@ class DrawBatch {
   void Clear(SDL_Color c);
 
   /// Draws nothing from here to EndRecord: what would be drawn goes into a 64-bit digest, so
-  /// that a frame can be compared with the last one shown without drawing it.
+  /// that a frame can be compared with the last one shown without drawing it; each draw is also
+  /// kept as its own digest and the target pixels it may paint (`recorded`), so that two frames
+  /// can be told apart draw by draw.
   void BeginRecord();
   /// The digest of what was recorded, with every texture change made so far.
   uint64_t EndRecord();
   bool recording() const { return recording_; }
   /// A texture was made, filled or changed: a frame drawing the same calls may look different.
   void Changed() { ++changes_; }
+  /// Textures made, filled or changed so far.
+  uint64_t changes() const { return changes_; }
+
+  /// One draw of a recording: its digest (what, where, how, under which clip), the target
+  /// pixels it may paint (empty: none), and whether a part of it drawn alone may differ from
+  /// the same part of it drawn whole (a scaled or turned copy drawn call by call, which SDL
+  /// samples anew from where the clip cuts it).
+  struct Drawn {
+    uint64_t digest;
+    SDL_Rect box;
+    bool uncut = false;
+  };
+  /// The draws of the last recording, in their order.
+  const std::vector<Drawn>& recorded() const { return drawn_; }
+  /// Until Bound(nullptr), nothing is painted outside `rect` (target pixels): every clip is
+  /// taken within it, a clear fills only it, and a draw wholly outside it is left out.
+  void Bound(const SDL_Rect* rect);
 
   /// `tex` has a block of white pixels around `uv` (its own 0..1 coordinates): on an
   /// accelerated renderer fills and untextured triangles are drawn from it, in the same batch
@@ -107,6 +126,13 @@ class DrawBatch {
   /// is waiting (it is joined as it is).
   SDL_Texture* WhiteFor(SDL_FPoint& uv) const;
   void CountQuad(const SDL_FRect& dst, double angleDeg, uint8_t alpha);
+  /// Recording: starts a draw's own digest. Drawing within a bound: false when `box` lies wholly
+  /// outside what may be painted (the draw is left out).
+  bool Start(const SDL_Rect& box, bool uncut = false);
+  /// Recording: ends the draw Start began, its digest joining the frame's.
+  void End();
+  /// The clip SDL gets for `rect` (null: none) within the bound.
+  void ApplyClip(const SDL_Rect* rect);
   void Mix(const void* bytes, size_t n);
   template <typename T>
   void MixValue(const T& v) {
@@ -124,8 +150,22 @@ class DrawBatch {
   std::vector<int> indices_;
   std::vector<std::pair<SDL_Texture*, SDL_FPoint>> whites_;
   std::vector<SDL_Vertex> scratch_;
+  std::vector<SDL_FPoint> scratchPoints_;
   uint32_t calls_ = 0;
   PaintCounter* paints_ = nullptr;
+  std::vector<Drawn> drawn_;
+  uint64_t frameDigest_ = 0;  // recording: the frame's digest while a draw's own is taken
+  bool clipOn_ = false;       // the clip as the renderer set it, recording or drawing
+  SDL_Rect clip_{};
+  bool bounded_ = false;
+  SDL_Rect bound_{};
 };
+
+/// Whether two recordings (`before`, `now`) hold as many draws; if so `part` becomes the target
+/// pixels that may differ between their pictures (the boxes of the draws that differ, before and
+/// now; w 0: none). With no texture changed in between, drawing `now` within `part` over the
+/// picture of `before` gives the picture of `now` (a draw that must not be cut is taken whole).
+bool ChangedPart(const std::vector<DrawBatch::Drawn>& before, const std::vector<DrawBatch::Drawn>& now,
+                 SDL_Rect& part);
 
 }  // namespace sf

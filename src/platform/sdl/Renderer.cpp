@@ -97,6 +97,14 @@ void Renderer::Draw(double now) {
   Pass(now);
 }
 
+void Renderer::DrawWithin(double now, const SDL_Rect& bound) {
+  // The bound is in the target's pixels, as the clips are (the window's logical size aside).
+  NoLogicalSize pixels(r_);
+  batch_.Bound(&bound);
+  Draw(now);
+  batch_.Bound(nullptr);
+}
+
 uint64_t Renderer::Signature(double now) {
   if (!r_ || !Engine::Exists()) return 0;
   ++stamp_;
@@ -130,7 +138,8 @@ void Renderer::Pass(double now) {
   // A picture (drawn into a texture, or by the offscreen software renderer) is drawn once: its
   // plates are made at once, not drawn as triangles until they hold.
   SDL_RendererInfo info;
-  const bool picture = SDL_GetRenderTarget(r_) != nullptr ||
+  SDL_Texture* target = SDL_GetRenderTarget(r_);
+  const bool picture = (target != nullptr && target != layer_) ||
                        (SDL_GetRendererInfo(r_, &info) == 0 && info.name && SDL_strcmp(info.name, "software") == 0);
   shapes_.Begin(px_, stamp_, picture);
   text_.Begin(px_, stamp_);

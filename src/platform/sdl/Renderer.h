@@ -53,6 +53,17 @@ class Renderer {
   /// (the same calls with the same textures, none of which changed in between). A Draw just
   /// after it is the same frame.
   uint64_t Signature(double now);
+  /// The draws of the last Signature, in order, each with its own digest and the target pixels
+  /// it may paint; and the textures made or changed so far. Two frames whose lists are as long
+  /// differ only inside the boxes of the draws that differ, as long as no texture changed.
+  const std::vector<DrawBatch::Drawn>& recorded() const { return batch_.recorded(); }
+  uint64_t textureChanges() const { return batch_.changes(); }
+  /// Draw(now) painting nothing outside `bound` (target pixels): the rest of the target keeps
+  /// the picture it has.
+  void DrawWithin(double now, const SDL_Rect& bound);
+  /// A texture that holds the window's picture (null: none): drawn into, it is the window, not
+  /// a picture.
+  void SetWindowLayer(SDL_Texture* layer) { layer_ = layer; }
   /// Shows `text` near the top of the canvas, over everything, until `now + seconds`.
   void ShowToast(const std::string& text, double now, double seconds = 3);
   /// Whether the toast shows at `now` and covers canvas point (x, y).
@@ -136,6 +147,7 @@ class Renderer {
   void FillWindow(SDL_Color c, const SDL_Rect* hole);
 
   SDL_Renderer* r_ = nullptr;
+  SDL_Texture* layer_ = nullptr;
   DrawBatch batch_;
   // On a renderer that batches: the plates and the whole lines of text on the same pages, so
   // that a button's plate and its caption are drawn in one call.

@@ -44,19 +44,65 @@ void SdlCanvas::Render(double now) {
   rendered_ = true;
   drawnSincePresent_ = true;
   still_ = false;
-  if (skipStill_) {
-    // What the frame would draw, compared with what the window shows: the same, and nothing
-    // else asked for a picture, it is left as it is (time and sound go on all the same).
-    const uint64_t digest = renderer_.Signature(now);
-    if (!dirty_ && digest == shown_ && now - shownAt_ < kStillRefresh) {
-      still_ = true;
-      return;
-    }
-    shown_ = digest;
-    shownAt_ = now;
-    dirty_ = false;
+  if (!skipStill_) {
+    renderer_.Draw(now);
+    return;
   }
-  renderer_.Draw(now);
+  // What the frame would draw, compared with what the window shows: the same, and nothing
+  // else asked for a picture, it is left as it is (time and sound go on all the same).
+  const uint64_t digest = renderer_.Signature(now);
+  if (!dirty_ && digest == shown_ && now - shownAt_ < kStillRefresh) {
+    still_ = true;
+    return;
+  }
+  const uint64_t changes = renderer_.textureChanges();
+  SDL_Rect part{0, 0, 0, 0};
+  const bool small = !dirty_ && changes == drawnChanges_ && ChangedPart(drawn_, renderer_.recorded(), part) &&
+                     static_cast<int64_t>(part.w) * part.h * 3 <= static_cast<int64_t>(ow) * oh;
+  shown_ = digest;
+  shownAt_ = now;
+  dirty_ = false;
+  smallRun_ = small ? smallRun_ + 1 : 0;
+  if (smallRun_ >= 2 && (layerHolds_ || MakeLayer(ow, oh))) {
+    // A small part changed, again: the picture is kept in a texture of the window's size, only
+    // that part of it is drawn again, and the whole is copied to the window. A float or a
+    // pulse then costs its own few pixels and one copy, not the screen's every layer.
+    SDL_SetRenderTarget(sdl_, layer_);
+    if (!layerHolds_) renderer_.Draw(now);
+    else if (part.w > 0 && part.h > 0) renderer_.DrawWithin(now, part);
+    SDL_SetRenderTarget(sdl_, nullptr);
+    layerHolds_ = true;
+    NoLogicalSize pixels(sdl_);
+    SDL_RenderCopy(sdl_, layer_, nullptr, nullptr);
+  } else {
+    layerHolds_ = false;
+    renderer_.Draw(now);
+  }
+  // A texture changed while the frame was drawn: the next one is drawn whole.
+  const auto& drawn = renderer_.recorded();
+  drawn_.assign(drawn.begin(), drawn.end());
+  drawnChanges_ = renderer_.textureChanges() == changes ? changes : ~0ull;
+}
+
+bool SdlCanvas::MakeLayer(int w, int h) {
+  if (layer_ && layerW_ == w && layerH_ == h) return true;
+  DropLayer();
+  layer_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!layer_) return false;
+  layerW_ = w;
+  layerH_ = h;
+  // Copied one to one and whole onto the window.
+  SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(layer_, SDL_ScaleModeNearest);
+  renderer_.SetWindowLayer(layer_);
+  return true;
+}
+
+void SdlCanvas::DropLayer() {
+  renderer_.SetWindowLayer(nullptr);
+  if (layer_) SDL_DestroyTexture(layer_);
+  layer_ = nullptr;
+  layerHolds_ = false;
 }
 
 void SdlCanvas::Resized() {
@@ -105,6 +151,7 @@ bool SdlCanvas::ReadPng(Rect canvasRect, std::vector<uint8_t>& png, std::string&
 }
 
 void SdlCanvas::Close() {
+  DropLayer();
   renderer_.Close();
   if (sdl_) SDL_DestroyRenderer(sdl_);
   if (window_) SDL_DestroyWindow(window_);

@@ -65,6 +65,9 @@ class SdlCanvas {
   SDL_Renderer* sdl() const { return sdl_; }
 
  private:
+  bool MakeLayer(int w, int h);
+  void DropLayer();
+
   Renderer renderer_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdl_ = nullptr;
@@ -75,6 +78,15 @@ class SdlCanvas {
   bool dirty_ = true;
   uint64_t shown_ = 0;   // the digest of the picture the window shows
   double shownAt_ = 0;
+  // The last frame drawn, draw by draw, and the textures' changes it was drawn with.
+  std::vector<DrawBatch::Drawn> drawn_;
+  uint64_t drawnChanges_ = ~0ull;
+  int smallRun_ = 0;  // frames drawn in a row that changed a small part of the last
+  // The window's picture kept in a texture while small parts change (layerHolds_: it holds
+  // the last frame drawn).
+  SDL_Texture* layer_ = nullptr;
+  int layerW_ = 0, layerH_ = 0;
+  bool layerHolds_ = false;
   double lastNow_ = 0;  // the clock of the last Render, for a picture or a frame drawn late
 };
 
