@@ -112,6 +112,9 @@ class GlTarget {
   Renderer& renderer() { return renderer_; }
   std::vector<uint32_t> Draw() {
     renderer_.Draw(0);
+    return Pixels();
+  }
+  std::vector<uint32_t> Pixels() {
     SDL_RenderFlush(sdl_);
     std::vector<uint32_t> px(static_cast<size_t>(w_) * static_cast<size_t>(h_));
     SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w_ * 4);
@@ -353,6 +356,47 @@ TEST_F(RendererTargetsTest, BatchedDrawingMatchesCallByCall) {
       // fills and shapes drawn from its white pixels: a screen is a couple of calls.
       EXPECT_LE(batched.renderer().drawCalls(), 3u) << "sprites, plates, texts and fills are not batched together";
     }
+  }
+}
+
+TEST_F(RendererTargetsTest, APartDrawnInBatchesOverTheOldPictureIsTheWholeFrame) {
+  // The window's way with a float or a pulse on OpenGL: only the changed part drawn again over
+  // the picture it keeps, from batches whose draws outside the part are left out.
+  if (kSanitized) GTEST_SKIP() << "the sanitizer build (the GL driver's allocations)";
+  BuildManyKinds();
+  GameObject* sprite = GameObject::Create("mover");
+  sprite->transform().SetPosition({0.2f, -1.0f, 0});
+  sprite->AddComponent<SpriteRenderer>()->sprite = "player";
+  Image* icon = Widget("floater", {420, 1450, 160, 160})->AddComponent<Image>();
+  icon->sprite = "ui_sound";
+  GlTarget gl(540, 960);
+  if (!gl.ok()) GTEST_SKIP() << "no OpenGL: " << gl.why();
+  const std::function<void()> changes[] = {
+      [&] { icon->GetComponent<UIRect>()->rect.y -= 14; },
+      [&] { icon->GetComponent<UIRect>()->alpha = 0.6f; },
+      [&] { sprite->transform().SetPosition({0.5f, -1.0f, 0}); },
+      [&] { sprite->transform().SetRotation(20); },
+  };
+  for (int frame = 0; frame < 4; ++frame) {
+    Engine::Get().Frame(1.0f / 60, 1.0f / 60);
+    gl.renderer().Signature(1);
+    gl.Draw();
+  }
+  int change = 0;
+  for (const auto& c : changes) {
+    SCOPED_TRACE("change " + std::to_string(++change));
+    const std::vector<DrawBatch::Drawn> shown = gl.renderer().recorded();
+    const uint64_t textures = gl.renderer().textureChanges();
+    c();
+    Engine::Get().Frame(1.0f / 60, 1.0f / 60);
+    gl.renderer().Signature(1);
+    SDL_Rect part{};
+    ASSERT_EQ(gl.renderer().textureChanges(), textures) << "the change made a texture";
+    ASSERT_TRUE(ChangedPart(shown, gl.renderer().recorded(), part)) << "as many draws, yet no part";
+    EXPECT_LT(part.w * part.h * 3, 540 * 960) << "most of the screen is the part";
+    gl.renderer().DrawWithin(1, part);
+    const std::vector<uint32_t> inPart = gl.Pixels();
+    EXPECT_EQ(inPart, gl.Draw()) << "drawn in its part over the old picture, the frame is not the frame drawn whole";
   }
 }
 
