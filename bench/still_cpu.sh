@@ -61,7 +61,8 @@ export SDL_AUDIODRIVER=dummy
 # The how-to is shown on the first run only: seen once here, so the run screen waits for a step.
 "$game" --headless --data-dir "$tmp/data" --seed 7 --scene MainScene --frames 30 >/dev/null 2>&1
 
-ticks_of() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# CPU ticks (user + system) of a running program; "gone" once it has ended.
+ticks_of() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo gone; }
 hz=$(getconf CLK_TCK)
 
 # Runs one program; prints "<cpu, share of a core> <presents a second>".
@@ -80,6 +81,12 @@ measure() {
   a1=$(ticks_of "$child")
   wait "$child" || true
   child=""
+  if [ "$a0" = gone ] || [ "$a1" = gone ]; then
+    # A program that presents faster than 60 a second runs out of frames before the end.
+    echo "still_cpu: $1 ended before the measurement did (frames not paced at 60 a second?)" >&2
+    echo "0 0"
+    return
+  fi
   local presents
   # Presents whose start lies in the measured time, counted from the first frame's start.
   presents=$(awk -v from="$settle" -v len="$seconds" 'NR == 1 {first = $1}
