@@ -87,8 +87,15 @@ void SdlCanvas::Render(double now) {
 bool SdlCanvas::MakeLayer(int w, int h) {
   if (layer_ && layerW_ == w && layerH_ == h) return true;
   DropLayer();
+  if (noLayer_) return false;
   layer_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-  if (!layer_) return false;
+  if (!layer_) {
+    // Every frame is drawn whole then, as it was before there was a kept picture.
+    Log::Write(std::string("No texture to keep the window's picture in (") + SDL_GetError() +
+               "); still screens are drawn whole.");
+    noLayer_ = true;
+    return false;
+  }
   layerW_ = w;
   layerH_ = h;
   // Copied one to one and whole onto the window.

@@ -87,6 +87,7 @@ class SdlCanvas {
   SDL_Texture* layer_ = nullptr;
   int layerW_ = 0, layerH_ = 0;
   bool layerHolds_ = false;
+  bool noLayer_ = false;  // the renderer could not make one
   double lastNow_ = 0;  // the clock of the last Render, for a picture or a frame drawn late
 };
 
