@@ -17,7 +17,7 @@ web=$(cd "${1:-$root/build-web}" && pwd)
 runs=${2:-7}
 cpus=${3:-}
 die() { echo "page_start: error: $*" >&2; exit 1; }
-[ -f "$web/index.html" ] && [ -f "$web/bare.html" ] || die "$web has no page; build it first (make web)"
+if [ ! -f "$web/index.html" ] || [ ! -f "$web/bare.html" ]; then die "$web has no page; build it first (make web)"; fi
 [ -d "$web/node-tools/node_modules/playwright-core" ] || die "no browser driver in $web/node-tools; run make test-web once"
 
 pin=()
