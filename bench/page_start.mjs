@@ -1,16 +1,20 @@
 // Navigation to the first drawn frame of the page against the bare page (tests/web/bare.cpp),
 // side by side in headless Chromium: game, bare, game, bare ... in one browser, each load in a
-// new context (empty cache and storage), after one load of each that does not count. Run by
-// bench/page_start.sh, which serves the build and pins the browser when asked.
+// new context (empty cache and storage), after one load of each that does not count. With
+// --before, another build's game and bare page take their turn in each round as well, so that
+// the two builds are measured under the same conditions. Run by bench/page_start.sh, which
+// serves the builds and pins the browser when asked.
 //
-//   node bench/page_start.mjs --url http://127.0.0.1:PORT/ --tools DIR [--runs N] [--label TEXT] [--shots DIR]
-//     --tools  the folder where npm ci installed web/package-lock.json (make test-web makes it)
-//     --runs   pairs of loads that count (default 7)
-//     --shots  a screenshot of each page's first screen after its last load goes there
+//   node bench/page_start.mjs --url http://127.0.0.1:PORT/ --tools DIR [--runs N] [--label TEXT]
+//                             [--before PATH/] [--shots DIR]
+//     --tools   the folder where npm ci installed web/package-lock.json (make test-web makes it)
+//     --runs    rounds that count (default 7)
+//     --before  where the other build's index.html and bare.html are, below the address
+//     --shots   a screenshot of each page's first screen in the last round goes there
 //
 // Each load: `performance.now()` at the end of the first frame that presented a picture
 // (Module.stairfallFirstFrameAt), and from the resource timing when the script, wasm and data
-// had come. Prints one line a pair and the median, range and worst of the ratio, with the load
+// had come. Prints one line a round and the median, range and worst of each ratio, with the load
 // average before and after, and a JSON line of everything.
 import os from 'node:os';
 import path from 'node:path';
@@ -18,13 +22,15 @@ import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
 import { firstFrame } from '../tests/web/driver.mjs';
 
-const opts = { url: null, tools: null, runs: '7', label: '', shots: null };
+const opts = { url: null, tools: null, runs: '7', label: '', shots: null, before: null };
 for (let i = 2; i < process.argv.length; ++i) {
   const key = process.argv[i].replace(/^--/, '');
   if (!(key in opts)) throw new Error(`unknown argument ${process.argv[i]}`);
   opts[key] = process.argv[++i];
 }
-if (!opts.url || !opts.tools) throw new Error('usage: page_start.mjs --url URL --tools DIR [--runs N] [--label TEXT] [--shots DIR]');
+if (!opts.url || !opts.tools) {
+  throw new Error('usage: page_start.mjs --url URL --tools DIR [--runs N] [--label TEXT] [--before PATH/] [--shots DIR]');
+}
 const runs = Number(opts.runs);
 if (!Number.isInteger(runs) || runs < 1) throw new Error(`--runs ${opts.runs}: a whole number of at least 1`);
 const base = new URL(opts.url);
@@ -40,6 +46,10 @@ const args = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swif
 const sandbox = !(typeof process.getuid === 'function' && process.getuid() === 0);
 const phone = { viewport: { width: 412, height: 915 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 const BOUND_MS = 180000;
+
+// The builds measured, each a game and its bare page.
+const builds = [{ name: 'this', game: 'index.html', bare: 'bare.html' }];
+if (opts.before) builds.push({ name: 'before', game: `${opts.before}index.html`, bare: `${opts.before}bare.html` });
 
 async function load(browser, page, shot) {
   const context = await browser.newContext(phone);
@@ -69,42 +79,56 @@ const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
+const spread = (xs) => ({ median: median(xs), min: Math.min(...xs), max: Math.max(...xs) });
 const f0 = (x) => (x === undefined ? '-' : x.toFixed(0));
+const x2 = (s) => `${s.median.toFixed(2)} x [${s.min.toFixed(2)} - ${s.max.toFixed(2)}], worst ${s.max.toFixed(2)} x`;
+const ms = (s) => `${f0(s.median)} ms [${f0(s.min)} - ${f0(s.max)}]`;
 
 const browser = await chromium.launch({ executablePath, headless: false, args, chromiumSandbox: sandbox });
 const loadBefore = os.loadavg();
-const pairs = [];
+const rounds = [];
 try {
   // The browser's first loads pay for starting its renderer and GPU processes.
-  await load(browser, 'index.html');
-  await load(browser, 'bare.html');
+  for (const b of builds) {
+    await load(browser, b.game);
+    await load(browser, b.bare);
+  }
   for (let i = 0; i < runs; ++i) {
-    const last = i === runs - 1 && opts.shots;
-    const game = await load(browser, 'index.html', last ? path.join(opts.shots, 'page-start-game.png') : null);
-    const bare = await load(browser, 'bare.html', last ? path.join(opts.shots, 'page-start-bare.png') : null);
-    const pair = { game, bare, ratio: game.frame / bare.frame, load: os.loadavg()[0] };
-    pairs.push(pair);
-    console.log(`${opts.label}run ${i + 1}: game ${f0(game.frame)} ms (js ${f0(game.js)}, wasm ${f0(game.wasm)}, ` +
-                `data ${f0(game.data)}), bare ${f0(bare.frame)} ms (wasm ${f0(bare.wasm)}): ${pair.ratio.toFixed(2)} x, ` +
-                `load ${pair.load.toFixed(1)}`);
+    const round = { load: 0 };
+    for (const b of builds) {
+      const shot = (what) => (i === runs - 1 && opts.shots ? path.join(opts.shots, `page-start-${b.name}-${what}.png`) : null);
+      const game = await load(browser, b.game, shot('game'));
+      const bare = await load(browser, b.bare, shot('bare'));
+      round[b.name] = { game, bare, ratio: game.frame / bare.frame };
+    }
+    round.load = os.loadavg()[0];
+    rounds.push(round);
+    const t = round.this;
+    let line = `${opts.label}run ${i + 1}: game ${f0(t.game.frame)} ms (js ${f0(t.game.js)}, wasm ${f0(t.game.wasm)}, ` +
+               `data ${f0(t.game.data)}), bare ${f0(t.bare.frame)} ms: ${t.ratio.toFixed(2)} x`;
+    if (round.before) {
+      line += `; before: game ${f0(round.before.game.frame)} ms, bare ${f0(round.before.bare.frame)} ms: ` +
+              `${round.before.ratio.toFixed(2)} x`;
+    }
+    console.log(`${line}; load ${round.load.toFixed(1)}`);
   }
 } finally {
   await browser.close();
 }
 const loadAfter = os.loadavg();
-const ratios = pairs.map((p) => p.ratio);
-const games = pairs.map((p) => p.game.frame);
-const bares = pairs.map((p) => p.bare.frame);
-const summary = {
-  label: opts.label.trim(), runs, cpus: process.env.PAGE_START_CPUS || 'all', browser: browser.version(),
-  ratio: { median: median(ratios), min: Math.min(...ratios), max: Math.max(...ratios) },
-  game: { median: median(games), min: Math.min(...games), max: Math.max(...games) },
-  bare: { median: median(bares), min: Math.min(...bares), max: Math.max(...bares) },
-  loadAverage: { before: loadBefore, after: loadAfter }, pairs,
-};
-console.log(`${opts.label}ratio median ${summary.ratio.median.toFixed(2)} x [${summary.ratio.min.toFixed(2)} - ` +
-            `${summary.ratio.max.toFixed(2)}], worst ${summary.ratio.max.toFixed(2)} x; game median ${f0(summary.game.median)} ms ` +
-            `[${f0(summary.game.min)} - ${f0(summary.game.max)}], bare ${f0(summary.bare.median)} ms ` +
-            `[${f0(summary.bare.min)} - ${f0(summary.bare.max)}]; load average ${loadBefore[0].toFixed(1)} before, ` +
-            `${loadAfter[0].toFixed(1)} after`);
+const summary = { label: opts.label.trim(), runs, cpus: process.env.PAGE_START_CPUS || 'all', browser: browser.version(),
+                  loadAverage: { before: loadBefore, after: loadAfter }, rounds };
+for (const b of builds) {
+  summary[b.name] = { ratio: spread(rounds.map((r) => r[b.name].ratio)), game: spread(rounds.map((r) => r[b.name].game.frame)),
+                      bare: spread(rounds.map((r) => r[b.name].bare.frame)) };
+  const s = summary[b.name];
+  console.log(`${opts.label}${b.name === 'this' ? '' : 'before: '}game / bare ${x2(s.ratio)}; game ${ms(s.game)}, bare ${ms(s.bare)}`);
+}
+if (opts.before) {
+  summary.gameAgainstBefore = spread(rounds.map((r) => r.this.game.frame / r.before.game.frame));
+  summary.gameAgainstBeforeBare = spread(rounds.map((r) => r.this.game.frame / r.before.bare.frame));
+  console.log(`${opts.label}game / the before build's game ${x2(summary.gameAgainstBefore)}; ` +
+              `game / the before build's bare page ${x2(summary.gameAgainstBeforeBare)}`);
+}
+console.log(`${opts.label}load average ${loadBefore[0].toFixed(1)} before, ${loadAfter[0].toFixed(1)} after`);
 console.log(JSON.stringify(summary));

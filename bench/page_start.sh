@@ -9,7 +9,9 @@
 #     RUNS     pairs of loads that count (default 7)
 #     CPUS     a taskset list (say 0-5): the server and the browser run on those cores only;
 #              default: unpinned
-# SHOTS=DIR keeps a screenshot of each page's first screen from the last pair.
+# SHOTS=DIR keeps a screenshot of each page's first screen from the last round. BEFORE=DIR adds
+# another browser build (an older one, say), served beside this one under before/: its game and
+# its bare page take their turn in every round.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,6 +34,13 @@ server=""
 trap '[ -n "$server" ] && kill "$server" 2>/dev/null; wait 2>/dev/null; rm -rf "$site" "$log"' EXIT
 bash "$root/scripts/web-dist.sh" "$web" "$site" 2>/dev/null
 cp -p "$web/bare.html" "$web"/bare_sdl.* "$site/"
+before=()
+if [ -n "${BEFORE:-}" ]; then
+  if [ ! -f "$BEFORE/page-files.txt" ] || [ ! -f "$BEFORE/bare.html" ]; then die "BEFORE=$BEFORE is not a browser build"; fi
+  bash "$root/scripts/web-dist.sh" "$BEFORE" "$site/before" 2>/dev/null
+  cp -p "$BEFORE/bare.html" "$BEFORE"/bare_sdl.* "$site/before/"
+  before=(--before before/)
+fi
 "${pin[@]}" node "$root/web/serve.mjs" --host 127.0.0.1 --port 0 --quiet "$site" >"$log" 2>&1 &
 server=$!
 url=""
@@ -47,4 +56,4 @@ shots=()
 if [ -n "${SHOTS:-}" ]; then mkdir -p "$SHOTS"; shots=(--shots "$(cd "$SHOTS" && pwd)"); fi
 label="${cpus:+cpus $cpus: }"
 PAGE_START_CPUS="${cpus:-all}" "${pin[@]}" node "$root/bench/page_start.mjs" --url "$url" --tools "$web/node-tools" \
-  --runs "$runs" --label "$label" "${shots[@]}"
+  --runs "$runs" --label "$label" "${before[@]}" "${shots[@]}"
