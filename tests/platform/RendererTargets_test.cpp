@@ -128,6 +128,68 @@ class GlTarget {
   std::string why_;
 };
 
+// SDL's software renderer drawing into a hidden window on a virtual X server of the test's
+// own, as the window build does with SDL_RENDER_DRIVER=software: there the still UI comes
+// from a layer drawn once.
+class SoftwareWindowTarget {
+ public:
+  SoftwareWindowTarget(int w, int h) : w_(w), h_(h) {
+    if (!display_.ok()) {
+      why_ = display_.error();
+      return;
+    }
+    if (const char* was = std::getenv("DISPLAY")) oldDisplay_ = was;
+    ::setenv("DISPLAY", display_.display().c_str(), 1);
+    displaySet_ = true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      why_ = SDL_GetError();
+      return;
+    }
+    video_ = true;
+    window_ = SDL_CreateWindow("still layer", 0, 0, w, h, SDL_WINDOW_HIDDEN);
+    if (window_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    int ow = 0, oh = 0;
+    if (sdl_) SDL_GetRendererOutputSize(sdl_, &ow, &oh);
+    if (!sdl_ || ow != w || oh != h) {
+      why_ = std::string("no software renderer on a window of the size asked: ") + SDL_GetError();
+      return;
+    }
+    std::string error;
+    ok_ = renderer_.Open(sdl_, error, false);
+    if (!ok_) why_ = error;
+  }
+  ~SoftwareWindowTarget() {
+    renderer_.Close();
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (displaySet_ && oldDisplay_.empty()) ::unsetenv("DISPLAY");
+    else if (displaySet_) ::setenv("DISPLAY", oldDisplay_.c_str(), 1);
+  }
+  bool ok() const { return ok_; }
+  const std::string& why() const { return why_; }
+  Renderer& renderer() { return renderer_; }
+  std::vector<uint32_t> Draw() {
+    renderer_.Draw(0);
+    SDL_RenderFlush(sdl_);
+    std::vector<uint32_t> px(static_cast<size_t>(w_) * static_cast<size_t>(h_));
+    SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w_ * 4);
+    return px;
+  }
+
+ private:
+  int w_, h_;
+  test::VirtualDisplay display_{"1024x1024x24"};
+  std::string oldDisplay_;
+  bool displaySet_ = false;
+  bool video_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;
+  Renderer renderer_;
+  bool ok_ = false;
+  std::string why_;
+};
+
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
 #else
@@ -730,6 +792,79 @@ TEST_F(RendererTargetsTest, LetterboxBarsShowTheBackgroundAndWidgetsStayOnTheCan
       EXPECT_GT(((at(s.w / 2, s.h - 3) >> 8) & 0xFF), 100u) << "the bottom bar is not the background";
       EXPECT_FALSE(isRed(at(2, s.canvasY - 3))) << "the edge widget spills into the top bar";
     }
+  }
+}
+
+// --- the still layer ---------------------------------------------------------------------------
+
+TEST_F(RendererTargetsTest, TheStillLayerShowsWhatItsItemsDrawAndEveryChange) {
+  // In a software window the UI that draws the same frame after frame comes from a layer drawn
+  // once. The frame must look as the items drawn one by one do (a surface of the same size,
+  // which draws no layer): once they are still, right after each change below (the layer must
+  // not show the old picture), and once the change has held (the layer drawn again with it).
+  // The number changes over a still plate, so it is drawn after the layer; the plate's outline
+  // and the caption lie over it.
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  Image* plate = nullptr;
+  Label* score = nullptr;
+  Label* caption = nullptr;
+  GameObject* button = nullptr;
+  GameObject* panel = nullptr;
+  const Case cases[] = {
+      {"nothing changes", [] {}},
+      {"a still plate changes colour", [&] { plate->color = {0.6f, 0.1f, 0.3f, 0.7f}; }},
+      {"the number over the plate changes", [&] { score->text = "1234"; }},
+      {"a still caption changes", [&] { caption->text = "Best 99"; }},
+      {"a button moves", [&] { button->GetComponent<UIRect>()->rect.y += 40; }},
+      {"a panel fades", [&] { panel->GetComponent<UIRect>()->alpha = 0.5f; }},
+      {"a widget goes", [&] { button->SetActive(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    BuildManyKinds();
+    panel = Widget("panel", {40, 60, 1000, 360});
+    plate = panel->AddComponent<Image>();
+    plate->color = {0.1f, 0.12f, 0.25f, 0.75f};
+    plate->cornerRadius = 60;
+    plate->outlineWidth = 5;
+    plate->outlineColor = {1, 1, 1, 0.6f};
+    score = Text("score", {40, 60, 1000, 200}, "12", 120, 6);
+    caption = Text("caption", {40, 260, 1000, 120}, "Best 12", 60, 3);
+    button = Widget("go", {300, 700, 480, 180});
+    button->AddComponent<Button>();
+    button->AddComponent<Image>()->color = {0.2f, 0.7f, 0.4f, 1};
+    Engine::Get().Frame(1.0f / 60, 1.0f / 60);
+
+    SoftwareWindowTarget window(540, 960);
+    if (!window.ok()) GTEST_SKIP() << window.why();
+    Target surface(540, 960);
+    ASSERT_TRUE(surface.ok());
+    auto expectSame = [&](const char* when) {
+      SCOPED_TRACE(when);
+      const std::vector<uint32_t> a = window.Draw(), b = surface.Draw();
+      int differ = 0, worst = 0;
+      for (size_t i = 0; i < a.size(); ++i) {
+        const int d = ChannelDiff(a[i], b[i]);
+        worst = std::max(worst, d);
+        differ += d > 3;
+      }
+      // Un-premultiplied layer pixels round by a step or two where they are nearly clear.
+      EXPECT_EQ(differ, 0) << differ << " pixels differ, by up to " << worst;
+    };
+    // Frames enough for every item to count as still (a layer drawn), then the change.
+    for (int frame = 0; frame < 30; ++frame) window.Draw();
+    ASSERT_GT(window.renderer().stillLayerDraws(), 0u) << "the still widgets were not drawn into a layer";
+    expectSame("still");
+    c.change();
+    Engine::Get().Frame(1.0f / 60, 1.0f / 60);
+    expectSame("right after the change");
+    for (int frame = 0; frame < 30; ++frame) window.Draw();
+    expectSame("once the change has held");
   }
 }
 

@@ -91,6 +91,8 @@ class Renderer {
   /// The pages the sprites, plates and texts share when batching: `pages` of `size` x `size`
   /// (smaller ones start over sooner). Set before the first Draw.
   void SetSharedPages(int size, size_t pages);
+  /// Times the software renderer's layer of still widgets was drawn (its areas, each time).
+  uint64_t stillLayerDraws() const { return still_.rebuilds(); }
   /// Calls to SDL's drawing that the last Draw made.
   uint32_t drawCalls() const { return drawCalls_; }
 

@@ -12,10 +12,11 @@
 namespace sf {
 namespace {
 // Pictures scaled ahead for the software renderer: at most this many copies, on at most this
-// many pages of kScaledPage x kScaledPage (4 MB each), made as they are first needed and kept.
+// many pages of kScaledPage x kScaledPage (1 MB each), made as they are first needed and kept
+// (a picture drawn larger than a page is scaled as it is copied).
 constexpr size_t kMaxScaled = 96;
-constexpr size_t kMaxScaledPages = 4;
-constexpr int kScaledPage = 1024;
+constexpr size_t kMaxScaledPages = 16;
+constexpr int kScaledPage = 512;
 // Shelves are this many rows apart in height: a copy goes on a shelf of its height rounded up.
 constexpr int kShelfStep = 8;
 // Frames in a row (after the first) a picture is drawn at one size before it is scaled ahead.
