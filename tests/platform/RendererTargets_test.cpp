@@ -65,11 +65,13 @@ class Target {
   bool ok_ = false;
 };
 
-// The same on a texture of an accelerated renderer (OpenGL) in a hidden window on a virtual X
-// server of the test's own: there batches blend by their own mode, as in the real window.
-class GlTarget {
+// The same in a hidden window on a virtual X server of the test's own. Accelerated (OpenGL):
+// drawn on a texture, where batches blend by their own mode, as in the real window. Software:
+// drawn on the window itself, as the window build does with SDL_RENDER_DRIVER=software (there
+// the still UI comes from a layer drawn once).
+class WindowTarget {
  public:
-  GlTarget(int w, int h) : w_(w), h_(h) {
+  WindowTarget(int w, int h, bool software) : w_(w), h_(h) {
     if (!display_.ok()) {
       why_ = display_.error();
       return;
@@ -82,19 +84,30 @@ class GlTarget {
       return;
     }
     video_ = true;
-    window_ = SDL_CreateWindow("batches", 0, 0, 64, 64, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-    if (window_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (sdl_) target_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!target_) {
-      why_ = std::string("no accelerated renderer with a target texture: ") + SDL_GetError();
-      return;
+    if (software) {
+      window_ = SDL_CreateWindow("still layer", 0, 0, w, h, SDL_WINDOW_HIDDEN);
+      if (window_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+      int ow = 0, oh = 0;
+      if (sdl_) SDL_GetRendererOutputSize(sdl_, &ow, &oh);
+      if (!sdl_ || ow != w || oh != h) {
+        why_ = std::string("no software renderer on a window of the size asked: ") + SDL_GetError();
+        return;
+      }
+    } else {
+      window_ = SDL_CreateWindow("batches", 0, 0, 64, 64, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+      if (window_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+      if (sdl_) target_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+      if (!target_) {
+        why_ = std::string("no accelerated renderer with a target texture: ") + SDL_GetError();
+        return;
+      }
+      SDL_SetRenderTarget(sdl_, target_);
     }
-    SDL_SetRenderTarget(sdl_, target_);
     std::string error;
     ok_ = renderer_.Open(sdl_, error, false);
     if (!ok_) why_ = error;
   }
-  ~GlTarget() {
+  ~WindowTarget() {
     renderer_.Close();
     if (target_) SDL_DestroyTexture(target_);
     if (sdl_) SDL_DestroyRenderer(sdl_);
@@ -128,66 +141,9 @@ class GlTarget {
   std::string why_;
 };
 
-// SDL's software renderer drawing into a hidden window on a virtual X server of the test's
-// own, as the window build does with SDL_RENDER_DRIVER=software: there the still UI comes
-// from a layer drawn once.
-class SoftwareWindowTarget {
+class GlTarget : public WindowTarget {
  public:
-  SoftwareWindowTarget(int w, int h) : w_(w), h_(h) {
-    if (!display_.ok()) {
-      why_ = display_.error();
-      return;
-    }
-    if (const char* was = std::getenv("DISPLAY")) oldDisplay_ = was;
-    ::setenv("DISPLAY", display_.display().c_str(), 1);
-    displaySet_ = true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      why_ = SDL_GetError();
-      return;
-    }
-    video_ = true;
-    window_ = SDL_CreateWindow("still layer", 0, 0, w, h, SDL_WINDOW_HIDDEN);
-    if (window_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-    int ow = 0, oh = 0;
-    if (sdl_) SDL_GetRendererOutputSize(sdl_, &ow, &oh);
-    if (!sdl_ || ow != w || oh != h) {
-      why_ = std::string("no software renderer on a window of the size asked: ") + SDL_GetError();
-      return;
-    }
-    std::string error;
-    ok_ = renderer_.Open(sdl_, error, false);
-    if (!ok_) why_ = error;
-  }
-  ~SoftwareWindowTarget() {
-    renderer_.Close();
-    if (sdl_) SDL_DestroyRenderer(sdl_);
-    if (window_) SDL_DestroyWindow(window_);
-    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (displaySet_ && oldDisplay_.empty()) ::unsetenv("DISPLAY");
-    else if (displaySet_) ::setenv("DISPLAY", oldDisplay_.c_str(), 1);
-  }
-  bool ok() const { return ok_; }
-  const std::string& why() const { return why_; }
-  Renderer& renderer() { return renderer_; }
-  std::vector<uint32_t> Draw() {
-    renderer_.Draw(0);
-    SDL_RenderFlush(sdl_);
-    std::vector<uint32_t> px(static_cast<size_t>(w_) * static_cast<size_t>(h_));
-    SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w_ * 4);
-    return px;
-  }
-
- private:
-  int w_, h_;
-  test::VirtualDisplay display_{"1024x1024x24"};
-  std::string oldDisplay_;
-  bool displaySet_ = false;
-  bool video_ = false;
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* sdl_ = nullptr;
-  Renderer renderer_;
-  bool ok_ = false;
-  std::string why_;
+  GlTarget(int w, int h) : WindowTarget(w, h, false) {}
 };
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -840,7 +796,7 @@ TEST_F(RendererTargetsTest, TheStillLayerShowsWhatItsItemsDrawAndEveryChange) {
     button->AddComponent<Image>()->color = {0.2f, 0.7f, 0.4f, 1};
     Engine::Get().Frame(1.0f / 60, 1.0f / 60);
 
-    SoftwareWindowTarget window(540, 960);
+    WindowTarget window(540, 960, true);
     if (!window.ok()) GTEST_SKIP() << window.why();
     Target surface(540, 960);
     ASSERT_TRUE(surface.ok());

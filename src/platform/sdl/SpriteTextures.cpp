@@ -210,14 +210,19 @@ bool SpriteTextures::Place(int w, int h, int& page, SDL_Rect& slot) {
       continue;
     }
     // All pages in use: the copy drawn longest ago (not in this frame) gives up its slot.
-    auto oldest = scaled_.end();
-    for (auto s = scaled_.begin(); s != scaled_.end(); ++s)
-      if (s->second.page >= 0 && s->second.lastUsed < stamp_ &&
-          (oldest == scaled_.end() || s->second.lastUsed < oldest->second.lastUsed))
-        oldest = s;
-    if (oldest == scaled_.end()) return false;
-    DropScaled(oldest->second);
+    if (!DropOldest()) return false;
   }
+}
+
+bool SpriteTextures::DropOldest() {
+  auto oldest = scaled_.end();
+  for (auto s = scaled_.begin(); s != scaled_.end(); ++s)
+    if (s->second.page >= 0 && s->second.lastUsed < stamp_ &&
+        (oldest == scaled_.end() || s->second.lastUsed < oldest->second.lastUsed))
+      oldest = s;
+  if (oldest == scaled_.end()) return false;
+  DropScaled(oldest->second);
+  return true;
 }
 
 bool SpriteTextures::Prescaled(SDL_Texture* tex, int w, int h, SDL_Texture*& pageTex, SDL_Rect& src) {
@@ -260,15 +265,8 @@ bool SpriteTextures::Prescaled(SDL_Texture* tex, int w, int h, SDL_Texture*& pag
   if (seen + 1 < stamp_) sc.firstSeen = stamp_;
   if (stamp_ - sc.firstSeen < kSteadyFrames) return false;
   // Past the bound the copies not drawn in this frame go, oldest first.
-  while (scaledCount_ >= kMaxScaled) {
-    auto oldest = scaled_.end();
-    for (auto s = scaled_.begin(); s != scaled_.end(); ++s)
-      if (s->second.page >= 0 && s->second.lastUsed < stamp_ &&
-          (oldest == scaled_.end() || s->second.lastUsed < oldest->second.lastUsed))
-        oldest = s;
-    if (oldest == scaled_.end()) return false;
-    DropScaled(oldest->second);
-  }
+  while (scaledCount_ >= kMaxScaled)
+    if (!DropOldest()) return false;
   int page = -1;
   SDL_Rect slot;
   if (!Place(w, h, page, slot)) return false;

@@ -72,6 +72,8 @@ class SpriteTextures {
   /// `page` and `src` get where the copy is.
   bool Prescaled(SDL_Texture* tex, int w, int h, SDL_Texture*& page, SDL_Rect& src);
   void DropScaled(Scaled& sc);
+  /// Drops the copy drawn longest ago, not in this frame (false: none).
+  bool DropOldest();
   /// A free w x h slot on the pages (false: none, even with the copies not drawn in this frame
   /// gone).
   bool Place(int w, int h, int& page, SDL_Rect& slot);
