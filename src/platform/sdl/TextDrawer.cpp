@@ -205,7 +205,9 @@ float TextDrawer::WorldPpu(float ppu) {
   constexpr uint64_t kHold = 30;
   constexpr float kMaxRatio = 1.4f;
   constexpr float kSteps = 4;  // ladder steps an octave
-  if (oneOff_ || ppu <= 0) return ppu;
+  // A renderer that batches takes the glyphs of each size on its shared pages, as it always
+  // did; in software every size would be a texture made.
+  if (oneOff_ || batch_->batching() || ppu <= 0) return ppu;
   if (worldStamp_ != stamp_) {
     worldStamp_ = stamp_;
     if (std::fabs(ppu - worldLast_) > ppu * 1e-4f) {

@@ -41,9 +41,10 @@ class TextDrawer {
     oneOff_ = oneOff;
   }
   /// The texts of the world scale with the camera's `ppu` (canvas pixels per world unit): the
-  /// ppu their glyphs are made at, drawn ppu / WorldPpu(ppu) larger. While the camera zooms
-  /// that is the last one made, within a bound, then one of a ladder of fixed steps (kept for
-  /// the next zoom); once the zoom has held for half a second, the camera's own.
+  /// ppu their glyphs are made at, drawn ppu / WorldPpu(ppu) larger. On the software renderer,
+  /// while the camera zooms, that is the last one made, within a bound, then one of a ladder
+  /// of fixed steps (kept for the next zoom); once the zoom has held for half a second, and
+  /// always elsewhere, the camera's own.
   float WorldPpu(float ppu);
 
   /// A text block in canvas pixels: lines split on '\n', aligned in `box` horizontally and
