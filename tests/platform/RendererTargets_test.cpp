@@ -85,8 +85,12 @@ class WindowTarget {
     }
     video_ = true;
     if (software) {
+      // The window's picture shown through X itself, not through OpenGL (which SDL would take
+      // here): the layer is the renderer's, the way it reaches the screen is not under test.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
       window_ = SDL_CreateWindow("still layer", 0, 0, w, h, SDL_WINDOW_HIDDEN);
       if (window_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+      SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
       int ow = 0, oh = 0;
       if (sdl_) SDL_GetRendererOutputSize(sdl_, &ow, &oh);
       if (!sdl_ || ow != w || oh != h) {
