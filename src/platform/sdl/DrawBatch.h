@@ -79,8 +79,9 @@ class DrawBatch {
   /// kept as its own digest and the target pixels it may paint (`recorded`), so that two frames
   /// can be told apart draw by draw.
   void BeginRecord();
-  /// The digest of what was recorded, with every texture change made so far.
-  uint64_t EndRecord();
+  /// The digest of what was recorded, with every texture change made so far (`withChanges`
+  /// off: of the calls alone).
+  uint64_t EndRecord(bool withChanges = true);
   bool recording() const { return recording_; }
   /// A texture was made, filled or changed: a frame drawing the same calls may look different.
   void Changed() { ++changes_; }

@@ -56,8 +56,10 @@ void SdlCanvas::Render(double now) {
     return;
   }
   const uint64_t changes = renderer_.textureChanges();
+  // This frame's draws as the digest found them (drawing may record pieces of its own).
+  frame_.assign(renderer_.recorded().begin(), renderer_.recorded().end());
   SDL_Rect part{0, 0, 0, 0};
-  const bool small = !dirty_ && changes == drawnChanges_ && ChangedPart(drawn_, renderer_.recorded(), part) &&
+  const bool small = !dirty_ && changes == drawnChanges_ && ChangedPart(drawn_, frame_, part) &&
                      static_cast<int64_t>(part.w) * part.h * 3 <= static_cast<int64_t>(ow) * oh;
   shown_ = digest;
   shownAt_ = now;
@@ -79,8 +81,7 @@ void SdlCanvas::Render(double now) {
     renderer_.Draw(now);
   }
   // A texture changed while the frame was drawn: the next one is drawn whole.
-  const auto& drawn = renderer_.recorded();
-  drawn_.assign(drawn.begin(), drawn.end());
+  drawn_.swap(frame_);
   drawnChanges_ = renderer_.textureChanges() == changes ? changes : ~0ull;
 }
 

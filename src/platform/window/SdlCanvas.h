@@ -79,7 +79,7 @@ class SdlCanvas {
   uint64_t shown_ = 0;   // the digest of the picture the window shows
   double shownAt_ = 0;
   // The last frame drawn, draw by draw, and the textures' changes it was drawn with.
-  std::vector<DrawBatch::Drawn> drawn_;
+  std::vector<DrawBatch::Drawn> drawn_, frame_;
   uint64_t drawnChanges_ = ~0ull;
   int smallRun_ = 0;  // frames drawn in a row that changed a small part of the last
   // The window's picture kept in a texture while small parts change (layerHolds_: it holds
