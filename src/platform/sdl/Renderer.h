@@ -84,9 +84,13 @@ class Renderer {
   /// Every Draw from here on also counts how often it paints each pixel into `counter` (null:
   /// no counting); the caller resets it before a Draw.
   void CountPaints(PaintCounter* counter) { batch_.SetPaintCounter(counter); }
-  /// The pages the sprites, plates and texts share when batching: `pages` of `size` x `size`
-  /// (smaller ones start over sooner). Set before the first Draw.
+  /// The pages the sprites, plates and texts share when batching: `pages` of at most `size` x
+  /// `size` (smaller ones start over sooner), the first made at half as wide and a quarter as
+  /// tall. Set before the first Draw.
   void SetSharedPages(int size, size_t pages);
+  /// The pixels of the shared pages made now (they start small and grow to what a screen
+  /// holds).
+  size_t sharedPagePixels() const { return shared_.pixels(); }
   /// Calls to SDL's drawing that the last Draw made.
   uint32_t drawCalls() const { return drawCalls_; }
 
