@@ -454,6 +454,68 @@ TEST_F(RendererTargetsTest, SharedPagesThatStartOverKeepThePicture) {
   ExpectDrawnAlike(a, batched.Draw(), w, h, a[static_cast<size_t>(h / 2) * w + 2]);
 }
 
+TEST_F(RendererTargetsTest, SharedPagesGrowToWhatAScreenHolds) {
+  // The shared page starts small (its memory is the driver's from the moment it is made) and
+  // grows only while a screen's pictures do not fit on it: a screen of a few pictures keeps it
+  // small; one with more makes it grow, once, not start over frame after frame; texts that
+  // change now and then fill it with lines no longer drawn, and it starts over at its size
+  // instead of growing. Every picture stays right meanwhile.
+  struct Case {
+    const char* what;
+    std::function<void()> build;
+    bool grows;
+    int frames;
+  };
+  const Case cases[] = {
+      {"two icons", [this] {
+         Widget("pause", {100, 1500, 160, 160})->AddComponent<Image>()->sprite = "ui_pause";
+         Widget("play", {400, 1500, 160, 160})->AddComponent<Image>()->sprite = "ui_play";
+       },
+       false, 60},
+      {"three large pictures", [this] {
+         Widget("logo", {90, 100, 900, 300})->AddComponent<Image>()->sprite = "logo";
+         Widget("left", {140, 500, 800, 500})->AddComponent<Image>()->sprite = "howto_left";
+         Widget("right", {140, 1100, 800, 500})->AddComponent<Image>()->sprite = "howto";
+       },
+       true, 60},
+      {"a text that changes every second and a half", [this] {
+         Text("words", {0, 500, 1080, 400}, "", 240, 8);
+         Widget("pause", {100, 1500, 160, 160})->AddComponent<Image>()->sprite = "ui_pause";
+       },
+       false, 720},
+  };
+  const int w = 270, h = 480;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    c.build();
+    Label* words = nullptr;
+    Engine::Get().ForEachObject([&](GameObject* o) {
+      if (auto* l = o->GetComponent<Label>()) words = l;
+    });
+    Target single(w, h), batched(w, h);
+    ASSERT_TRUE(single.ok() && batched.ok());
+    if (words && !batched.renderer().fontLoaded()) GTEST_SKIP() << "no font in " << AssetRoot();
+    single.renderer().SetBatching(false);
+    batched.renderer().SetBatching(true);
+    batched.renderer().SetSharedPages(1024, 1);  // first 512 x 256
+    const size_t first = 512 * 256;
+    size_t settled = 0;
+    for (int frame = 0; frame < c.frames; ++frame) {
+      if (words && frame % 90 == 0) words->text = "Word " + std::string(2, static_cast<char>('a' + frame / 90));
+      batched.Draw();
+      if (frame == 20) settled = batched.renderer().sharedPagePixels();
+    }
+    const size_t last = batched.renderer().sharedPagePixels();
+    if (c.grows) EXPECT_GT(settled, first) << "the page did not grow for what the screen holds";
+    else EXPECT_EQ(settled, first) << "the page grew for a screen that fits on it";
+    EXPECT_EQ(last, settled) << "the page changed size on a screen that stayed the same";
+    const std::vector<uint32_t> a = single.Draw();
+    ExpectDrawnAlike(a, batched.Draw(), w, h, a[static_cast<size_t>(h / 2) * w + 2]);
+  }
+}
+
 // The batch test's first scene: sprites (turned, flipped, tinted, see-through, several kinds in
 // sorting order), plates with outlines, a button's shadow, a slider and texts.
 void RendererTargetsTest::BuildManyKinds() {

@@ -58,6 +58,7 @@ bool Renderer::Open(SDL_Renderer* sdl, std::string& error, bool requireFont) {
   if (SDL_GetRendererInfo(sdl, &info) == 0 && info.max_texture_width > 0 && info.max_texture_height > 0)
     page = std::min({page, info.max_texture_width, info.max_texture_height});
   shared_.Open(sdl, &batch_, page, SDL_ScaleModeLinear);
+  shared_.StartSmall(page / 2, page / 4);
   shared_.SetMaxPages(kSharedPages);
   if (!text_.Open(sdl, &batch_, error, requireFont)) return false;
   text_.SetSharedPages(&shared_);
@@ -75,6 +76,7 @@ bool Renderer::Open(SDL_Renderer* sdl, std::string& error, bool requireFont) {
 void Renderer::SetSharedPages(int size, size_t pages) {
   shared_.Close();
   shared_.Open(r_, &batch_, size, SDL_ScaleModeLinear);
+  shared_.StartSmall(size / 2, size / 4);
   shared_.SetMaxPages(pages);
 }
 
@@ -132,6 +134,7 @@ void Renderer::Pass(double now) {
   px_.ox = std::round((static_cast<float>(ow) - kW * px_.s) * 0.5f);
   px_.oy = std::round((static_cast<float>(oh) - kH * px_.s) * 0.5f);
   batch_.ResetCount();
+  shared_.Tick();
   // A new scene shows other pictures: the shared pages are freed and hold only what it draws.
   if (const int scene = Engine::Get().activeSceneIndex(); scene != scene_) {
     scene_ = scene;

@@ -99,9 +99,13 @@ class Renderer {
     batch_.SetPaintCounter(counter);
     counting_ = counter != nullptr;
   }
-  /// The pages the sprites, plates and texts share when batching: `pages` of `size` x `size`
-  /// (smaller ones start over sooner). Set before the first Draw.
+  /// The pages the sprites, plates and texts share when batching: `pages` of at most `size` x
+  /// `size` (smaller ones start over sooner), the first made at half as wide and a quarter as
+  /// tall. Set before the first Draw.
   void SetSharedPages(int size, size_t pages);
+  /// The pixels of the shared pages made now (they start small and grow to what a screen
+  /// holds).
+  size_t sharedPagePixels() const { return shared_.pixels(); }
   /// Times the software renderer's layer of still widgets was drawn (its areas, each time).
   uint64_t stillLayerDraws() const { return still_.rebuilds(); }
   /// Calls to SDL's drawing that the last Draw made.

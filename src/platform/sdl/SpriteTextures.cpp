@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <string_view>
+#include <utility>
 
 #include "platform/audio/Audio.h"
 #include "platform/engine/Log.h"
@@ -82,7 +83,11 @@ const SpriteTextures::Sprite* SpriteTextures::Get(const std::string& name) {
       st.h = loaded->h;
       st.src = {0, 0, st.w, st.h};
       if (batch_->batching()) {
-        if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0)) {
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (argb) {
+          // The decoded file is not needed once converted (a picture is up to megabytes).
+          SDL_FreeSurface(loaded);
+          loaded = nullptr;
           TexturePages::Place place;
           TexturePages& pages = shared_ ? *shared_ : pages_;
           if (pages.Put(argb->pixels, argb->pitch, argb->w, argb->h, place)) {
@@ -90,10 +95,11 @@ const SpriteTextures::Sprite* SpriteTextures::Get(const std::string& name) {
             st.src = place.rect;
             if (shared_) paged_.push_back(name);
           }
+          if (!st.tex) std::swap(loaded, argb);  // for a texture of its own
           SDL_FreeSurface(argb);
         }
       }
-      if (!st.tex) {
+      if (!st.tex && loaded) {
         batch_->Changed();
         st.tex = SDL_CreateTextureFromSurface(r_, loaded);
         if (st.tex) SDL_SetTextureBlendMode(st.tex, SDL_BLENDMODE_BLEND);
