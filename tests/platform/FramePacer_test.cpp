@@ -121,6 +121,10 @@ TEST(FramePacer, KeepsToTheDisplaysRefreshWhateverTheRendererSays) {
       {"no vsync", 60, 60, false, false, true},
       {"no rate reported, vsync that does not wait", 0, 60, true, false, true},
       {"no rate reported, no vsync", 0, 60, false, false, true},
+      // SDL keeping vsync for a driver that has none, on a display that reports no rate: its
+      // presents come every 16 ms.
+      {"no rate reported, vsync that waits 16 ms", 0, 62.5, true, true, false},
+      {"60 Hz reported, presents wait 16 ms", 60, 62.5, true, true, false},
   };
   for (const PaceCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -141,6 +145,10 @@ TEST(FramePacer, KeepsToTheDisplaysRefreshWhateverTheRendererSays) {
     EXPECT_NEAR(rate, c.actualHz, c.actualHz * 0.02);
     if (c.timerExpected) {
       EXPECT_GE(d.sleeps(), frames - 40) << "the timer pacing did not sleep";
+    } else {
+      // The interval the presents keep is the one the reads are timed to.
+      EXPECT_NEAR(pacer.interval(), 1.0 / c.actualHz, 1e-4);
+      EXPECT_EQ(d.missed(), 0);
     }
   }
 }
@@ -165,22 +173,25 @@ TEST(FramePacer, ReadsInputShortlyBeforeTheRefreshItMeets) {
   EXPECT_GT(d.slept(), 0);
 }
 
-TEST(FramePacer, APressStartsATimerPacedFrameAtOnce) {
-  // No present waits for a refresh (no vsync, or one that says so falsely): a press during the
-  // wait starts the frame then, where a vsync-paced loop keeps to its refresh.
+TEST(FramePacer, APressStartsTheFrameAtOnceWhereThePictureIsSeenAtOnce) {
+  // No present waits for a refresh (no vsync, or one that says so falsely), or the present puts
+  // its picture out before it waits: a press during the wait starts the frame then, where a
+  // loop whose picture shows only at the refresh keeps to it.
   struct Case {
     const char* what;
-    bool vsync, waits;
+    bool vsync, waits, shownOnPresent;
     bool early;
   };
   const Case cases[] = {
-      {"no vsync", false, false, true},
-      {"vsync claimed, presents do not wait", true, false, true},
-      {"vsync that waits", true, true, false},
+      {"no vsync", false, false, false, true},
+      {"vsync claimed, presents do not wait", true, false, false, true},
+      {"vsync that waits", true, true, false, false},
+      {"vsync kept by a sleep after the picture is out", true, true, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Paced p(60, c.waits, 0.002, c.vsync, 100);
+    p.pacer.SetShownOnPresent(c.shownOnPresent);
     const double pressAt = p.d.now() + 0.004;
     p.d.PressAt(pressAt);
     p.d.Frame(p.pacer);
@@ -215,6 +226,29 @@ TEST(FramePacer, AMissedRefreshWidensTheMarginAndItNarrowsAgain) {
   EXPECT_LE(widened, period / 2);
   for (int i = 0; i < 2000; ++i) d.Frame(pacer);
   EXPECT_LT(pacer.margin(), widened);
+}
+
+TEST(FramePacer, OneSlowFrameDoesNotMoveTheNextReadsEarlier) {
+  // Frames of 2 ms and, once, one of 12 ms (a texture made, the machine busy for a moment): the
+  // frames after it read input as late as before, where a loop timed to the slowest recent frame
+  // would read 10 ms earlier for the next seconds. Slow frames that come often are allowed for:
+  // one frame in four costing 6 ms, none misses its refresh.
+  const double period = 1.0 / 60;
+  Paced p(60, true, 0.002, true, 100);
+  p.d.SetWork(0.012);
+  p.d.Frame(p.pacer);
+  p.d.SetWork(0.002);
+  for (int i = 0; i < 150; ++i) {
+    const double shown = p.d.Frame(p.pacer);
+    if (i > 0) {
+      EXPECT_LT(shown - p.d.lastRead(), 0.002 + period / 4) << "frame " << i << " after the slow one";
+    }
+  }
+  p.d.SetWorkChoices({0.002, 0.002, 0.002, 0.006});
+  for (int i = 0; i < 100; ++i) p.d.Frame(p.pacer);
+  const int before = p.d.missed();
+  for (int i = 0; i < 1200; ++i) p.d.Frame(p.pacer);
+  EXPECT_EQ(p.d.missed() - before, 0) << "frames that often cost 6 ms missed their refresh";
 }
 
 TEST(FramePacer, FramesOfUnevenCostAndLateSleepsStillMeetTheirRefresh) {
