@@ -169,17 +169,18 @@ bool Measure(Display* x, DamageLib* damage, const std::vector<std::string>& args
   // start, as a player's first key would come.
   const uint64_t started = bench::MonotonicNs();
   const uint64_t deadline = started + 60'000'000'000ull;
-  while (!w.window && bench::MonotonicNs() < deadline) {
-    w.window = WindowOf(x, pid);
-    if (!w.window) ::usleep(20'000);
-  }
-  if (w.window && damage) {
-    w.handle = damage->create(x, w.window, kDamageReportRawRectangles);
-    XSync(x, False);
-  }
+  // SDL may make the window again as the renderer comes up: the one watched is the one the
+  // process has once it has settled.
   for (uint64_t t = bench::MonotonicNs(); t < deadline; t = bench::MonotonicNs()) {
+    const Window now = WindowOf(x, pid);
+    if (now && now != w.window) {
+      w.window = now;
+      w.puts.clear();
+      if (damage) w.handle = damage->create(x, w.window, kDamageReportRawRectangles);
+      XSync(x, False);
+    }
     w.WaitUntil(t + 100'000'000ull);
-    if (t >= started + 2'500'000'000ull && (!w.handle || w.puts.size() >= 60)) break;
+    if (t >= started + 2'500'000'000ull && w.window && (!damage || w.puts.size() >= 60)) break;
   }
   // The window opens in the middle of the screen; the pointer over it gives it the keys.
   const int sw = DisplayWidth(x, DefaultScreen(x)), sh = DisplayHeight(x, DefaultScreen(x));
@@ -200,6 +201,7 @@ bool Measure(Display* x, DamageLib* damage, const std::vector<std::string>& args
     XFlush(x);
   }
   w.WaitUntil(bench::MonotonicNs() + 500'000'000ull);
+  // (Gone already with its window when the program made its window again: the error is ignored.)
   if (w.handle) damage->destroy(x, w.handle);
   XSync(x, False);
   w.Drain(false);
@@ -311,6 +313,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "latency: Xvfb did not start\n");
     return 1;
   }
+  // A window gone while it is looked at or watched is no failure of the run.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   Display* x = XOpenDisplay(display.c_str());
   int ev = 0, er = 0, major = 0, minor = 0;
   if (!x || !XTestQueryExtension(x, &ev, &er, &major, &minor)) {
@@ -327,10 +331,23 @@ int main(int argc, char** argv) {
   Figures g, b;
   std::vector<double> lags;
   bool ok = true;
+  // Each run's own figures too: the spread from run to run.
+  std::vector<Figures> runs;
   for (int r = 0; r < rounds && ok; ++r) {
-    ok = Measure(x, damage, {bare, "--frames", "100000"}, env, dir + "/bare.txt", presses, rng, b, lags) &&
+    Figures gr, br;
+    ok = Measure(x, damage, {bare, "--frames", "100000"}, env, dir + "/bare.txt", presses, rng, br, lags) &&
          Measure(x, damage, {game, "--scene", "MenuScene", "--autoplay", "--data-dir", dir + "/data"}, env,
-                 dir + "/game.txt", presses, rng, g, lags);
+                 dir + "/game.txt", presses, rng, gr, lags);
+    for (auto [from, to] : {std::pair<Figures*, Figures*>{&gr, &g}, {&br, &b}}) {
+      to->ms.insert(to->ms.end(), from->ms.begin(), from->ms.end());
+      to->shown.insert(to->shown.end(), from->shown.begin(), from->shown.end());
+      to->intervals.insert(to->intervals.end(), from->intervals.begin(), from->intervals.end());
+      to->waitMs += from->waitMs;
+      to->lost += from->lost;
+      to->unmatched += from->unmatched;
+    }
+    runs.push_back(std::move(gr));
+    runs.push_back(std::move(br));
   }
   const std::string loadAfter = LoadAverage();
   XCloseDisplay(x);
@@ -355,6 +372,13 @@ int main(int argc, char** argv) {
               "/ worst | press to frame start | presses |\n|---|---:|---:|---:|---:|---:|---:|---:|\n");
   Row("game", g, interval);
   Row("bare SDL", b, interval);
+  std::printf("\neach run, in turn (mean, intervals; to present / to picture):\n");
+  for (size_t r = 0; r + 1 < runs.size(); r += 2) {
+    const Summary gp = Summarise(runs[r].ms), gs = Summarise(runs[r].shown);
+    const Summary bp = Summarise(runs[r + 1].ms), bs = Summarise(runs[r + 1].shown);
+    std::printf("run %zu: bare %.2f / %.2f, game %.2f / %.2f\n", r / 2 + 1, bp.mean / interval, bs.mean / interval,
+                gp.mean / interval, gs.mean / interval);
+  }
   std::string cleanup = "rm -rf '" + dir + "'";
   if (std::system(cleanup.c_str()) != 0) return 0;
   return 0;

@@ -45,7 +45,16 @@ class Display {
     const double readAt = now_;
     now_ += workChoices_.empty() ? work_ : workChoices_[static_cast<size_t>(Next() * workChoices_.size()) % workChoices_.size()];
     pacer.Presenting();
-    if (show && waits_) {
+    if (show && waits_ && keptBySleep_) {
+      // SDL's own vsync: the picture is put out (which takes its time), then a sleep to the next
+      // point of a grid of refreshes; a present that comes late does not sleep.
+      now_ += presentWork_;
+      if (grid_ < 0) grid_ = now_;
+      const double elapsed = now_ - grid_;
+      if (elapsed < refresh_) now_ = grid_ + refresh_;
+      grid_ += std::max(1.0, std::floor(elapsed / refresh_)) * refresh_;
+      lastShown_ = now_;
+    } else if (show && waits_) {
       now_ = (std::ceil(now_ / refresh_ - 1e-9) + (drop_ ? 1 : 0)) * refresh_;
       if (lastShown_ > 0 && now_ - lastShown_ > refresh_ * 1.5) ++missed_;
       lastShown_ = now_;
@@ -71,6 +80,11 @@ class Display {
   void DropNext() { drop_ = true; }
   /// A key pressed at `t`, taken in by the wait it comes during.
   void PressAt(double t) { pressAt_ = t; }
+  /// Presents kept to the refresh by a sleep after `work` seconds of their own (SDL's vsync).
+  void KeepBySleep(double work) {
+    keptBySleep_ = true;
+    presentWork_ = work;
+  }
 
  private:
   double refresh_;
@@ -82,6 +96,9 @@ class Display {
   double lastRead_ = 0;
   double pressAt_ = -1;
   bool drop_ = false;
+  bool keptBySleep_ = false;
+  double presentWork_ = 0;
+  double grid_ = -1;
   std::vector<double> workChoices_;
   double oversleep_ = 0;
   double lastShown_ = 0;
@@ -249,6 +266,23 @@ TEST(FramePacer, OneSlowFrameDoesNotMoveTheNextReadsEarlier) {
   const int before = p.d.missed();
   for (int i = 0; i < 1200; ++i) p.d.Frame(p.pacer);
   EXPECT_EQ(p.d.missed() - before, 0) << "frames that often cost 6 ms missed their refresh";
+}
+
+TEST(FramePacer, APresentWithWorkOfItsOwnBeforeItsWaitKeepsTheRefresh) {
+  // SDL's vsync at 16 ms, the present copying the picture out for 4 ms before it sleeps (the
+  // software renderer at a large window), frames of 5 ms: a frame timed to end just before the
+  // refresh comes 3 ms late every time and its present does not wait, so nothing is missed
+  // outright; the loop must still find its margin and keep to the refresh.
+  const double refresh = 0.016;
+  Display d(refresh, true, 0.005);
+  d.KeepBySleep(0.004);
+  FramePacer pacer(d.clock());
+  pacer.Start(0, true);
+  for (int i = 0; i < 600; ++i) d.Frame(pacer);
+  const double start = d.now();
+  for (int i = 0; i < 600; ++i) d.Frame(pacer);
+  EXPECT_NEAR(600 / (d.now() - start), 1 / refresh, 0.02 / refresh);
+  EXPECT_LT(d.now() - d.lastRead(), refresh) << "input read a whole refresh before it shows";
 }
 
 TEST(FramePacer, FramesOfUnevenCostAndLateSleepsStillMeetTheirRefresh) {

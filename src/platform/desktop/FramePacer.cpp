@@ -19,6 +19,8 @@ void FramePacer::Start(double refreshHz, bool vsync) {
   costCount_ = costAt_ = 0;
   margin_ = 0.002;
   sinceMiss_ = 0;
+  lateSum_ = 0;
+  lateCount_ = 0;
 }
 
 double FramePacer::RecentCost() const {
@@ -87,17 +89,36 @@ void FramePacer::Presented(bool shown) {
         if (fast_ > kProbeFrames / 2) lying_ = true;
         else MeasureInterval();
       }
-    } else if (interval > interval_ * 1.5) {
-      // A refresh missed. When the frame cost no more than was allowed for it, the margin was
-      // too small: more at once, up to half an interval. (A frame that cost more than the ones
-      // before, a scene being built, misses whatever the margin; the costs it leaves in the
-      // window of recent ones wake the next frames earlier when they are more than one.)
+    } else {
+      // A frame that cost no more than was allowed for it should meet the refresh it was timed
+      // for. When it missed it, the margin was too small: more at once, up to half an interval.
+      // (A frame that cost more than the ones before, a scene being built, misses whatever the
+      // margin; the costs it leaves in the window of recent ones wake the next frames earlier
+      // when they are more than a few.) The same when such frames, over 30 of them, came later
+      // than the interval on average: a present that has work of its own to do before it waits
+      // (the software renderer's copy to the window) and whose wait ends at once when it comes
+      // late (SDL's vsync) never misses a whole refresh, it shows each frame a little late.
       const double last = costs_[(costAt_ + kCosts - 1) % kCosts];
-      if (last <= estimate_ + margin_) margin_ = std::min(margin_ * 1.5 + 0.0005, interval_ * 0.5);
-      sinceMiss_ = 0;
-    } else if (++sinceMiss_ >= 30) {
-      margin_ = std::max(kMinMargin, margin_ - 0.00025);
-      sinceMiss_ = 0;
+      const bool allowed = last <= estimate_ + margin_;
+      const auto widen = [this] { margin_ = std::min(margin_ * 1.5 + 0.0005, interval_ * 0.5); };
+      if (interval > interval_ * 1.5) {
+        if (allowed) widen();
+        sinceMiss_ = 0;
+        lateSum_ = 0;
+        lateCount_ = 0;
+      } else {
+        if (allowed) {
+          lateSum_ += interval;
+          ++lateCount_;
+        }
+        if (++sinceMiss_ >= 30) {
+          if (lateCount_ >= 15 && lateSum_ / lateCount_ > interval_ * 1.04) widen();
+          else margin_ = std::max(kMinMargin, margin_ - 0.00025);
+          sinceMiss_ = 0;
+          lateSum_ = 0;
+          lateCount_ = 0;
+        }
+      }
     }
   }
   refresh_ = now;

@@ -85,6 +85,8 @@ class FramePacer {
   double margin_ = 0.002;
   double estimate_ = 0;       // the cost allowed for the frame under way
   int sinceMiss_ = 0;
+  double lateSum_ = 0;        // since the last check: intervals of frames that cost what was allowed
+  int lateCount_ = 0;
   int probed_ = 0, fast_ = 0;  // presents measured, and those well under a refresh apart
   double probes_[kProbeFrames] = {};  // the intervals between them
 };
