@@ -50,7 +50,10 @@ file(WRITE "${SF_WEB_LINK_RSP}"
 function(sf_web_link_options target)
   # Exceptions must be on alike in every object and at the link.
   target_compile_options(${target} PRIVATE -fexceptions)
-  target_link_options(${target} PRIVATE -fexceptions "@${SF_WEB_LINK_RSP}" -sALLOW_MEMORY_GROWTH=1)
+  # SDL's OpenGL ES renderer uses no WebGL extension: turning every one on (emscripten's default)
+  # costs the start some 20 ms on a software WebGL.
+  target_link_options(${target} PRIVATE -fexceptions "@${SF_WEB_LINK_RSP}" -sALLOW_MEMORY_GROWTH=1
+                      -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0)
   # Debian's HTML minifier crashes on .html output at -O1 and above; either write .js and a page
   # of our own around it, or link the .html with -sMINIFY_HTML=0.
   get_target_property(_suffix ${target} SUFFIX)

@@ -294,12 +294,15 @@ COMMON=(
   -DCMAKE_EXE_LINKER_FLAGS=-fexceptions
 )
 
+source_version() { # source name -> the version used
+  local s
+  for s in "${SOURCES[@]}"; do [ "${s%%=*}" = "$1" ] && echo "${s#*=}"; done
+}
+
 build_one() { # log name, source name, extra cmake options...
   local label=$1 name=$2; shift 2
-  local ver="" s t0
-  for s in "${SOURCES[@]}"; do [ "${s%%=*}" = "$name" ] && ver=${s#*=}; done
-  local src bld="$WORK/build/$label"
-  src=$(srcdir "$name" "$ver") || return 1
+  local t0 src bld="$WORK/build/$label"
+  src=$(srcdir "$name" "$(source_version "$name")") || return 1
   t0=$SECONDS
   say "$label: configure"
   if ! emcmake cmake -S "$src" -B "$bld" "${COMMON[@]}" "$@" >"$LOGS/$label.configure.log" 2>&1; then
@@ -319,13 +322,43 @@ build_one() { # log name, source name, extra cmake options...
 }
 
 build_sdl2() {
+  # The page draws with SDL's OpenGL ES renderer on WebGL and needs WebGL to start, so SDL's
+  # software renderer (and its line and rectangle blenders), YUV textures, RLE surfaces and the
+  # generated blitters for scaled and tinted surface copies stay out: the surfaces the page
+  # converts (glyphs, text lines, sprites) are plain copies and swizzles (SDL_blit_N.c, the
+  # fallback SDL_Blit_Slow for anything else). That is about a fifth of SDL's code.
   build_one SDL2 libsdl2 \
     -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-    -DSDL_THREADS=OFF
+    -DSDL_THREADS=OFF \
+    "-DCMAKE_C_FLAGS=-fexceptions -DSDL_VIDEO_RENDER_SW=0 -DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0 -DSDL_HAVE_BLIT_AUTO=0"
+}
+
+# FreeType with only what the page's one font needs: a TrueType font without hinting programs
+# (the build's subset of DejaVu Sans Bold), which FreeType fits with its autohinter, drawn by the
+# smooth rasteriser. The other font drivers, the compressed-font readers, SVG and signed-distance
+# rendering, font variations and the TrueType bytecode interpreter (which an unhinted font never
+# runs) are left out: about half of FreeType's code. The glyphs are the same pixels.
+slim_freetype() { # source tree
+  local config="$1/include/freetype/config"
+  [ -f "$config/ftmodule.h" ] && [ -f "$config/ftoption.h" ] || die "freetype: no $config/ftmodule.h or ftoption.h"
+  cat >"$config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+MODULES
+  local option
+  for option in TT_CONFIG_OPTION_BYTECODE_INTERPRETER TT_CONFIG_OPTION_SUBPIXEL_HINTING TT_CONFIG_OPTION_GX_VAR_SUPPORT \
+                TT_CONFIG_OPTION_POSTSCRIPT_NAMES FT_CONFIG_OPTION_POSTSCRIPT_NAMES FT_CONFIG_OPTION_ADOBE_GLYPH_LIST \
+                FT_CONFIG_OPTION_USE_LZW FT_CONFIG_OPTION_USE_ZLIB FT_CONFIG_OPTION_SVG FT_CONFIG_OPTION_INCREMENTAL \
+                TT_CONFIG_OPTION_BDF AF_CONFIG_OPTION_CJK AF_CONFIG_OPTION_INDIC; do
+    grep -qE "^#define $option\b" "$config/ftoption.h" || die "freetype: ftoption.h has no '#define $option'"
+    sed -i -E "s|^#define $option\b.*|/* $option left out for the page */|" "$config/ftoption.h"
+  done
 }
 
 build_freetype() {
-  # Plain TrueType rendering is all SDL_ttf needs here.
+  slim_freetype "$(srcdir freetype "$(source_version freetype)")"
   build_one freetype freetype \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_BZIP2=ON \
     -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_ZLIB=ON

@@ -65,11 +65,13 @@ class Target {
   bool ok_ = false;
 };
 
-// The same on a texture of an accelerated renderer (OpenGL) in a hidden window on a virtual X
-// server of the test's own: there batches blend by their own mode, as in the real window.
-class GlTarget {
+// The same in a hidden window on a virtual X server of the test's own. Accelerated (OpenGL):
+// drawn on a texture, where batches blend by their own mode, as in the real window. Software:
+// drawn on the window itself, as the window build does with SDL_RENDER_DRIVER=software (there
+// the still UI comes from a layer drawn once).
+class WindowTarget {
  public:
-  GlTarget(int w, int h) : w_(w), h_(h) {
+  WindowTarget(int w, int h, bool software) : w_(w), h_(h) {
     if (!display_.ok()) {
       why_ = display_.error();
       return;
@@ -82,19 +84,34 @@ class GlTarget {
       return;
     }
     video_ = true;
-    window_ = SDL_CreateWindow("batches", 0, 0, 64, 64, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-    if (window_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (sdl_) target_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!target_) {
-      why_ = std::string("no accelerated renderer with a target texture: ") + SDL_GetError();
-      return;
+    if (software) {
+      // The window's picture shown through X itself, not through OpenGL (which SDL would take
+      // here): the layer is the renderer's, the way it reaches the screen is not under test.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      window_ = SDL_CreateWindow("still layer", 0, 0, w, h, SDL_WINDOW_HIDDEN);
+      if (window_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+      SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+      int ow = 0, oh = 0;
+      if (sdl_) SDL_GetRendererOutputSize(sdl_, &ow, &oh);
+      if (!sdl_ || ow != w || oh != h) {
+        why_ = std::string("no software renderer on a window of the size asked: ") + SDL_GetError();
+        return;
+      }
+    } else {
+      window_ = SDL_CreateWindow("batches", 0, 0, 64, 64, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+      if (window_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+      if (sdl_) target_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+      if (!target_) {
+        why_ = std::string("no accelerated renderer with a target texture: ") + SDL_GetError();
+        return;
+      }
+      SDL_SetRenderTarget(sdl_, target_);
     }
-    SDL_SetRenderTarget(sdl_, target_);
     std::string error;
     ok_ = renderer_.Open(sdl_, error, false);
     if (!ok_) why_ = error;
   }
-  ~GlTarget() {
+  ~WindowTarget() {
     renderer_.Close();
     if (target_) SDL_DestroyTexture(target_);
     if (sdl_) SDL_DestroyRenderer(sdl_);
@@ -126,6 +143,11 @@ class GlTarget {
   Renderer renderer_;
   bool ok_ = false;
   std::string why_;
+};
+
+class GlTarget : public WindowTarget {
+ public:
+  GlTarget(int w, int h) : WindowTarget(w, h, false) {}
 };
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -382,6 +404,68 @@ TEST_F(RendererTargetsTest, SharedPagesThatStartOverKeepThePicture) {
   }
   const std::vector<uint32_t> a = single.Draw();
   ExpectDrawnAlike(a, batched.Draw(), w, h, a[static_cast<size_t>(h / 2) * w + 2]);
+}
+
+TEST_F(RendererTargetsTest, SharedPagesGrowToWhatAScreenHolds) {
+  // The shared page starts small (its memory is the driver's from the moment it is made) and
+  // grows only while a screen's pictures do not fit on it: a screen of a few pictures keeps it
+  // small; one with more makes it grow, once, not start over frame after frame; texts that
+  // change now and then fill it with lines no longer drawn, and it starts over at its size
+  // instead of growing. Every picture stays right meanwhile.
+  struct Case {
+    const char* what;
+    std::function<void()> build;
+    bool grows;
+    int frames;
+  };
+  const Case cases[] = {
+      {"two icons", [this] {
+         Widget("pause", {100, 1500, 160, 160})->AddComponent<Image>()->sprite = "ui_pause";
+         Widget("play", {400, 1500, 160, 160})->AddComponent<Image>()->sprite = "ui_play";
+       },
+       false, 60},
+      {"three large pictures", [this] {
+         Widget("logo", {90, 100, 900, 300})->AddComponent<Image>()->sprite = "logo";
+         Widget("left", {140, 500, 800, 500})->AddComponent<Image>()->sprite = "howto_left";
+         Widget("right", {140, 1100, 800, 500})->AddComponent<Image>()->sprite = "howto";
+       },
+       true, 60},
+      {"a text that changes every second and a half", [this] {
+         Text("words", {0, 500, 1080, 400}, "", 240, 8);
+         Widget("pause", {100, 1500, 160, 160})->AddComponent<Image>()->sprite = "ui_pause";
+       },
+       false, 720},
+  };
+  const int w = 270, h = 480;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    c.build();
+    Label* words = nullptr;
+    Engine::Get().ForEachObject([&](GameObject* o) {
+      if (auto* l = o->GetComponent<Label>()) words = l;
+    });
+    Target single(w, h), batched(w, h);
+    ASSERT_TRUE(single.ok() && batched.ok());
+    if (words && !batched.renderer().fontLoaded()) GTEST_SKIP() << "no font in " << AssetRoot();
+    single.renderer().SetBatching(false);
+    batched.renderer().SetBatching(true);
+    batched.renderer().SetSharedPages(1024, 1);  // first 512 x 256
+    const size_t first = 512 * 256;
+    size_t settled = 0;
+    for (int frame = 0; frame < c.frames; ++frame) {
+      if (words && frame % 90 == 0) words->text = "Word " + std::string(2, static_cast<char>('a' + frame / 90));
+      batched.Draw();
+      if (frame == 20) settled = batched.renderer().sharedPagePixels();
+    }
+    const size_t last = batched.renderer().sharedPagePixels();
+    if (c.grows) EXPECT_GT(settled, first) << "the page did not grow for what the screen holds";
+    else EXPECT_EQ(settled, first) << "the page grew for a screen that fits on it";
+    EXPECT_EQ(last, settled) << "the page changed size on a screen that stayed the same";
+    const std::vector<uint32_t> a = single.Draw();
+    ExpectDrawnAlike(a, batched.Draw(), w, h, a[static_cast<size_t>(h / 2) * w + 2]);
+  }
 }
 
 // The batch test's first scene: sprites (turned, flipped, tinted, see-through, several kinds in
@@ -730,6 +814,79 @@ TEST_F(RendererTargetsTest, LetterboxBarsShowTheBackgroundAndWidgetsStayOnTheCan
       EXPECT_GT(((at(s.w / 2, s.h - 3) >> 8) & 0xFF), 100u) << "the bottom bar is not the background";
       EXPECT_FALSE(isRed(at(2, s.canvasY - 3))) << "the edge widget spills into the top bar";
     }
+  }
+}
+
+// --- the still layer ---------------------------------------------------------------------------
+
+TEST_F(RendererTargetsTest, TheStillLayerShowsWhatItsItemsDrawAndEveryChange) {
+  // In a software window the UI that draws the same frame after frame comes from a layer drawn
+  // once. The frame must look as the items drawn one by one do (a surface of the same size,
+  // which draws no layer): once they are still, right after each change below (the layer must
+  // not show the old picture), and once the change has held (the layer drawn again with it).
+  // The number changes over a still plate, so it is drawn after the layer; the plate's outline
+  // and the caption lie over it.
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  Image* plate = nullptr;
+  Label* score = nullptr;
+  Label* caption = nullptr;
+  GameObject* button = nullptr;
+  GameObject* panel = nullptr;
+  const Case cases[] = {
+      {"nothing changes", [] {}},
+      {"a still plate changes colour", [&] { plate->color = {0.6f, 0.1f, 0.3f, 0.7f}; }},
+      {"the number over the plate changes", [&] { score->text = "1234"; }},
+      {"a still caption changes", [&] { caption->text = "Best 99"; }},
+      {"a button moves", [&] { button->GetComponent<UIRect>()->rect.y += 40; }},
+      {"a panel fades", [&] { panel->GetComponent<UIRect>()->alpha = 0.5f; }},
+      {"a widget goes", [&] { button->SetActive(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    BuildManyKinds();
+    panel = Widget("panel", {40, 60, 1000, 360});
+    plate = panel->AddComponent<Image>();
+    plate->color = {0.1f, 0.12f, 0.25f, 0.75f};
+    plate->cornerRadius = 60;
+    plate->outlineWidth = 5;
+    plate->outlineColor = {1, 1, 1, 0.6f};
+    score = Text("score", {40, 60, 1000, 200}, "12", 120, 6);
+    caption = Text("caption", {40, 260, 1000, 120}, "Best 12", 60, 3);
+    button = Widget("go", {300, 700, 480, 180});
+    button->AddComponent<Button>();
+    button->AddComponent<Image>()->color = {0.2f, 0.7f, 0.4f, 1};
+    Engine::Get().Frame(1.0f / 60, 1.0f / 60);
+
+    WindowTarget window(540, 960, true);
+    if (!window.ok()) GTEST_SKIP() << window.why();
+    Target surface(540, 960);
+    ASSERT_TRUE(surface.ok());
+    auto expectSame = [&](const char* when) {
+      SCOPED_TRACE(when);
+      const std::vector<uint32_t> a = window.Draw(), b = surface.Draw();
+      int differ = 0, worst = 0;
+      for (size_t i = 0; i < a.size(); ++i) {
+        const int d = ChannelDiff(a[i], b[i]);
+        worst = std::max(worst, d);
+        differ += d > 3;
+      }
+      // Un-premultiplied layer pixels round by a step or two where they are nearly clear.
+      EXPECT_EQ(differ, 0) << differ << " pixels differ, by up to " << worst;
+    };
+    // Frames enough for every item to count as still (a layer drawn), then the change.
+    for (int frame = 0; frame < 30; ++frame) window.Draw();
+    ASSERT_GT(window.renderer().stillLayerDraws(), 0u) << "the still widgets were not drawn into a layer";
+    expectSame("still");
+    c.change();
+    Engine::Get().Frame(1.0f / 60, 1.0f / 60);
+    expectSame("right after the change");
+    for (int frame = 0; frame < 30; ++frame) window.Draw();
+    expectSame("once the change has held");
   }
 }
 

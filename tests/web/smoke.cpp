@@ -37,8 +37,17 @@ void CheckExceptions() {
 }
 
 // Video needs a browser window with a canvas. Node has none, and SDL's browser driver would throw
-// a JavaScript error there, so without one the dummy driver stands in and a software renderer
-// draws one frame.
+// a JavaScript error there, so without one the dummy driver stands in for the window. The library
+// draws only with OpenGL ES (the page needs WebGL; it has no software renderer), which node cannot
+// run: there, the renderer must be among the library's drivers, and the browser tests draw.
+bool OffersGles2() {
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && SDL_strcmp(info.name, "opengles2") == 0) return true;
+  }
+  return false;
+}
+
 void CheckVideo() {
   const bool hasDocument = EM_ASM_INT({ return typeof window !== 'undefined' ? 1 : 0; }) != 0;
   if (!hasDocument) {
@@ -55,7 +64,13 @@ void CheckVideo() {
     std::printf("video: no window (%s), skipped\n", SDL_GetError());
     return;
   }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, hasDocument ? 0 : SDL_RENDERER_SOFTWARE);
+  if (!hasDocument) {
+    if (OffersGles2()) std::printf("render: opengles2 offered (it draws in a browser)\n");
+    else Fail("render drivers", "no opengles2 among them");
+    SDL_DestroyWindow(window);
+    return;
+  }
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
   if (!renderer) {
     Fail("SDL_CreateRenderer", SDL_GetError());
   } else {

@@ -892,6 +892,28 @@ async function timeToFirstFrame(browser, page, samples) {
   return { median: times[Math.floor(times.length / 2)], min: times[0], max: times[times.length - 1], times, resources };
 }
 
+/// The wasm is compiled as it downloads (WebAssembly.compileStreaming on the server's
+/// application/wasm answer), not read whole first: what the page's start counts on.
+async function compiledWhileDownloading(browser) {
+  const context = await browser.newContext(phone);
+  await context.route('**/*', (route) => (new URL(route.request().url()).host === base.host ? route.continue() : route.abort()));
+  await context.addInitScript(() => {
+    const streaming = WebAssembly.compileStreaming;
+    window.stairfallStreamed = [];
+    WebAssembly.compileStreaming = function (source) {
+      Promise.resolve(source).then((r) => window.stairfallStreamed.push(`${new URL(r.url).pathname.split('/').pop()} as ${r.headers.get('Content-Type')}`));
+      return streaming.apply(this, arguments);
+    };
+  });
+  const page = await context.newPage();
+  await page.goto(new URL('index.html', base).href);
+  await waitFirstFrame(page);
+  const streamed = await page.evaluate(() => window.stairfallStreamed);
+  await context.close();
+  check(streamed.length === 1 && /^stairfall\.[0-9a-f]+\.wasm as application\/wasm/.test(streamed[0]),
+        'the wasm compiles as it downloads', JSON.stringify(streamed));
+}
+
 async function botFrameRate(browser) {
   const context = await browser.newContext(phone);
   await context.route('**/*', (route) => (new URL(route.request().url()).host === base.host ? route.continue() : route.abort()));
@@ -1080,6 +1102,7 @@ try {
   const mb = (n) => (n / 1e6).toFixed(3);
   check(metrics.firstVisit.br < metrics.firstVisit.gzip && (metrics.firstVisit.files[named('wasm')] || {}).brEncoding === 'br',
         'a browser that takes Brotli downloads less', `first visit ${mb(metrics.firstVisit.br)} MB br, ${mb(metrics.firstVisit.gzip)} MB gzip`);
+  await compiledWhileDownloading(browser);
   metrics.bot = await botFrameRate(browser);
   check(metrics.bot.fps > 0 && metrics.bot.steps > 0, 'the bot plays in the page',
         `${metrics.bot.fps.toFixed(1)} frames/s, ${metrics.bot.steps} steps in ${metrics.bot.seconds.toFixed(1)} s, ` +

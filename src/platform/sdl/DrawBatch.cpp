@@ -271,8 +271,8 @@ void DrawBatch::BeginRecord() {
   digest_ = 1469598103934665603ull;
 }
 
-uint64_t DrawBatch::EndRecord() {
-  MixValue(changes_);
+uint64_t DrawBatch::EndRecord(bool withChanges) {
+  if (withChanges) MixValue(changes_);
   recording_ = false;
   return digest_;
 }

@@ -77,8 +77,9 @@ class DrawBatch {
   /// Draws nothing from here to EndRecord: what would be drawn goes into a 64-bit digest, so
   /// that a frame can be compared with the last one shown without drawing it.
   void BeginRecord();
-  /// The digest of what was recorded, with every texture change made so far.
-  uint64_t EndRecord();
+  /// The digest of what was recorded, with every texture change made so far (`withChanges`
+  /// off: of the calls alone).
+  uint64_t EndRecord(bool withChanges = true);
   bool recording() const { return recording_; }
   /// A texture was made, filled or changed: a frame drawing the same calls may look different.
   void Changed() { ++changes_; }

@@ -6,6 +6,7 @@
 
 #include "platform/engine/Utf8.h"
 #include "platform/sdl/DrawBatch.h"
+#include "platform/sdl/StillLayer.h"
 
 namespace sf {
 
@@ -45,6 +46,7 @@ bool GlyphAtlas::NewPage(int w, int h) {
     batch_->Flush();  // copies waiting from the old page are drawn first
     batch_->Changed();
   }
+  if (tex_) NoteTexturesReused();
   if (tex_) SDL_DestroyTexture(tex_);
   tex_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
   pageW_ = pageH_ = 0;
@@ -69,13 +71,20 @@ void GlyphAtlas::Open(SDL_Renderer* sdl, TTF_Font* font, DrawBatch* batch) {
 
 void GlyphAtlas::Close() {
   if (batch_ && tex_) batch_->Flush();
-  if (tex_) SDL_DestroyTexture(tex_);
+  if (tex_) {
+    SDL_DestroyTexture(tex_);
+    NoteTexturesReused();
+  }
   tex_ = nullptr;
   glyphs_.clear();
   pageW_ = pageH_ = penX_ = penY_ = rowH_ = 0;
 }
 
 void GlyphAtlas::Clear() {
+  // The glyphs written from here on take the places of the old ones: a frame drawn with the
+  // same copies as before looks different.
+  if (batch_) batch_->Changed();
+  NoteTexturesReused();
   ++generation_;
   glyphs_.clear();
   penX_ = penY_ = rowH_ = 0;
@@ -139,10 +148,9 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(uint32_t ch) {
   SDL_FreeSurface(s);
   if (!argb) return nullptr;
   SDL_Rect at{penX_, penY_, argb->w, argb->h};
-  if (batch_) {
-    batch_->Flush();  // a cleared page's old copies may still wait
-    batch_->Changed();
-  }
+  // Written where no copy reads yet (the places of a cleared page's glyphs were given up in
+  // Clear, which counts as the change).
+  if (batch_) batch_->Flush();  // a cleared page's old copies may still wait
   const bool ok = SDL_UpdateTexture(tex_, &at, argb->pixels, argb->pitch) == 0;
   SDL_FreeSurface(argb);
   if (!ok) return nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/sdl/DrawBatch.h"
+#include "platform/sdl/StillLayer.h"
 
 namespace sf {
 namespace {
@@ -37,6 +38,7 @@ void PlateTextures::Open(SDL_Renderer* sdl, DrawBatch* batch) {
 
 void PlateTextures::Close() {
   if (batch_) batch_->Flush();  // copies waiting from these textures are drawn first
+  if (!slices_.empty()) NoteTexturesReused();
   for (auto& [key, s] : slices_)
     if (s.own) SDL_DestroyTexture(s.tex);
   slices_.clear();

@@ -58,6 +58,7 @@ bool Renderer::Open(SDL_Renderer* sdl, std::string& error, bool requireFont) {
   if (SDL_GetRendererInfo(sdl, &info) == 0 && info.max_texture_width > 0 && info.max_texture_height > 0)
     page = std::min({page, info.max_texture_width, info.max_texture_height});
   shared_.Open(sdl, &batch_, page, SDL_ScaleModeLinear);
+  shared_.StartSmall(page / 2, page / 4);
   shared_.SetMaxPages(kSharedPages);
   if (!text_.Open(sdl, &batch_, error, requireFont)) return false;
   text_.SetSharedPages(&shared_);
@@ -65,6 +66,7 @@ bool Renderer::Open(SDL_Renderer* sdl, std::string& error, bool requireFont) {
   shapes_.SetSharedPages(&shared_);
   sprites_.Open(sdl, &batch_);
   sprites_.SetSharedPages(&shared_);
+  still_.Open(sdl, &batch_);
   world_.reserve(256);
   worldLabels_.reserve(64);
   drawList_.reserve(256);
@@ -74,10 +76,12 @@ bool Renderer::Open(SDL_Renderer* sdl, std::string& error, bool requireFont) {
 void Renderer::SetSharedPages(int size, size_t pages) {
   shared_.Close();
   shared_.Open(r_, &batch_, size, SDL_ScaleModeLinear);
+  shared_.StartSmall(size / 2, size / 4);
   shared_.SetMaxPages(pages);
 }
 
 void Renderer::Close() {
+  still_.Close();
   shapes_.Close();
   sprites_.Close();
   text_.Close();
@@ -122,6 +126,7 @@ void Renderer::Pass(double now) {
   px_.ox = std::round((static_cast<float>(ow) - kW * px_.s) * 0.5f);
   px_.oy = std::round((static_cast<float>(oh) - kH * px_.s) * 0.5f);
   batch_.ResetCount();
+  shared_.Tick();
   // A new scene shows other pictures: the shared pages are freed and hold only what it draws.
   if (const int scene = Engine::Get().activeSceneIndex(); scene != scene_) {
     scene_ = scene;
@@ -133,7 +138,7 @@ void Renderer::Pass(double now) {
   const bool picture = SDL_GetRenderTarget(r_) != nullptr ||
                        (SDL_GetRendererInfo(r_, &info) == 0 && info.name && SDL_strcmp(info.name, "software") == 0);
   shapes_.Begin(px_, stamp_, picture);
-  text_.Begin(px_, stamp_);
+  text_.Begin(px_, stamp_, SDL_GetRenderTarget(r_) != nullptr || !SDL_RenderGetWindow(r_));
   sprites_.Begin(px_, stamp_);
 
   // The UI is planned first: what it paints over solidly is not drawn under it.
@@ -322,7 +327,11 @@ void Renderer::DrawWorldLabel(const Label* l) {
   float px = l->fontSize * ppu_;
   if (px < 2 || cy + px * 4 < 0 || cy - px * 4 > kH) return;
   Rect at{cx, cy, 0, 0};
-  text_.Draw(l->Shown(), px, l->color, TextAlign::Center, l->outline, l->outlineColor, at, false);
+  // Made at the size the camera's zoom last held (or a step near it) and scaled meanwhile: no
+  // glyphs made for each step of a zoom.
+  const float made = text_.WorldPpu(ppu_);
+  text_.Draw(l->Shown(), l->fontSize * made, l->color, TextAlign::Center, l->outline, l->outlineColor, at, false,
+             ppu_ / made);
 }
 
 void Renderer::PlanUI() {
@@ -429,13 +438,30 @@ void Renderer::DrawUI() {
     FillWindow(SDL_Color{u8(shadeR / shadeA), u8(shadeG / shadeA), u8(shadeB / shadeA), u8(shadeA)}, LargestCore(shadeNext));
     shadeA = 0;
   };
+  // On the software renderer in a window, the items that draw the same frame after frame come
+  // from a layer drawn once (a full-window layer aside, which is merged with the next).
+  bool layered = !batch_.batching() && !batch_.recording() && !counting_ && SDL_RenderGetWindow(r_) &&
+                 !SDL_GetRenderTarget(r_);
+  layerItems_.clear();
+  layerIndex_.clear();
+  for (size_t i = firstShown_; layered && i < plan_.size(); ++i) {
+    const UiItem& item = plan_[i];
+    const auto* img = item.o->GetComponent<Image>();
+    if (item.shade || (img && img->enabled() && img->fillsWindow)) layered = false;
+    if (Hidden(item.bounds, i + 1)) continue;
+    layerItems_.push_back({item.o, item.bounds});
+    layerIndex_.push_back(i);
+  }
+  if (layered) {
+    still_.Draw(layerItems_, [this](size_t k) { DrawItem(layerIndex_[k]); }, clipped_ ? &canvasClip_ : nullptr, stamp_);
+    return;
+  }
   for (size_t i = firstShown_; i < plan_.size(); ++i) {
     const UiItem& item = plan_[i];
     if (Hidden(item.bounds, i + 1)) continue;
     GameObject* o = item.o;
-    const Rect& r = item.r;
     const bool dim = item.dim;
-    const float scale = item.scale, alpha = item.alpha;
+    const float alpha = item.alpha;
     if (item.shade) {
       const auto* img = o->GetComponent<Image>();
       Color c = dim ? Dimmed(img->color) : img->color;
@@ -449,25 +475,34 @@ void Renderer::DrawUI() {
       continue;
     }
     flushShade();
-    if (auto* img = o->GetComponent<Image>(); img && img->enabled()) {
-      if (img->sprite.empty() && o->GetComponent<Button>()) DrawButtonShadow(img, r, dim, scale, alpha);
-      if (img->fillsWindow && img->sprite.empty()) {
-        Color c = dim ? Dimmed(img->color) : img->color;
-        c.a *= alpha;
-        FillWindow(ToSdl(c), LargestCore(i + 1));
-      } else {
-        DrawImage(img, r, dim, scale, alpha);
-      }
-    }
-    if (auto* sl = o->GetComponent<Slider>(); sl && sl->enabled()) DrawSlider(sl, r, dim, scale, alpha);
-    if (auto* l = o->GetComponent<Label>(); l && l->enabled() && !l->text.empty()) {
-      Color c = dim ? Dimmed(l->color) : l->color;
-      Color oc = dim ? Dimmed(l->outlineColor) : l->outlineColor;
-      c.a *= alpha;
-      if (c.a > 0) text_.Draw(l->Shown(), l->fontSize, c, l->align, l->outline, oc, r, true, scale);
-    }
+    DrawItem(i);
   }
   flushShade();
+}
+
+void Renderer::DrawItem(size_t i) {
+  const UiItem& item = plan_[i];
+  GameObject* o = item.o;
+  const Rect& r = item.r;
+  const bool dim = item.dim;
+  const float scale = item.scale, alpha = item.alpha;
+  if (auto* img = o->GetComponent<Image>(); img && img->enabled()) {
+    if (img->sprite.empty() && o->GetComponent<Button>()) DrawButtonShadow(img, r, dim, scale, alpha);
+    if (img->fillsWindow && img->sprite.empty()) {
+      Color c = dim ? Dimmed(img->color) : img->color;
+      c.a *= alpha;
+      FillWindow(ToSdl(c), LargestCore(i + 1));
+    } else {
+      DrawImage(img, r, dim, scale, alpha);
+    }
+  }
+  if (auto* sl = o->GetComponent<Slider>(); sl && sl->enabled()) DrawSlider(sl, r, dim, scale, alpha);
+  if (auto* l = o->GetComponent<Label>(); l && l->enabled() && !l->text.empty()) {
+    Color c = dim ? Dimmed(l->color) : l->color;
+    Color oc = dim ? Dimmed(l->outlineColor) : l->outlineColor;
+    c.a *= alpha;
+    if (c.a > 0) text_.Draw(l->Shown(), l->fontSize, c, l->align, l->outline, oc, r, true, scale);
+  }
 }
 
 void Renderer::DrawButtonShadow(const Image* img, const Rect& r, bool dim, float scale, float alpha) {

@@ -17,6 +17,7 @@
 #include "platform/sdl/DrawBatch.h"
 #include "platform/sdl/Shapes.h"
 #include "platform/sdl/SpriteTextures.h"
+#include "platform/sdl/StillLayer.h"
 #include "platform/sdl/TextDrawer.h"
 #include "platform/ui/Widgets.h"
 
@@ -83,10 +84,19 @@ class Renderer {
   void SetBatching(bool on) { batch_.SetBatching(on); }
   /// Every Draw from here on also counts how often it paints each pixel into `counter` (null:
   /// no counting); the caller resets it before a Draw.
-  void CountPaints(PaintCounter* counter) { batch_.SetPaintCounter(counter); }
-  /// The pages the sprites, plates and texts share when batching: `pages` of `size` x `size`
-  /// (smaller ones start over sooner). Set before the first Draw.
+  void CountPaints(PaintCounter* counter) {
+    batch_.SetPaintCounter(counter);
+    counting_ = counter != nullptr;
+  }
+  /// The pages the sprites, plates and texts share when batching: `pages` of at most `size` x
+  /// `size` (smaller ones start over sooner), the first made at half as wide and a quarter as
+  /// tall. Set before the first Draw.
   void SetSharedPages(int size, size_t pages);
+  /// The pixels of the shared pages made now (they start small and grow to what a screen
+  /// holds).
+  size_t sharedPagePixels() const { return shared_.pixels(); }
+  /// Times the software renderer's layer of still widgets was drawn (its areas, each time).
+  uint64_t stillLayerDraws() const { return still_.rebuilds(); }
   /// Calls to SDL's drawing that the last Draw made.
   uint32_t drawCalls() const { return drawCalls_; }
 
@@ -127,6 +137,7 @@ class Renderer {
   const SDL_Rect* LargestCore(size_t from) const;
   // UI pass.
   void DrawUI();
+  void DrawItem(size_t i);
   void DrawImage(const Image* img, const Rect& r, bool dim, float scale, float alpha);
   void DrawButtonShadow(const Image* img, const Rect& r, bool dim, float scale, float alpha);
   void DrawSlider(const Slider* s, const Rect& r, bool dim, float scale, float alpha);
@@ -144,6 +155,10 @@ class Renderer {
   Shapes shapes_;
   TextDrawer text_;
   SpriteTextures sprites_;
+  StillLayer still_;  // the software renderer's still UI
+  std::vector<StillLayer::Item> layerItems_;
+  std::vector<size_t> layerIndex_;
+  bool counting_ = false;
   uint64_t stamp_ = 0;  // one per Draw, for least-recently-used eviction
   bool signed_ = false;  // Signature has begun this frame
   uint32_t drawCalls_ = 0;

@@ -3,7 +3,8 @@
 // from the asset maker, which draws them in the page): on an accelerated renderer placed
 // together on a few texture pages (so that the world's sprites are drawn in a batch or two), on
 // SDL's software renderer each on its own with the pictures scaled ahead: a picture drawn at
-// one size frame after frame is scaled once and then copied one to one.
+// one size frame after frame is scaled once, into a slot of a few pages kept for the purpose
+// (a slot freed by a size no longer drawn takes the next), and then copied one to one.
 #include <SDL.h>
 
 #include <cstdint>
@@ -47,13 +48,37 @@ class SpriteTextures {
  private:
   struct Scaled {
     SDL_Texture* source;
-    SDL_Texture* tex;  // null until the size is drawn in kSteadyFrames frames in a row
+    int page;  // -1 until the size is drawn in kSteadyFrames frames in a row
+    SDL_Rect slot;
     int w, h;
     uint64_t firstSeen, lastUsed;
   };
-  /// `tex` scaled to w x h once, for a software renderer (null: draw it the usual way).
-  SDL_Texture* Prescaled(SDL_Texture* tex, int w, int h);
+  // The pages of scaled copies: shelves of slots, each shelf of one height.
+  struct Slot {
+    int x, w;
+    bool used;
+  };
+  struct Shelf {
+    int y, h;
+    std::vector<Slot> slots;  // left to right; what lies past the last is free
+    int end() const { return slots.empty() ? 0 : slots.back().x + slots.back().w; }
+  };
+  struct ScaledPage {
+    SDL_Texture* tex = nullptr;
+    std::vector<Shelf> shelves;
+    int penY = 0;  // where the next shelf starts
+  };
+  /// `tex` scaled to w x h once, for a software renderer: false to draw it the usual way, else
+  /// `page` and `src` get where the copy is.
+  bool Prescaled(SDL_Texture* tex, int w, int h, SDL_Texture*& page, SDL_Rect& src);
   void DropScaled(Scaled& sc);
+  /// Drops the copy drawn longest ago, not in this frame (false: none).
+  bool DropOldest();
+  /// A free w x h slot on the pages (false: none, even with the copies not drawn in this frame
+  /// gone).
+  bool Place(int w, int h, int& page, SDL_Rect& slot);
+  bool PlaceOn(ScaledPage& page, int w, int h, SDL_Rect& slot);
+  void Free(int page, const SDL_Rect& slot);
 
   SDL_Renderer* r_ = nullptr;
   DrawBatch* batch_ = nullptr;
@@ -66,7 +91,8 @@ class SpriteTextures {
   std::unordered_map<std::string, Sprite> sprites_;
   std::vector<SDL_Texture*> owned_;  // the sprites on textures of their own
   std::unordered_map<uint64_t, Scaled> scaled_;
-  size_t scaledPixels_ = 0, scaledCount_ = 0;
+  std::vector<ScaledPage> scaledPages_;
+  size_t scaledCount_ = 0;
 };
 
 }  // namespace sf

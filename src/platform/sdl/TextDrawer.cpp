@@ -6,6 +6,7 @@
 #include "platform/engine/Fnv1a.h"
 #include "platform/engine/Log.h"
 #include "platform/sdl/DrawColor.h"
+#include "platform/sdl/StillLayer.h"
 #include "platform/audio/Audio.h"
 
 namespace sf {
@@ -58,6 +59,7 @@ void TextDrawer::SetSharedPages(TexturePages* shared) {
 }
 
 void TextDrawer::FreeLine(TextLine& tl) {
+  if ((tl.fill && !tl.fillPaged) || (tl.stroke && !tl.strokePaged)) NoteTexturesReused();
   if (tl.fill && !tl.fillPaged) SDL_DestroyTexture(tl.fill);
   if (tl.stroke && !tl.strokePaged) SDL_DestroyTexture(tl.stroke);
   tl.fill = tl.stroke = nullptr;
@@ -195,6 +197,28 @@ void TextDrawer::Draw(const std::string& text, float pixelSize, Color color, Tex
     }
     y += lineSkip * scale;
   }
+}
+
+float TextDrawer::WorldPpu(float ppu) {
+  // Frames the zoom holds before the texts are made at its own size, and how far glyphs made
+  // at another one are scaled before a step of the ladder is taken instead.
+  constexpr uint64_t kHold = 30;
+  constexpr float kMaxRatio = 1.4f;
+  constexpr float kSteps = 4;  // ladder steps an octave
+  // A renderer that batches takes the glyphs of each size on its shared pages, as it always
+  // did; in software every size would be a texture made.
+  if (oneOff_ || batch_->batching() || ppu <= 0) return ppu;
+  if (worldStamp_ != stamp_) {
+    worldStamp_ = stamp_;
+    if (std::fabs(ppu - worldLast_) > ppu * 1e-4f) {
+      worldLast_ = ppu;
+      worldSince_ = stamp_;
+    }
+    const float ratio = worldMade_ > 0 ? ppu / worldMade_ : 0;
+    if (worldMade_ <= 0 || stamp_ - worldSince_ >= kHold) worldMade_ = ppu;
+    else if (ratio > kMaxRatio || ratio < 1 / kMaxRatio) worldMade_ = std::exp2(std::round(std::log2(ppu) * kSteps) / kSteps);
+  }
+  return worldMade_;
 }
 
 void TextDrawer::Whole(LineDraw& ld, int size, int stroke) {

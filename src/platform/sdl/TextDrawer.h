@@ -34,10 +34,18 @@ class TextDrawer {
   /// so that a plate and its caption are one batch) instead of textures of their own.
   void SetSharedPages(TexturePages* shared);
   /// A new frame: `stamp` grows by one per frame; nothing used in it is evicted.
-  void Begin(const PixelSpace& px, uint64_t stamp) {
+  /// `oneOff`: a picture drawn once (a screenshot), where every text is made at its own size.
+  void Begin(const PixelSpace& px, uint64_t stamp, bool oneOff = false) {
     px_ = px;
     stamp_ = stamp;
+    oneOff_ = oneOff;
   }
+  /// The texts of the world scale with the camera's `ppu` (canvas pixels per world unit): the
+  /// ppu their glyphs are made at, drawn ppu / WorldPpu(ppu) larger. On the software renderer,
+  /// while the camera zooms, that is the last one made, within a bound, then one of a ladder
+  /// of fixed steps (kept for the next zoom); once the zoom has held for half a second, and
+  /// always elsewhere, the camera's own.
+  float WorldPpu(float ppu);
 
   /// A text block in canvas pixels: lines split on '\n', aligned in `box` horizontally and
   /// centred vertically. With `fit`, lines wider than the box are scaled down to fit it.
@@ -111,6 +119,10 @@ class TextDrawer {
   TexturePages* shared_ = nullptr;
   uint32_t resets_ = 0;  // times the shared pages were emptied
   bool redoing_ = false;
+  bool oneOff_ = false;
+  // The world texts' scale: the ppu their glyphs are made at, the camera's last one, since when.
+  float worldMade_ = 0, worldLast_ = 0;
+  uint64_t worldSince_ = 0, worldStamp_ = 0;
   // Scratch, reused every frame so that a steady frame allocates nothing.
   std::vector<LineDraw> lines_;
   std::vector<GlyphAtlas::Quad> quads_;

@@ -1,7 +1,7 @@
 #include "platform/sdl/TexturePages.h"
 
 #include <algorithm>
-#include <cstring>
+#include <utility>
 
 #include "platform/sdl/DrawBatch.h"
 
@@ -14,14 +14,39 @@ void TexturePages::Close() {
     if (p.tex) SDL_DestroyTexture(p.tex);
   }
   pages_.clear();
-  scratch_.clear();
-  scratch_.shrink_to_fit();
+  edge_.clear();
+  edge_.shrink_to_fit();
+}
+
+size_t TexturePages::pixels() const {
+  size_t n = 0;
+  for (const Page& p : pages_) n += static_cast<size_t>(p.w) * static_cast<size_t>(p.h);
+  return n;
+}
+
+void TexturePages::Tick() {
+  ++frame_;
+  if (growNext_) {
+    growNext_ = false;
+    Grow();
+  }
+}
+
+void TexturePages::Forget() {
+  if (batch_) batch_->Flush();
+  for (auto& forget : users_) forget();
+}
+
+void TexturePages::Empty(Page& p) {
+  // The white block holds its corner; the rest of the top is free.
+  p.sky.clear();
+  if (p.white) p.sky.push_back({0, kWhite, kWhite});
+  p.sky.push_back({p.white ? kWhite : 0, 0, p.w - (p.white ? kWhite : 0)});
 }
 
 void TexturePages::StartOver() {
   if (pages_.empty()) return;
-  if (batch_) batch_->Flush();
-  for (auto& forget : users_) forget();
+  Forget();
   // The first page is kept and filled again from its top (its white block stays): a texture
   // freed and another made at once would briefly hold both in the driver's memory.
   while (pages_.size() > 1) {
@@ -29,15 +54,39 @@ void TexturePages::StartOver() {
     SDL_DestroyTexture(pages_.back().tex);
     pages_.pop_back();
   }
-  Page& first = pages_.front();
-  first.shelves.clear();
-  first.penY = first.white ? kWhite : 0;
+  Empty(pages_.front());
+  startedAt_ = frame_;
 }
 
-bool TexturePages::NewPage() {
+bool TexturePages::Grow() {
+  if (!growing_ || pages_.size() != 1) return false;
+  const Page& first = pages_.front();
+  int w = first.w, h = first.h;
+  if (h < size_) h = std::min(size_, h * 2);
+  else if (w < size_) w = std::min(size_, w * 2);
+  else return false;
+  // Everything on it goes, and the old texture before the new one is made: the two are never
+  // held at once.
+  Forget();
+  if (batch_) batch_->Forget(first.tex);
+  SDL_DestroyTexture(first.tex);
+  pages_.clear();
+  // A GL driver lets a texture's memory go only once no draw samples it any more: an empty
+  // draw without a texture comes between.
+  const SDL_Vertex none[3] = {};
+  SDL_RenderGeometry(r_, nullptr, none, 3, nullptr, 0);
+  SDL_RenderFlush(r_);
+  firstW_ = w;
+  firstH_ = h;
+  return NewPage(w, h);
+}
+
+bool TexturePages::NewPage(int w, int h) {
   Page p;
-  p.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size_, size_);
+  p.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
   if (!p.tex) return false;
+  p.w = w;
+  p.h = h;
   SDL_SetTextureBlendMode(p.tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(p.tex, mode_);
   // Not cleared: a copy reads only its own place, and filtering at its edge reads no further
@@ -47,71 +96,123 @@ bool TexturePages::NewPage() {
     std::vector<uint32_t> white(kWhite * kWhite, 0xFFFFFFFFu);
     const SDL_Rect at{0, 0, kWhite, kWhite};
     if (SDL_UpdateTexture(p.tex, &at, white.data(), kWhite * 4) == 0) {
-      const float mid = static_cast<float>(kWhite) * 0.5f / static_cast<float>(size_);
-      batch_->AddWhite(p.tex, SDL_FPoint{mid, mid});
+      batch_->AddWhite(p.tex, SDL_FPoint{static_cast<float>(kWhite) * 0.5f / static_cast<float>(w),
+                                         static_cast<float>(kWhite) * 0.5f / static_cast<float>(h)});
       p.white = true;
-      p.penY = kWhite;  // the block's row holds nothing else
     }
   }
-  pages_.push_back(p);
+  Empty(p);
+  if (pages_.empty()) startedAt_ = frame_;
+  pages_.push_back(std::move(p));
   return true;
+}
+
+bool TexturePages::Find(const Page& p, int bw, int bh, int& x, int& y, size_t& first) const {
+  // The skyline: the filled height along the page, left to right, as runs of one height. A
+  // picture goes where its top would be highest (then leftmost): resting on the highest run
+  // under it.
+  bool found = false;
+  for (size_t i = 0; i < p.sky.size(); ++i) {
+    const int left = p.sky[i].x;
+    if (left + bw > p.w) break;
+    int top = 0;
+    for (size_t j = i; j < p.sky.size() && p.sky[j].x < left + bw; ++j) top = std::max(top, p.sky[j].y);
+    if (top + bh > p.h || (found && top >= y)) continue;
+    found = true;
+    x = left;
+    y = top;
+    first = i;
+  }
+  return found;
+}
+
+void TexturePages::Take(Page& p, size_t first, int x, int y, int bw, int bh) {
+  // The runs under the picture are replaced by one at its bottom; a run it covers in part
+  // keeps what sticks out on the right.
+  const int right = x + bw;
+  size_t last = first;
+  while (last < p.sky.size() && p.sky[last].x + p.sky[last].w <= right) ++last;
+  if (last < p.sky.size() && p.sky[last].x < right) {
+    p.sky[last].w -= right - p.sky[last].x;
+    p.sky[last].x = right;
+  }
+  p.sky.erase(p.sky.begin() + static_cast<std::ptrdiff_t>(first), p.sky.begin() + static_cast<std::ptrdiff_t>(last));
+  p.sky.insert(p.sky.begin() + static_cast<std::ptrdiff_t>(first), Run{x, y + bh, bw});
+  // Runs of one height side by side are one.
+  for (size_t i = 0; i + 1 < p.sky.size();) {
+    if (p.sky[i].y == p.sky[i + 1].y) {
+      p.sky[i].w += p.sky[i + 1].w;
+      p.sky.erase(p.sky.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    } else {
+      ++i;
+    }
+  }
 }
 
 bool TexturePages::Put(const void* pixels, int pitch, int w, int h, Place& out) {
   const int bw = w + 2 * kBorder, bh = h + 2 * kBorder;
   if (!r_ || w <= 0 || h <= 0 || bw > size_ || bh > size_) return false;
-  // Shelves of about one height (rounded up to 8 pixels): a picture goes on the first shelf of
-  // any page it fits on that is no more than a quarter taller than itself (or 8 pixels), else
-  // on a new shelf, else on any shelf with room.
   Page* page = nullptr;
-  Shelf* shelf = nullptr;
-  const int shelfH = std::min(size_, (bh + 7) / 8 * 8);
-  for (int pass = 0; pass < 3 && !page; ++pass) {
-    for (Page& pg : pages_) {
-      if (pass == 1) {
-        if (pg.penY + shelfH <= size_) page = &pg;
-      } else {
-        for (Shelf& sh : pg.shelves)
-          if (sh.h >= bh && sh.x + bw <= size_ && (pass == 2 || sh.h - bh <= std::max(8, bh / 4))) {
-            page = &pg;
-            shelf = &sh;
-            break;
-          }
-      }
-      if (page) break;
+  int x = 0, y = 0;
+  size_t first = 0;
+  for (Page& pg : pages_)
+    if (Find(pg, bw, bh, x, y, first)) {
+      page = &pg;
+      break;
     }
-  }
   if (!page) {
-    if (maxPages_ > 0 && pages_.size() >= maxPages_) StartOver();  // full
-    if (!NewPage()) return false;
+    // An empty page: the first one made, or the first grown (while it can), or the pages
+    // started over when they are as many as they may be, or one more of the largest size.
+    // A page that can grow grows when it filled up soon after it was last started over (what
+    // a screen draws does not fit on it); otherwise it starts over at its size (what filled it
+    // is mostly pictures no longer drawn, such as the texts of a score that went on).
+    const bool canGrow = growing_ && pages_.size() == 1 && (pages_.front().w < size_ || pages_.front().h < size_);
+    if (pages_.empty()) {
+      if (!NewPage(firstW_, firstH_)) return false;
+    } else if (canGrow && frame_ - startedAt_ <= kRefillFrames) {
+      // It grows at the next frame: the driver holds the page until the frame that draws from
+      // it is shown, so a page made larger now would be held beside it. This frame starts over.
+      growNext_ = true;
+      StartOver();
+    } else if (canGrow || (maxPages_ > 0 && pages_.size() >= maxPages_)) {
+      StartOver();  // full
+    } else if (!NewPage(size_, size_)) {
+      return false;
+    }
+    while (!pages_.empty() && !Find(pages_.back(), bw, bh, x, y, first) && Grow()) {
+    }
+    if (pages_.empty() || !Find(pages_.back(), bw, bh, x, y, first)) return false;
     page = &pages_.back();
   }
-  if (!shelf) {
-    page->shelves.push_back({page->penY, shelfH, 0});
-    page->penY += shelfH;
-    shelf = &page->shelves.back();
-  }
-  // The picture with its border: the first and last rows and columns once more around it.
-  scratch_.resize(static_cast<size_t>(bw) * static_cast<size_t>(bh));
-  const auto* src = static_cast<const uint8_t*>(pixels);
-  for (int y = 0; y < bh; ++y) {
-    const int sy = std::clamp(y - kBorder, 0, h - 1);
-    const auto* row = reinterpret_cast<const uint32_t*>(src + static_cast<ptrdiff_t>(sy) * pitch);
-    uint32_t* dst = scratch_.data() + static_cast<size_t>(y) * static_cast<size_t>(bw);
-    std::memcpy(dst + kBorder, row, static_cast<size_t>(w) * 4);
-    for (int b = 0; b < kBorder; ++b) {
-      dst[b] = row[0];
-      dst[bw - 1 - b] = row[w - 1];
-    }
-  }
+  // The picture straight from the caller's pixels, then its border: the first and last rows
+  // and columns once more around it. No copy of the whole picture is made (the largest are
+  // megabytes).
   // No flush: the place is new, and no copy waiting from this page reads it (SDL itself sends
   // what it queued from a texture before the texture changes).
-  const SDL_Rect at{shelf->x, shelf->y, bw, bh};
-  if (SDL_UpdateTexture(page->tex, &at, scratch_.data(), bw * 4) != 0) return false;
+  const auto* src = static_cast<const uint8_t*>(pixels);
+  auto row = [&](int r) { return reinterpret_cast<const uint32_t*>(src + static_cast<ptrdiff_t>(r) * pitch); };
+  const SDL_Rect inner{x + kBorder, y + kBorder, w, h};
+  bool ok = SDL_UpdateTexture(page->tex, &inner, pixels, pitch) == 0;
+  edge_.resize(static_cast<size_t>(std::max(bw, bh)));
+  for (int b = 0; b < kBorder && ok; ++b) {
+    // Rows above and below, their corners the corner pixels.
+    for (const auto& [at, from] : {std::pair{y + b, row(0)}, std::pair{y + bh - 1 - b, row(h - 1)}}) {
+      for (int i = 0; i < bw; ++i) edge_[static_cast<size_t>(i)] = from[std::clamp(i - kBorder, 0, w - 1)];
+      const SDL_Rect line{x, at, bw, 1};
+      ok = ok && SDL_UpdateTexture(page->tex, &line, edge_.data(), bw * 4) == 0;
+    }
+    // Columns left and right.
+    for (const auto& [at, col] : {std::pair{x + b, 0}, std::pair{x + bw - 1 - b, w - 1}}) {
+      for (int i = 0; i < h; ++i) edge_[static_cast<size_t>(i)] = row(i)[col];
+      const SDL_Rect line{at, y + kBorder, 1, h};
+      ok = ok && SDL_UpdateTexture(page->tex, &line, edge_.data(), 4) == 0;
+    }
+  }
+  if (!ok) return false;
+  Take(*page, first, x, y, bw, bh);
   if (batch_) batch_->Changed();
   out.tex = page->tex;
-  out.rect = {at.x + kBorder, at.y + kBorder, w, h};
-  shelf->x += bw;
+  out.rect = inner;
   return true;
 }
 

@@ -284,13 +284,13 @@ FileResult WriteFileAtomic(const std::string& path, std::span<const uint8_t> byt
     if (::fsync(fd) != 0) return abandon("cannot flush");
     struct stat written {};
     if (::fstat(fd, &written) != 0) return abandon("cannot stat");
-    int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) return abandon("cannot close");
 
-    // 3. The switch: readers see the old file or the new one, never a mix.
+    // 3. The switch: readers see the old file or the new one, never a mix. The file stays open
+    //    until it is known to be what was renamed: a closed file that someone else unlinked is
+    //    freed, and its inode number may be handed at once to whatever they put in its place.
     if (::renameat(folder.fd(), temp.c_str(), folder.fd(), name.c_str()) != 0) {
       int error = errno;
+      ::close(fd);
       ::unlinkat(folder.fd(), temp.c_str(), 0);
       result.error = Reason("cannot replace", path, error);
       return result;
@@ -298,11 +298,19 @@ FileResult WriteFileAtomic(const std::string& path, std::span<const uint8_t> byt
     // What was renamed may not be this file (the temporary name was given to a link of someone
     // else's in between): then it does not stay under the game's name, its target never written.
     struct stat published {};
-    if (::fstatat(folder.fd(), name.c_str(), &published, AT_SYMLINK_NOFOLLOW) != 0 ||
-        published.st_ino != written.st_ino || published.st_dev != written.st_dev) {
+    const bool ours = ::fstatat(folder.fd(), name.c_str(), &published, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      S_ISREG(published.st_mode) && published.st_ino == written.st_ino &&
+                      published.st_dev == written.st_dev;
+    const int closeError = ::close(fd) == 0 ? 0 : errno;
+    fd = -1;
+    if (!ours) {
       ::unlinkat(folder.fd(), name.c_str(), 0);
       if (attempt < 3) continue;
       result.error = "cannot replace " + path + ": its temporary file was replaced by something else before it was renamed";
+      return result;
+    }
+    if (closeError != 0) {
+      result.error = Reason("cannot close", path, closeError);
       return result;
     }
     break;

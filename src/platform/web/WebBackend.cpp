@@ -86,8 +86,13 @@ class WebBackendImpl : public WebBackend {
   bool Open(std::string& error) override {
     if (!sdl_.InitVideo("The game cannot draw on this page", error)) return false;
     // The page sizes the canvas (the whole viewport); SDL follows it because it is resizable,
-    // and draws at the device's pixel density.
-    SDL_Window* window = SDL_CreateWindow("Stairfall", 0, 0, 540, 960, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // and draws at the device's pixel density. An OpenGL window from the start: the renderer
+    // would otherwise make the window again, and size the canvas twice more. No depth buffer
+    // (the renderer draws without one): the canvas's buffers are made in half the time. The
+    // page made the context already, with the same attributes (web/index.html).
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_Window* window = SDL_CreateWindow("Stairfall", 0, 0, 540, 960,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL);
     if (!window) {
       error = std::string("The game cannot draw on this page (SDL: ") + SDL_GetError() + ").";
       return false;
