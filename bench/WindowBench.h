@@ -88,9 +88,10 @@ inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::
 }
 
 /// One presented frame as the programs write it (STAIRFALL_FRAMETIMES): "<start> <presented>
-/// [<draw calls> [<keys read>]]".
+/// [<draw calls> [<keys read> [<presenting>]]]" (the last, when the present was called: 0 when
+/// the program does not write it).
 struct FrameLine {
-  uint64_t start = 0, presented = 0, calls = 0, keys = 0;
+  uint64_t start = 0, presented = 0, calls = 0, keys = 0, presenting = 0;
   int fields = 0;
 };
 
@@ -99,10 +100,10 @@ inline std::vector<FrameLine> ReadFrameTimes(const std::string& file) {
   std::ifstream in(file);
   std::string line;
   while (std::getline(in, line)) {
-    unsigned long long a = 0, b = 0, c = 0, d = 0;
-    const int n = std::sscanf(line.c_str(), "%llu %llu %llu %llu", &a, &b, &c, &d);
+    unsigned long long a = 0, b = 0, c = 0, d = 0, e = 0;
+    const int n = std::sscanf(line.c_str(), "%llu %llu %llu %llu %llu", &a, &b, &c, &d, &e);
     if (n < 2) continue;
-    out.push_back({a, b, c, d, n});
+    out.push_back({a, b, c, d, e, n});
   }
   return out;
 }

@@ -45,7 +45,16 @@ class Display {
     const double readAt = now_;
     now_ += workChoices_.empty() ? work_ : workChoices_[static_cast<size_t>(Next() * workChoices_.size()) % workChoices_.size()];
     pacer.Presenting();
-    if (show && waits_) {
+    if (show && waits_ && keptBySleep_) {
+      // SDL's own vsync: the picture is put out (which takes its time), then a sleep to the next
+      // point of a grid of refreshes; a present that comes late does not sleep.
+      now_ += presentWork_;
+      if (grid_ < 0) grid_ = now_;
+      const double elapsed = now_ - grid_;
+      if (elapsed < refresh_) now_ = grid_ + refresh_;
+      grid_ += std::max(1.0, std::floor(elapsed / refresh_)) * refresh_;
+      lastShown_ = now_;
+    } else if (show && waits_) {
       now_ = (std::ceil(now_ / refresh_ - 1e-9) + (drop_ ? 1 : 0)) * refresh_;
       if (lastShown_ > 0 && now_ - lastShown_ > refresh_ * 1.5) ++missed_;
       lastShown_ = now_;
@@ -71,6 +80,11 @@ class Display {
   void DropNext() { drop_ = true; }
   /// A key pressed at `t`, taken in by the wait it comes during.
   void PressAt(double t) { pressAt_ = t; }
+  /// Presents kept to the refresh by a sleep after `work` seconds of their own (SDL's vsync).
+  void KeepBySleep(double work) {
+    keptBySleep_ = true;
+    presentWork_ = work;
+  }
 
  private:
   double refresh_;
@@ -82,6 +96,9 @@ class Display {
   double lastRead_ = 0;
   double pressAt_ = -1;
   bool drop_ = false;
+  bool keptBySleep_ = false;
+  double presentWork_ = 0;
+  double grid_ = -1;
   std::vector<double> workChoices_;
   double oversleep_ = 0;
   double lastShown_ = 0;
@@ -121,6 +138,10 @@ TEST(FramePacer, KeepsToTheDisplaysRefreshWhateverTheRendererSays) {
       {"no vsync", 60, 60, false, false, true},
       {"no rate reported, vsync that does not wait", 0, 60, true, false, true},
       {"no rate reported, no vsync", 0, 60, false, false, true},
+      // SDL keeping vsync for a driver that has none, on a display that reports no rate: its
+      // presents come every 16 ms.
+      {"no rate reported, vsync that waits 16 ms", 0, 62.5, true, true, false},
+      {"60 Hz reported, presents wait 16 ms", 60, 62.5, true, true, false},
   };
   for (const PaceCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -141,6 +162,10 @@ TEST(FramePacer, KeepsToTheDisplaysRefreshWhateverTheRendererSays) {
     EXPECT_NEAR(rate, c.actualHz, c.actualHz * 0.02);
     if (c.timerExpected) {
       EXPECT_GE(d.sleeps(), frames - 40) << "the timer pacing did not sleep";
+    } else {
+      // The interval the presents keep is the one the reads are timed to.
+      EXPECT_NEAR(pacer.interval(), 1.0 / c.actualHz, 1e-4);
+      EXPECT_EQ(d.missed(), 0);
     }
   }
 }
@@ -165,22 +190,25 @@ TEST(FramePacer, ReadsInputShortlyBeforeTheRefreshItMeets) {
   EXPECT_GT(d.slept(), 0);
 }
 
-TEST(FramePacer, APressStartsATimerPacedFrameAtOnce) {
-  // No present waits for a refresh (no vsync, or one that says so falsely): a press during the
-  // wait starts the frame then, where a vsync-paced loop keeps to its refresh.
+TEST(FramePacer, APressStartsTheFrameAtOnceWhereThePictureIsSeenAtOnce) {
+  // No present waits for a refresh (no vsync, or one that says so falsely), or the present puts
+  // its picture out before it waits: a press during the wait starts the frame then, where a
+  // loop whose picture shows only at the refresh keeps to it.
   struct Case {
     const char* what;
-    bool vsync, waits;
+    bool vsync, waits, shownOnPresent;
     bool early;
   };
   const Case cases[] = {
-      {"no vsync", false, false, true},
-      {"vsync claimed, presents do not wait", true, false, true},
-      {"vsync that waits", true, true, false},
+      {"no vsync", false, false, false, true},
+      {"vsync claimed, presents do not wait", true, false, false, true},
+      {"vsync that waits", true, true, false, false},
+      {"vsync kept by a sleep after the picture is out", true, true, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Paced p(60, c.waits, 0.002, c.vsync, 100);
+    p.pacer.SetShownOnPresent(c.shownOnPresent);
     const double pressAt = p.d.now() + 0.004;
     p.d.PressAt(pressAt);
     p.d.Frame(p.pacer);
@@ -215,6 +243,46 @@ TEST(FramePacer, AMissedRefreshWidensTheMarginAndItNarrowsAgain) {
   EXPECT_LE(widened, period / 2);
   for (int i = 0; i < 2000; ++i) d.Frame(pacer);
   EXPECT_LT(pacer.margin(), widened);
+}
+
+TEST(FramePacer, OneSlowFrameDoesNotMoveTheNextReadsEarlier) {
+  // Frames of 2 ms and, once, one of 12 ms (a texture made, the machine busy for a moment): the
+  // frames after it read input as late as before, where a loop timed to the slowest recent frame
+  // would read 10 ms earlier for the next seconds. Slow frames that come often are allowed for:
+  // one frame in four costing 6 ms, none misses its refresh.
+  const double period = 1.0 / 60;
+  Paced p(60, true, 0.002, true, 100);
+  p.d.SetWork(0.012);
+  p.d.Frame(p.pacer);
+  p.d.SetWork(0.002);
+  for (int i = 0; i < 150; ++i) {
+    const double shown = p.d.Frame(p.pacer);
+    if (i > 0) {
+      EXPECT_LT(shown - p.d.lastRead(), 0.002 + period / 4) << "frame " << i << " after the slow one";
+    }
+  }
+  p.d.SetWorkChoices({0.002, 0.002, 0.002, 0.006});
+  for (int i = 0; i < 100; ++i) p.d.Frame(p.pacer);
+  const int before = p.d.missed();
+  for (int i = 0; i < 1200; ++i) p.d.Frame(p.pacer);
+  EXPECT_EQ(p.d.missed() - before, 0) << "frames that often cost 6 ms missed their refresh";
+}
+
+TEST(FramePacer, APresentWithWorkOfItsOwnBeforeItsWaitKeepsTheRefresh) {
+  // SDL's vsync at 16 ms, the present copying the picture out for 4 ms before it sleeps (the
+  // software renderer at a large window), frames of 5 ms: a frame timed to end just before the
+  // refresh comes 3 ms late every time and its present does not wait, so nothing is missed
+  // outright; the loop must still find its margin and keep to the refresh.
+  const double refresh = 0.016;
+  Display d(refresh, true, 0.005);
+  d.KeepBySleep(0.004);
+  FramePacer pacer(d.clock());
+  pacer.Start(0, true);
+  for (int i = 0; i < 600; ++i) d.Frame(pacer);
+  const double start = d.now();
+  for (int i = 0; i < 600; ++i) d.Frame(pacer);
+  EXPECT_NEAR(600 / (d.now() - start), 1 / refresh, 0.02 / refresh);
+  EXPECT_LT(d.now() - d.lastRead(), refresh) << "input read a whole refresh before it shows";
 }
 
 TEST(FramePacer, FramesOfUnevenCostAndLateSleepsStillMeetTheirRefresh) {

@@ -109,6 +109,7 @@ class SdlBackend : public Backend {
     SDL_DisplayMode mode;
     const int hz = SDL_GetWindowDisplayMode(window, &mode) == 0 ? mode.refresh_rate : 0;
     pacer_.Start(hz, vsync_);
+    pacer_.SetShownOnPresent(vsync_ && PresentShowsAtOnce());
     return true;
   }
 
@@ -125,6 +126,7 @@ class SdlBackend : public Backend {
     const bool shown = sdl_.RunFrame(sdl_.Delta(Now()), [this] {
       SDL_RenderFlush(sdl_.canvas().sdl());
       pacer_.Presenting();
+      frameTimes_.Presenting();
     });
     pacer_.Presented(shown);
     if (shown) frameTimes_.Presented(sdl_.canvas().renderer().drawCalls());
@@ -221,6 +223,17 @@ class SdlBackend : public Backend {
       if (SDL_WaitEventTimeout(nullptr, static_cast<int>(left * 1000.0)) && PumpEvents()) return true;
     }
     return false;
+  }
+
+  /// True when SDL keeps the renderer's vsync itself, by sleeping after a present that has put
+  /// its picture out: the software renderer (a window surface has no vsync of its own), or GL
+  /// whose driver took no swap interval (a virtual X server's). The picture is seen when the
+  /// present begins, not when it returns.
+  bool PresentShowsAtOnce() {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(sdl_.canvas().sdl(), &info) != 0 || !info.name) return false;
+    if (SDL_strcmp(info.name, "software") == 0) return true;
+    return SDL_strncmp(info.name, "opengl", 6) == 0 && SDL_GL_GetSwapInterval() == 0;
   }
 
   void LoadIcon() {
